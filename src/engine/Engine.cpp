@@ -74,10 +74,11 @@ void HookList::ForEach(Fn&& fn) {
 
 Engine::Engine(EngineSettings settings) {
     assert(current_ == nullptr && "only one engine may exist at a time");
+    // The only step that can throw comes before the engine makes itself current.
+    prefs_ = std::make_unique<PlayerPrefsStore>(settings.prefsFile);
     current_ = this;
     application_.settings = std::move(settings.application);
     detail::InitScreenState(screen_, settings.screen);
-    prefs_ = std::make_unique<PlayerPrefsStore>(settings.prefsFile);
     realClockStartNs_ = SteadyNowNs();
     persistentScene_ = std::make_unique<Scene>("DontDestroyOnLoad", true);
     scenes_.push_back(std::make_unique<Scene>(settings.firstSceneName));

@@ -1,0 +1,253 @@
+#include "app/Player.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/Exceptions.h"
+#include "engine/FileSystem.h"
+#include "engine/Scene.h"
+
+namespace brivok {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set by SIGINT and SIGTERM, read by the frame loop between frames.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch a lock-free atomic");
+
+void RequestStop(int) {
+    stopRequested.store(true);
+}
+
+// The stop handlers for the length of a run; the previous handlers come back afterwards.
+class StopSignals {
+public:
+    StopSignals() {
+        stopRequested.store(false);
+        struct sigaction action {};
+        action.sa_handler = &RequestStop;
+        sigemptyset(&action.sa_mask);
+        // The first signal asks for a clean stop; a second one takes the default action, so
+        // a shutdown that hangs can still be interrupted from the keyboard.
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+// A log sink installed for the length of a scope; a null sink installs nothing.
+class InstalledSink {
+public:
+    explicit InstalledSink(std::shared_ptr<engine::LogSink> sink) : sink_(std::move(sink)) {
+        if (sink_) engine::Debug::AddSink(sink_);
+    }
+    ~InstalledSink() {
+        if (sink_) engine::Debug::RemoveSink(sink_);
+    }
+    InstalledSink(const InstalledSink&) = delete;
+    InstalledSink& operator=(const InstalledSink&) = delete;
+
+private:
+    std::shared_ptr<engine::LogSink> sink_;
+};
+
+// A reason the player cannot start; the text follows "brivok: ".
+class FatalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.generic_string() + "'";
+}
+
+fs::path Absolute(const fs::path& path) {
+    // Content sees these paths; they must not change meaning when something changes the
+    // working directory.
+    return fs::absolute(path).lexically_normal();
+}
+
+void CreateFolder(const fs::path& folder, const std::string& what) {
+    try {
+        engine::files::EnsureDirectory(folder);
+    } catch (const engine::IOException& e) {
+        throw FatalError(what + ": " + e.what());
+    }
+}
+
+// Creating and removing a file is the only sure test: permission bits say nothing about a
+// read-only mount, and root passes every permission check.
+void CheckWritable(const fs::path& folder, const std::string& what) {
+    std::string probe = (folder / ".brivok-write-check-XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        throw FatalError(what + " " + Quoted(folder) +
+                         " cannot be written: " + std::generic_category().message(error));
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
+void CheckReadableFolder(const fs::path& folder, const std::string& what) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        throw FatalError(what + " " + Quoted(folder) + " does not exist or is not a folder");
+    }
+    // Listing it needs read access, and opening the files in it needs search access.
+    fs::directory_iterator listing(folder, error);
+    if (!error && ::access(folder.c_str(), R_OK | X_OK) != 0) {
+        error = std::error_code(errno, std::generic_category());
+    }
+    if (error) {
+        throw FatalError(what + " " + Quoted(folder) + " cannot be read: " + error.message());
+    }
+}
+
+struct Folders {
+    fs::path data;
+    fs::path persistent;
+    fs::path prefsFile;
+};
+
+Folders PrepareFolders(const PlayerOptions& options) {
+    Folders folders{Absolute(options.dataFolder), Absolute(options.persistentFolder),
+                    Absolute(options.prefsFile)};
+    // A data folder named on the command line that is not there is a typing error; the
+    // default one is simply the first run.
+    if (!options.dataFolderGiven) CreateFolder(folders.data, "data folder");
+    CheckReadableFolder(folders.data, "data folder");
+
+    CreateFolder(folders.persistent, "persistent folder");
+    CheckWritable(folders.persistent, "persistent folder");
+
+    // Found out now rather than at the end of the run, when the preferences would be lost.
+    const fs::path prefsFolder = folders.prefsFile.parent_path();
+    CreateFolder(prefsFolder, "preference folder");
+    CheckWritable(prefsFolder, "preference folder");
+    std::error_code error;
+    const auto type = fs::status(folders.prefsFile, error).type();
+    if (type != fs::file_type::not_found && type != fs::file_type::regular) {
+        throw FatalError("preference file " + Quoted(folders.prefsFile) + " is not a file");
+    }
+    return folders;
+}
+
+engine::EngineSettings MakeSettings(const PlayerOptions& options, const Folders& folders) {
+    engine::EngineSettings settings;
+    settings.application.streamingAssetsPath = folders.data;
+    // The player has no separate install folder: the content's own files are the data folder.
+    settings.application.dataPath = folders.data;
+    settings.application.persistentDataPath = folders.persistent;
+    settings.application.platform = options.platform;
+    settings.application.targetFrameRate = options.targetFrameRate;
+    settings.screen.width = options.screenWidth;
+    settings.screen.height = options.screenHeight;
+    settings.screen.safeArea = options.safeArea;
+    settings.prefsFile = folders.prefsFile;
+    settings.firstSceneName = "Launch";
+    return settings;
+}
+
+std::string StartLine(const PlayerOptions& options, const Folders& folders) {
+    std::ostringstream line;
+    line << "Player starting: data folder " << Quoted(folders.data) << ", persistent folder "
+         << Quoted(folders.persistent) << ", platform " << engine::PlatformName(options.platform)
+         << ", screen " << options.screenWidth << "x" << options.screenHeight;
+    if (options.safeArea) {
+        const engine::Rect& area = *options.safeArea;
+        line << " (safe area " << area.x << "," << area.y << "," << area.width << "," << area.height
+             << ")";
+    }
+    line << ", fps " << options.targetFrameRate;
+    if (options.targetFrameRate == 0) line << " (frames back to back)";
+    return line.str();
+}
+
+int Fatal(const std::string& reason, engine::LogSink* fileSink) {
+    std::fprintf(stderr, "brivok: %s\n", reason.c_str());
+    std::fflush(stderr);
+    // The console has the line already; the log file should say why the run ended too.
+    if (fileSink != nullptr) fileSink->Write(engine::LogLevel::Error, "brivok: " + reason);
+    return 1;
+}
+
+}  // namespace
+
+void BuildFirstScene(engine::Scene& /*scene*/, const PlayerOptions& /*options*/) {
+    // The launch scene starts empty for now.
+}
+
+int RunPlayer(const PlayerOptions& options) {
+    const InstalledSink console(std::make_shared<engine::ConsoleSink>(options.consoleLogLevel));
+    std::shared_ptr<engine::FileSink> fileSink;
+    if (!options.logFile.empty()) {
+        try {
+            fileSink = std::make_shared<engine::FileSink>(options.logFile);
+        } catch (const std::exception& e) {
+            return Fatal(e.what(), nullptr);
+        }
+    }
+    const InstalledSink file(fileSink);
+
+    try {
+        const Folders folders = PrepareFolders(options);
+        const StopSignals signals;
+        engine::Engine engine(MakeSettings(options, folders));
+        engine::Debug::Log(StartLine(options, folders));
+        BuildFirstScene(*engine.activeScene(), options);
+
+        engine::Engine::RunLimits limits;
+        limits.frames = options.frames;
+        limits.seconds = options.seconds;
+        limits.stop = &stopRequested;
+        engine.Run(limits);
+
+        std::string end = "Player stopped after " + std::to_string(engine.time().frameCount) +
+                          (engine.time().frameCount == 1 ? " frame" : " frames");
+        if (stopRequested.load()) end += " (stop signal)";
+        engine::Debug::Log(end);
+    } catch (const std::exception& e) {
+        return Fatal(e.what(), fileSink.get());
+    }
+    return 0;
+}
+
+int PlayerMain(int argc, const char* const* argv) {
+    ParsedPlayerOptions parsed = ParsePlayerOptions(argc, argv);
+    if (const auto* exit = std::get_if<PlayerExit>(&parsed)) {
+        std::FILE* out = exit->code == 0 ? stdout : stderr;
+        std::fputs(exit->text.c_str(), out);
+        if (!exit->text.empty() && exit->text.back() != '\n') std::fputc('\n', out);
+        std::fflush(out);
+        return exit->code;
+    }
+    return RunPlayer(std::get<PlayerOptions>(parsed));
+}
+
+}  // namespace brivok

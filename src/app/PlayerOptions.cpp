@@ -1,0 +1,256 @@
+#include "app/PlayerOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace brivok {
+
+namespace {
+
+constexpr const char* kProgram = "brivok";
+
+// Digits only: no sign, no spaces, no fraction.
+std::optional<std::int64_t> ParseCount(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseInt(std::string_view text) {
+    const auto value = ParseCount(text);
+    if (!value || *value > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+// A finite decimal number ("1.5", "-2", "1e3"); "inf" and "nan" are not numbers of seconds or
+// pixels.
+std::optional<double> ParseNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const auto at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+[[noreturn]] void Fail(const std::string& option, const std::string& reason) {
+    throw CLI::ValidationError(option, reason);
+}
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+struct Size {
+    int width;
+    int height;
+};
+
+Size ParseScreen(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) {
+        if (c == 'X') c = 'x';
+    }
+    const auto parts = Split(lower, 'x');
+    if (parts.size() == 2) {
+        const auto width = ParseInt(parts[0]);
+        const auto height = ParseInt(parts[1]);
+        if (width && height && *width > 0 && *height > 0) return {*width, *height};
+    }
+    Fail("--screen",
+         "expected WIDTHxHEIGHT in whole pixels above 0 (like 1080x1920), got " + Quoted(text));
+}
+
+engine::Rect ParseSafeArea(const std::string& text, Size screen) {
+    const auto parts = Split(text, ',');
+    std::optional<double> values[4];
+    bool numbers = parts.size() == 4;
+    for (std::size_t i = 0; numbers && i < 4; ++i) {
+        values[i] = ParseNumber(parts[i]);
+        numbers = values[i].has_value();
+    }
+    if (!numbers || *values[0] < 0 || *values[1] < 0 || *values[2] <= 0 || *values[3] <= 0) {
+        Fail("--safe-area",
+             "expected X,Y,WIDTH,HEIGHT in pixels, X and Y 0 or more, WIDTH and HEIGHT above 0 "
+             "(like 0,60,1080,1800), got " +
+                 Quoted(text));
+    }
+    // A safe area is a part of the screen; one that pokes out of it is a typing error.
+    if (*values[0] + *values[2] > screen.width || *values[1] + *values[3] > screen.height) {
+        Fail("--safe-area", Quoted(text) + " does not fit in the " + std::to_string(screen.width) +
+                                "x" + std::to_string(screen.height) + " screen");
+    }
+    return engine::Rect{static_cast<float>(*values[0]), static_cast<float>(*values[1]),
+                        static_cast<float>(*values[2]), static_cast<float>(*values[3])};
+}
+
+std::string PlatformNames() {
+    std::string names;
+    for (int i = static_cast<int>(engine::RuntimePlatform::Android);
+         i <= static_cast<int>(engine::RuntimePlatform::LinuxEditor); ++i) {
+        if (!names.empty()) names += ", ";
+        names += engine::PlatformName(static_cast<engine::RuntimePlatform>(i));
+    }
+    return names;
+}
+
+// The user's data folder after the XDG base directory rules, or nullopt when neither
+// variable gives one. Relative values are ignored, as those rules say: the player's files
+// must not move with the working directory.
+std::optional<std::filesystem::path> UserDataFolder() {
+    auto absolute = [](const char* value) -> std::optional<std::filesystem::path> {
+        if (value == nullptr || *value == '\0') return std::nullopt;
+        std::filesystem::path path(value);
+        if (!path.is_absolute()) return std::nullopt;
+        return path;
+    };
+    if (auto xdg = absolute(std::getenv("XDG_DATA_HOME"))) return *xdg;
+    if (auto home = absolute(std::getenv("HOME"))) return *home / ".local" / "share";
+    return std::nullopt;
+}
+
+// CLI11's messages, and ours, may hold line breaks; the player reports one line.
+std::string OneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    for (char& c : text) {
+        if (c == '\n') c = ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
+    PlayerOptions options;
+    std::string data, persistent, prefs, platform = "Android", screen = "1080x1920", safeArea;
+    std::string fps = "60", frames, seconds, logLevel = "info", logFile;
+
+    CLI::App app(
+        "Runs the Brivok game client's launch headless: the engine layer, the Lua "
+        "content of the data folder and the player's preferences.",
+        kProgram);
+    app.option_defaults()->always_capture_default();
+    app.add_option("--data", data,
+                   "Read-only data folder of the content; must exist when given "
+                   "(default: $XDG_DATA_HOME/brivok/data, created when missing)")
+        ->type_name("DIR");
+    app.add_option("--persistent", persistent,
+                   "Writable folder kept between runs, created when missing "
+                   "(default: $XDG_DATA_HOME/brivok/persistent)")
+        ->type_name("DIR");
+    app.add_option("--prefs", prefs,
+                   "Preference file, saved when the player quits "
+                   "(default: $XDG_DATA_HOME/brivok/prefs.json)")
+        ->type_name("FILE");
+    app.add_option("--platform", platform,
+                   "Platform the content sees: " + PlatformNames() +
+                       " (any case; also ios, windows, osx, linux, webgl)")
+        ->type_name("NAME");
+    app.add_option("--screen", screen, "Screen size in pixels")->type_name("WxH");
+    app.add_option("--safe-area", safeArea,
+                   "Safe area of the screen in pixels (default: the whole screen)")
+        ->type_name("X,Y,W,H");
+    app.add_option("--fps", fps, "Target frame rate; 0 runs frames back to back")->type_name("N");
+    app.add_option("--frames", frames, "Quit after N frames")->type_name("N");
+    app.add_option("--seconds", seconds, "Quit after S seconds (with --frames: whichever first)")
+        ->type_name("S");
+    app.add_option("--log-level", logLevel,
+                   "Lowest level shown on the console: info, warning "
+                   "or error (the log file gets every line)")
+        ->type_name("LEVEL");
+    app.add_option("--log-file", logFile, "Also append the log to FILE")->type_name("FILE");
+    app.footer("$XDG_DATA_HOME stands for $HOME/.local/share when it is unset or empty.");
+
+    try {
+        app.parse(argc, argv);
+
+        for (const auto& [name, value] :
+             {std::pair<const char*, const std::string*>{"--data", &data},
+              {"--persistent", &persistent},
+              {"--prefs", &prefs},
+              {"--log-file", &logFile}}) {
+            if (app.count(name) > 0 && value->empty()) Fail(name, "must not be empty");
+        }
+
+        const auto platformValue = engine::ParsePlatform(platform);
+        if (!platformValue) {
+            Fail("--platform", "unknown platform " + Quoted(platform) + "; one of " +
+                                   PlatformNames() + ", in any case");
+        }
+        options.platform = *platformValue;
+
+        const Size size = ParseScreen(screen);
+        options.screenWidth = size.width;
+        options.screenHeight = size.height;
+        if (app.count("--safe-area") > 0) options.safeArea = ParseSafeArea(safeArea, size);
+
+        const auto fpsValue = ParseInt(fps);
+        if (!fpsValue) Fail("--fps", "expected a whole number, 0 or more, got " + Quoted(fps));
+        options.targetFrameRate = *fpsValue;
+
+        if (app.count("--frames") > 0) {
+            options.frames = ParseCount(frames);
+            if (!options.frames) {
+                Fail("--frames", "expected a whole number, 0 or more, got " + Quoted(frames));
+            }
+        }
+        if (app.count("--seconds") > 0) {
+            options.seconds = ParseNumber(seconds);
+            if (!options.seconds || *options.seconds < 0) {
+                Fail("--seconds",
+                     "expected a number of seconds, 0 or more, got " + Quoted(seconds));
+            }
+        }
+
+        const auto level = engine::ParseLogLevel(logLevel);
+        if (!level) {
+            Fail("--log-level", "expected info, warning or error, got " + Quoted(logLevel));
+        }
+        options.consoleLogLevel = *level;
+        options.logFile = logFile;
+    } catch (const CLI::CallForHelp&) {
+        return PlayerExit{0, app.help()};
+    } catch (const CLI::CallForAllHelp&) {
+        return PlayerExit{0, app.help("", CLI::AppFormatMode::All)};
+    } catch (const CLI::ParseError& e) {
+        return PlayerExit{2, OneLine(std::string(kProgram) + ": " + e.what() + " (see --help)")};
+    }
+
+    options.dataFolderGiven = app.count("--data") > 0;
+    const bool needDefaults = data.empty() || persistent.empty() || prefs.empty();
+    const auto userData = needDefaults ? UserDataFolder() : std::nullopt;
+    if (needDefaults && !userData) {
+        return PlayerExit{1, std::string(kProgram) +
+                                 ": cannot place the default folders: neither XDG_DATA_HOME nor "
+                                 "HOME is set to an absolute path; give --data, --persistent "
+                                 "and --prefs"};
+    }
+    auto orDefault = [&](const std::string& given, const char* name) {
+        return given.empty() ? *userData / "brivok" / name : std::filesystem::path(given);
+    };
+    options.dataFolder = orDefault(data, "data");
+    options.persistentFolder = orDefault(persistent, "persistent");
+    options.prefsFile = orDefault(prefs, "prefs.json");
+    return options;
+}
+
+}  // namespace brivok

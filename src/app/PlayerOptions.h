@@ -1,0 +1,61 @@
+#pragma once
+
+// The player's command line. Parsing only reads the arguments and the environment (for the
+// user's data folder); it touches no file, so the player decides what to create or refuse.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Math.h"
+
+namespace brivok {
+
+struct PlayerOptions {
+    // The read-only data folder (the engine's streamingAssetsPath).
+    std::filesystem::path dataFolder;
+    std::filesystem::path persistentFolder;
+    std::filesystem::path prefsFile;
+    // Whether the folder was named on the command line. A named data folder must exist; the
+    // default one is created on the first run.
+    bool dataFolderGiven = false;
+
+    engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::optional<engine::Rect> safeArea;  // the whole screen when unset
+    // Frames per second; 0 runs frames back to back.
+    int targetFrameRate = 60;
+
+    // Quit after this many frames or seconds, whichever comes first; neither: run until the
+    // content quits or the process is told to stop.
+    std::optional<std::int64_t> frames;
+    std::optional<double> seconds;
+
+    // The console shows lines from this level up; the log file gets every line.
+    engine::LogLevel consoleLogLevel = engine::LogLevel::Info;
+    std::filesystem::path logFile;  // empty: no log file
+};
+
+// The process should end at once: after --help (code 0, text for stdout) or on a bad command
+// line (code 2, one line for stderr) or when no default folder can be placed (code 1).
+struct PlayerExit {
+    int code = 0;
+    std::string text;
+};
+
+using ParsedPlayerOptions = std::variant<PlayerOptions, PlayerExit>;
+
+// argv[0] is the program; the rest are options. Errors never throw: they come back as a
+// PlayerExit whose text starts with "brivok: " and names the option and the reason.
+//
+// The default data folder, persistent folder and preference file lie under the user's data
+// folder: $XDG_DATA_HOME, or $HOME/.local/share when it is unset, empty or not an absolute
+// path, followed by "/brivok/data", "/brivok/persistent" and "/brivok/prefs.json".
+ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv);
+
+}  // namespace brivok

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "app/Player.h"
+#include "engine/Debug.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every test keeps the user's data folder inside its own temporary folder, so that default
+// folders never land in the real home.
+class PlayerTest : public ::testing::Test {
+protected:
+    PlayerTest() {
+        xdg_ = (dir_ / "xdg").string();
+        ::setenv("XDG_DATA_HOME", xdg_.c_str(), 1);
+    }
+
+    brivok::PlayerOptions Options(std::vector<std::string> args) {
+        args.insert(args.begin(), "brivok");
+        std::vector<const char*> argv;
+        for (const auto& arg : args)
+            argv.push_back(arg.c_str());
+        auto parsed = brivok::ParsePlayerOptions(static_cast<int>(argv.size()), argv.data());
+        if (const auto* exit = std::get_if<brivok::PlayerExit>(&parsed)) {
+            ADD_FAILURE() << exit->text;
+            return {};
+        }
+        return std::get<brivok::PlayerOptions>(parsed);
+    }
+
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+    TempDir dir_;
+    std::string xdg_;
+    engine::ScopedLogCapture log_;
+};
+
+TEST_F(PlayerTest, RunsTheFramesAskedForAndCreatesTheDefaultFolders) {
+    fs::create_directories(dir_ / "data");
+    EXPECT_EQ(brivok::RunPlayer(Options({"--data", Path("data"), "--frames", "3", "--fps", "0"})),
+              0);
+
+    EXPECT_TRUE(fs::is_directory(dir_ / "xdg/brivok/persistent"));
+    EXPECT_FALSE(fs::exists(dir_ / "xdg/brivok/data")) << "a given data folder replaces it";
+    const auto info = log_->Messages(engine::LogLevel::Info);
+    ASSERT_EQ(info.size(), 2u) << ::testing::PrintToString(info);
+    EXPECT_EQ(info[0], "Player starting: data folder '" + Path("data") + "', persistent folder '" +
+                           xdg_ +
+                           "/brivok/persistent', platform Android, screen 1080x1920, fps 0 "
+                           "(frames back to back)");
+    EXPECT_EQ(info[1], "Player stopped after 3 frames");
+    EXPECT_TRUE(log_->Messages(engine::LogLevel::Error).empty());
+}
+
+TEST_F(PlayerTest, FirstRunCreatesTheDefaultDataFolder) {
+    EXPECT_EQ(brivok::RunPlayer(Options({"--frames", "1", "--fps", "0"})), 0);
+    EXPECT_TRUE(fs::is_directory(dir_ / "xdg/brivok/data"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "xdg/brivok/persistent"));
+    EXPECT_TRUE(log_->Contains("Player stopped after 1 frame"));
+}
+
+TEST_F(PlayerTest, TheFirstLimitReachedEndsTheRun) {
+    EXPECT_EQ(brivok::RunPlayer(Options({"--frames", "4", "--seconds", "600", "--fps", "0"})), 0);
+    EXPECT_TRUE(log_->Contains("Player stopped after 4 frames"));
+
+    log_->Clear();
+    EXPECT_EQ(
+        brivok::RunPlayer(Options({"--frames", "1000000", "--seconds", "0.2", "--fps", "50"})), 0);
+    EXPECT_FALSE(log_->ContainsPart("after 1000000 frames"));
+    EXPECT_TRUE(log_->ContainsPart("Player stopped after "));
+}
+
+TEST_F(PlayerTest, LogFileGetsEveryLineWhateverTheConsoleLevel) {
+    ::testing::internal::CaptureStderr();
+    const int code = brivok::RunPlayer(Options(
+        {"--frames", "2", "--fps", "0", "--log-level", "error", "--log-file", Path("run.log")}));
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(console, "");
+    const std::string file = ReadAll(dir_ / "run.log");
+    EXPECT_NE(file.find(" I Player starting: data folder '"), std::string::npos) << file;
+    EXPECT_NE(file.find(" I Player stopped after 2 frames\n"), std::string::npos) << file;
+}
+
+struct FatalCase {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    std::vector<std::string> args;  // "@" stands for the temporary folder
+    std::string reason;             // the line on stderr, "@" again for the folder
+};
+
+std::string Expand(std::string text, const std::string& dir) {
+    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size())) {
+        text.replace(at, 1, dir);
+    }
+    return text;
+}
+
+void PrintTo(const FatalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PlayerFatal : public PlayerTest, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(PlayerFatal, ExitsWithOneAndOneLineOnStderr) {
+    const auto& c = GetParam();
+    const std::string dir = dir_.path().string();
+    if (c.prepare) c.prepare(dir_.path());
+    std::vector<std::string> args = {"--frames", "1", "--fps", "0"};
+    for (const auto& arg : c.args)
+        args.push_back(Expand(arg, dir));
+
+    ::testing::internal::CaptureStderr();
+    const int code = brivok::RunPlayer(Options(args));
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(console, "brivok: " + Expand(c.reason, dir) + "\n");
+    EXPECT_FALSE(log_->ContainsPart("Player starting")) << "the engine must not have run";
+}
+
+void MakeFile(const fs::path& path) {
+    std::ofstream(path) << "x";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayerFatal,
+    ::testing::Values(
+        FatalCase{"MissingDataFolder",
+                  nullptr,
+                  {"--data", "@/missing"},
+                  "data folder '@/missing' does not exist or is not a folder"},
+        FatalCase{"DataFolderIsAFile",
+                  [](const fs::path& d) { MakeFile(d / "file"); },
+                  {"--data", "@/file"},
+                  "data folder '@/file' does not exist or is not a folder"},
+        FatalCase{"PersistentFolderUnderAFile",
+                  [](const fs::path& d) { MakeFile(d / "file"); },
+                  {"--persistent", "@/file/persistent"},
+                  "persistent folder: cannot create folder '@/file/persistent': Not a directory"},
+        FatalCase{"PrefsFileIsAFolder",
+                  [](const fs::path& d) { fs::create_directories(d / "prefs.json"); },
+                  {"--prefs", "@/prefs.json"},
+                  "preference file '@/prefs.json' is not a file"},
+        FatalCase{"LogFileIsAFolder",
+                  nullptr,
+                  {"--log-file", "@"},
+                  "cannot open log file '@': Is a directory"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PlayerTest, StopSignalEndsAnUnlimitedRunCleanly) {
+    // The signal is sent once the run has started (the start line is logged after the
+    // handlers are in place); --seconds only bounds the test if it never arrives.
+    std::thread sender([this] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            // Only while the player's handler is installed: the default action ends the test.
+            if (log_->ContainsPart("Player starting")) {
+                ::kill(::getpid(), SIGTERM);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const int code = brivok::RunPlayer(Options({"--fps", "100", "--seconds", "60"}));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    sender.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(elapsed, std::chrono::seconds(45)) << "the run went on to its backstop limit";
+    EXPECT_TRUE(log_->ContainsPart("(stop signal)"));
+}
+
+}  // namespace
