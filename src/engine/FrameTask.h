@@ -150,9 +150,9 @@ public:
             YieldInstruction instruction;
             bool await_ready() const noexcept { return false; }
             void await_suspend(Handle h) noexcept {
-                Context& context = *h.promise().context;
-                context.current = std::move(instruction);
-                context.resumePoint = h;
+                Context& shared = *h.promise().context;
+                shared.current = std::move(instruction);
+                shared.resumePoint = h;
             }
             void await_resume() const noexcept {}
         };
