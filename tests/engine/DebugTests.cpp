@@ -35,8 +35,7 @@ void LogOneOfEach() {
 
 TEST(DebugTest, EachSinkGetsTheLevelsItsMinimumAdmits) {
     const std::vector<std::pair<LogLevel, std::vector<std::string>>> cases = {
-        {LogLevel::Info,
-         {"info line", "warning line", "error line", "std::runtime_error: boom"}},
+        {LogLevel::Info, {"info line", "warning line", "error line", "std::runtime_error: boom"}},
         {LogLevel::Warning, {"warning line", "error line", "std::runtime_error: boom"}},
         {LogLevel::Error, {"error line", "std::runtime_error: boom"}},
         {LogLevel::Exception, {"std::runtime_error: boom"}},
@@ -86,11 +85,10 @@ TEST(DebugTest, AddingTwiceDeliversOnceAndRemovedSinkGetsNothing) {
 
 TEST(DebugTest, ParseLogLevel) {
     const std::vector<std::pair<std::string, std::optional<LogLevel>>> cases = {
-        {"info", LogLevel::Info},       {"INFO", LogLevel::Info},
-        {"Warning", LogLevel::Warning}, {"error", LogLevel::Error},
-        {"ErRoR", LogLevel::Error},     {"", std::nullopt},
-        {"warn", std::nullopt},         {"exception", std::nullopt},
-        {" info", std::nullopt},        {"info\n", std::nullopt},
+        {"info", LogLevel::Info},   {"INFO", LogLevel::Info},    {"Warning", LogLevel::Warning},
+        {"error", LogLevel::Error}, {"ErRoR", LogLevel::Error},  {"", std::nullopt},
+        {"warn", std::nullopt},     {"exception", std::nullopt}, {" info", std::nullopt},
+        {"info\n", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(ParseLogLevel(text), expected) << '"' << text << '"';
@@ -163,17 +161,27 @@ TEST(DebugTest, ConsoleSinkWritesTimestampLevelAndMessage) {
 
     const auto lines = SplitLines(output);
     ASSERT_EQ(lines.size(), 3u) << output;
-    for (const auto& line : lines) EXPECT_TRUE(std::regex_match(line, LinePattern())) << line;
+    for (const auto& line : lines)
+        EXPECT_TRUE(std::regex_match(line, LinePattern())) << line;
     EXPECT_EQ(lines[0].substr(12), " W warning line");
     EXPECT_EQ(lines[1].substr(12), " E error line");
     EXPECT_EQ(lines[2].substr(12), " X std::runtime_error: boom");
 }
 
 TEST(DebugTest, FileSinkAppendsLinesAndReportsAnUnopenableFile) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("brivok-debug-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    struct TempFolder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("brivok-debug-test-" + std::to_string(::getpid()));
+        TempFolder() {
+            std::filesystem::remove_all(path);
+            std::filesystem::create_directories(path);
+        }
+        ~TempFolder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } temp;
+    const auto& folder = temp.path;
     const auto file = folder / "player.log";
     for (const char* message : {"first run", "second run"}) {
         auto sink = std::make_shared<FileSink>(file);
@@ -194,7 +202,6 @@ TEST(DebugTest, FileSinkAppendsLinesAndReportsAnUnopenableFile) {
     } catch (const IOException& e) {
         EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
     }
-    std::filesystem::remove_all(folder);
 }
 
 // Writers on several threads while another thread keeps installing and removing sinks: the
@@ -230,7 +237,8 @@ TEST(DebugTest, ConcurrentLoggingWhileSinksChangeLosesNoLine) {
             --writersRunning;
         });
     }
-    for (auto& writer : writers) writer.join();
+    for (auto& writer : writers)
+        writer.join();
     churn.join();
     Debug::RemoveSink(steady);
 

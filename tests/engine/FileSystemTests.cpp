@@ -1,5 +1,3 @@
-#include "engine/FileSystem.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "engine/Exceptions.h"
+#include "engine/FileSystem.h"
 
 namespace engine::files {
 namespace {
@@ -61,7 +60,8 @@ void ExpectIOErrorNaming(const std::function<void()>& action, const fs::path& pa
 TEST_F(FileSystemTest, AtomicWriteCreatesAndReplacesLeavingNoTemporary) {
     const auto target = *this / "save.bin";
     std::string big(1 << 20, '\0');
-    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 % 251);
 
     WriteFileAtomic(target, big);
     EXPECT_EQ(ReadFile(target), big);
@@ -76,7 +76,7 @@ TEST_F(FileSystemTest, AtomicWriteFailuresThrowAndLeaveNoTrace) {
     fs::create_directories(*this / "taken" / "inside");
     const fs::path cases[] = {
         *this / "missing-folder" / "save.bin",  // the folder is not created
-        *this / "taken",                         // a folder is in the way
+        *this / "taken",                        // a folder is in the way
     };
     for (const auto& target : cases) {
         ExpectIOErrorNaming([&] { WriteFileAtomic(target, "data"); }, target);
@@ -124,10 +124,12 @@ TEST_F(FileSystemTest, ConcurrentAtomicWritesLeaveOneCompleteVersion) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 20; ++i) WriteFileAtomic(target, content(t));
+            for (int i = 0; i < 20; ++i)
+                WriteFileAtomic(target, content(t));
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     const auto final = ReadFile(target);
     ASSERT_FALSE(final.empty());
     EXPECT_EQ(final, content(final[0] - 'a'));

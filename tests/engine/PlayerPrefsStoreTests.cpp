@@ -1,5 +1,3 @@
-#include "engine/PlayerPrefsStore.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -8,6 +6,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "engine/Debug.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
+#include "engine/PlayerPrefsStore.h"
 
 namespace engine {
 namespace {
@@ -45,7 +45,9 @@ protected:
     fs::path file_;
 };
 
-std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t Bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
 
 TEST(PlayerPrefsStoreMemoryTest, TypesDefaultsAndReplacement) {
     PlayerPrefsStore store;
@@ -129,7 +131,8 @@ TEST_F(PlayerPrefsStoreTest, EveryValueRoundTripsThroughTheFile) {
         {"-inf", -std::numeric_limits<float>::infinity()},
     };
     std::string allBytes;
-    for (int c = 1; c < 256; ++c) allBytes.push_back(static_cast<char>(c));
+    for (int c = 1; c < 256; ++c)
+        allBytes.push_back(static_cast<char>(c));
     const std::vector<std::pair<std::string, std::string>> strings = {
         {"empty", ""},
         {"quotes", R"(say "hi" and 'bye')"},
@@ -146,15 +149,19 @@ TEST_F(PlayerPrefsStoreTest, EveryValueRoundTripsThroughTheFile) {
     };
     {
         PlayerPrefsStore store(file_);
-        for (const auto& [key, value] : ints) store.SetInt("i:" + key, value);
-        for (const auto& [key, value] : floats) store.SetFloat("f:" + key, value);
+        for (const auto& [key, value] : ints)
+            store.SetInt("i:" + key, value);
+        for (const auto& [key, value] : floats)
+            store.SetFloat("f:" + key, value);
         store.SetFloat("f:nan", std::numeric_limits<float>::quiet_NaN());
-        for (const auto& [key, value] : strings) store.SetString(key, value);
+        for (const auto& [key, value] : strings)
+            store.SetString(key, value);
         store.Save();
     }
     PlayerPrefsStore loaded(file_);
     EXPECT_FALSE(loaded.IsDirty());
-    for (const auto& [key, value] : ints) EXPECT_EQ(loaded.GetInt("i:" + key, 42), value) << key;
+    for (const auto& [key, value] : ints)
+        EXPECT_EQ(loaded.GetInt("i:" + key, 42), value) << key;
     for (const auto& [key, value] : floats) {
         EXPECT_EQ(Bits(loaded.GetFloat("f:" + key, 42.0f)), Bits(value)) << key;
     }
@@ -173,7 +180,8 @@ TEST_F(PlayerPrefsStoreTest, EveryFloatBitPatternInASampleRoundTrips) {
     }
     {
         PlayerPrefsStore store(file_);
-        for (std::size_t i = 0; i < values.size(); ++i) store.SetFloat(std::to_string(i), values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            store.SetFloat(std::to_string(i), values[i]);
         store.Save();
     }
     PlayerPrefsStore loaded(file_);
@@ -226,18 +234,24 @@ TEST_F(PlayerPrefsStoreTest, SurvivesARestartOfTheProcess) {
 std::string Blob(int n) {
     return std::string(n % 2 == 0 ? 300'000 : 1'200'000, static_cast<char>('a' + n % 26));
 }
-float Ratio(int n) { return static_cast<float>(n) / 7.0f; }
+float Ratio(int n) {
+    return static_cast<float>(n) / 7.0f;
+}
 
-// Saves versions n+1, n+2, ... until killed (bounded, in case nobody does).
-[[noreturn]] void SaveUntilKilled(const fs::path& file) {
+void SaveVersion(PlayerPrefsStore& store, int n) {
+    store.SetInt("n", n);
+    store.SetString("blob", Blob(n));
+    store.SetFloat("ratio", Ratio(n));
+    store.Save();
+}
+
+// Saves versions n+1, n+2, ... until killed, or until the test process is gone.
+[[noreturn]] void SaveUntilKilled(const fs::path& file, pid_t parent) {
     try {
         PlayerPrefsStore store(file);
         const int start = store.GetInt("n");
-        for (int n = start + 1; n < start + 100'000; ++n) {
-            store.SetInt("n", n);
-            store.SetString("blob", Blob(n));
-            store.SetFloat("ratio", Ratio(n));
-            store.Save();
+        for (int n = start + 1; n < start + 100'000 && ::getppid() == parent; ++n) {
+            SaveVersion(store, n);
         }
     } catch (...) {
         ::_exit(1);
@@ -249,9 +263,11 @@ float Ratio(int n) { return static_cast<float>(n) / 7.0f; }
 class FolderWatch {
 public:
     explicit FolderWatch(const fs::path& folder) : fd_(::inotify_init1(IN_CLOEXEC)) {
-        if (fd_ >= 0) {
+        if (fd_ >= 0 &&
             ::inotify_add_watch(fd_, folder.c_str(),
-                                IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+                                IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+            ::close(fd_);
+            fd_ = -1;
         }
     }
     ~FolderWatch() {
@@ -261,11 +277,11 @@ public:
     FolderWatch& operator=(const FolderWatch&) = delete;
     bool ok() const { return fd_ >= 0; }
 
-    // The mask of the next event and the name of its file; nullopt after 30 s of quiet.
+    // The mask of the next event and the name of its file; nullopt after 10 s of quiet.
     std::optional<std::uint32_t> Next(std::string& name) {
         if (offset_ >= size_) {
             pollfd ready{fd_, POLLIN, 0};
-            if (::poll(&ready, 1, 30'000) != 1) return std::nullopt;
+            if (::poll(&ready, 1, 10'000) != 1) return std::nullopt;
             const auto got = ::read(fd_, buffer_, sizeof buffer_);
             if (got <= 0) return std::nullopt;
             size_ = static_cast<std::size_t>(got);
@@ -293,26 +309,38 @@ private:
 TEST_F(PlayerPrefsStoreTest, KilledWhileSavingLeavesACompleteVersion) {
     // A leftover of some earlier crash beside the file, half a JSON document.
     files::WriteFileAtomic(folder_ / "prefs.json.tmp.1.0", R"({"int": {"n": 99)");
+    {
+        PlayerPrefsStore first(file_);
+        SaveVersion(first, 0);
+    }
 
-    const std::vector<std::pair<std::uint32_t, int>> killPoints = {
-        {IN_CREATE, 1},      {IN_MODIFY, 1}, {IN_CLOSE_WRITE, 1}, {IN_MOVED_TO, 1},
-        {IN_CREATE, 3},      {IN_MODIFY, 2}, {IN_MODIFY, 5},      {IN_CLOSE_WRITE, 4},
-        {IN_MOVED_TO, 3},
+    struct KillPoint {
+        const char* step;
+        std::uint32_t event;
+        int occurrence;
     };
+    const KillPoint killPoints[] = {
+        {"created", IN_CREATE, 1},   {"written", IN_MODIFY, 1},     {"closed", IN_CLOSE_WRITE, 1},
+        {"renamed", IN_MOVED_TO, 1}, {"created", IN_CREATE, 3},     {"written", IN_MODIFY, 2},
+        {"written", IN_MODIFY, 5},   {"closed", IN_CLOSE_WRITE, 4}, {"renamed", IN_MOVED_TO, 3},
+    };
+    const pid_t parent = ::getpid();
     int last = 0;
-    for (const auto& [killOn, occurrence] : killPoints) {
-        SCOPED_TRACE("kill at event " + std::to_string(killOn) + " #" +
-                     std::to_string(occurrence));
+    for (const auto& [step, killOn, occurrence] : killPoints) {
+        SCOPED_TRACE(std::string("killed when a file was ") + step + " for the " +
+                     std::to_string(occurrence) + ". time");
         FolderWatch watch(folder_);
         ASSERT_TRUE(watch.ok());
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) SaveUntilKilled(file_);
+        if (child == 0) SaveUntilKilled(file_, parent);
 
         int seen = 0;
         int finishedSaves = 0;
         std::string name;
-        while (seen < occurrence) {
+        // Bounded: a save that never makes the awaited event must not keep the test waiting.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen < occurrence && std::chrono::steady_clock::now() < deadline) {
             const auto mask = watch.Next(name);
             if (!mask) break;
             if ((*mask & IN_MOVED_TO) != 0 && name == "prefs.json") ++finishedSaves;
@@ -321,7 +349,7 @@ TEST_F(PlayerPrefsStoreTest, KilledWhileSavingLeavesACompleteVersion) {
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(seen, occurrence) << "the saving child went quiet";
+        EXPECT_EQ(seen, occurrence) << "the awaited step never came";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
 
         ScopedLogCapture log;
@@ -340,14 +368,14 @@ TEST_F(PlayerPrefsStoreTest, KilledWhileSavingLeavesACompleteVersion) {
 
 TEST_F(PlayerPrefsStoreTest, CorruptFileIsMovedAsideWithOneErrorLine) {
     const std::vector<std::string> corrupt = {
-        "{\"int\": {\"coins\": 12",           // cut short
-        "",                                   // emptied
-        "{\"int\": {}} {\"int\": {}}",        // two documents
-        "[1, 2, 3]",                          // not an object
-        "{\"int\": {\"coins\": \"12\"}}",     // wrong type
-        "{\"int\": {\"coins\": 1.5}}",        // not an int
-        "{\"int\": {\"coins\": 9999999999}}", // out of range
-        "{\"string\": [\"a\"]}",              // section not an object
+        "{\"int\": {\"coins\": 12",            // cut short
+        "",                                    // emptied
+        "{\"int\": {}} {\"int\": {}}",         // two documents
+        "[1, 2, 3]",                           // not an object
+        "{\"int\": {\"coins\": \"12\"}}",      // wrong type
+        "{\"int\": {\"coins\": 1.5}}",         // not an int
+        "{\"int\": {\"coins\": 9999999999}}",  // out of range
+        "{\"string\": [\"a\"]}",               // section not an object
         std::string("\xff\xfe{", 3),
     };
     const auto aside = folder_ / "prefs.json.corrupt";
@@ -361,8 +389,7 @@ TEST_F(PlayerPrefsStoreTest, CorruptFileIsMovedAsideWithOneErrorLine) {
         const auto entries = log->Entries();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].level, LogLevel::Error);
-        EXPECT_NE(entries[0].message.find(file_.string()), std::string::npos)
-            << entries[0].message;
+        EXPECT_NE(entries[0].message.find(file_.string()), std::string::npos) << entries[0].message;
 
         EXPECT_FALSE(store.HasKey("coins"));
         EXPECT_FALSE(store.IsDirty());
