@@ -105,12 +105,6 @@ int ReadWhole(const std::filesystem::path& path, std::string& out) {
 }  // namespace
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    if (std::getenv("MUTANT")) {
-        FileDescriptor direct(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-        if (direct.get() < 0) ThrowIO("cannot write", path, errno);
-        WriteAll(direct.get(), bytes);
-        return;
-    }
     int rawFd = -1;
     const auto temporary = OpenTemporary(path, rawFd);
     FileDescriptor fd(rawFd);
