@@ -29,6 +29,8 @@ namespace engine {
 class GameObject;
 class Transform;
 class Engine;
+class FieldVisitor;
+struct ComponentType;
 
 namespace detail {
 class HookList;
@@ -64,6 +66,13 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnApplicationQuit() {}
+
+    // Lists the component's authored fields, once: template loading, cloning and script access
+    // all read this list (see engine/Reflect.h). An override calls its base class's Reflect
+    // first and then `visitor.Field("name", member)` for each field, in declaration order.
+    virtual void Reflect(FieldVisitor& /*visitor*/) {}
+    // The type this component was created as (its name and factory), or null for transforms.
+    const ComponentType* componentType() const { return type_; }
 
     // Frame tasks run on this component: they stop when it is destroyed or its object is
     // deactivated. Starting one on an inactive object logs an error and returns the zero handle.
@@ -106,6 +115,7 @@ private:
     void Deactivate(bool objectDeactivated);
 
     GameObject* gameObject_ = nullptr;
+    const ComponentType* type_ = nullptr;
     detail::HookMask hooks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/AssetState.h"
 #include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/Exceptions.h"
@@ -83,6 +84,7 @@ Engine::Engine(EngineSettings settings) {
     persistentScene_ = std::make_unique<Scene>("DontDestroyOnLoad", true);
     scenes_.push_back(std::make_unique<Scene>(settings.firstSceneName));
     activeScene_ = scenes_.front().get();
+    assets_ = std::make_unique<detail::AssetState>(*this);
 }
 
 Engine::~Engine() {
@@ -296,6 +298,8 @@ void Engine::Shutdown() {
     for (const auto& scene : scenes_)
         scene->DestroyAllObjects();
     persistentScene_->DestroyAllObjects();
+    // After the scenes: their objects may still use assets in their last callbacks.
+    assets_->ReleaseEverything();
     frameTasks_.StopEverything();
     pendingDestroys_.clear();
     timedDestroys_.clear();
@@ -317,6 +321,17 @@ Scene& Engine::CreateScene(std::string name) {
     }
     scenes_.push_back(std::make_unique<Scene>(std::move(name)));
     return *scenes_.back();
+}
+
+Scene& Engine::ReplaceLoadedScenes(std::string name) {
+    // The old scenes stay listed while their objects go, so that lookups made by OnDestroy
+    // callbacks still see a consistent engine.
+    for (const auto& scene : scenes_)
+        scene->DestroyAllObjects();
+    scenes_.clear();
+    scenes_.push_back(std::make_unique<Scene>(std::move(name)));
+    activeScene_ = scenes_.back().get();
+    return *activeScene_;
 }
 
 void Engine::UnloadScene(Scene& scene) {

@@ -44,6 +44,8 @@ enum class FramePhase {
 };
 
 namespace detail {
+class AssetState;
+
 // The components that override one per-frame hook, in the order they were enabled. Removal
 // leaves a hole that the next pass closes, so a pass never sees the list move under it.
 class HookList {
@@ -152,6 +154,11 @@ public:
     Scene& CreateScene(std::string name);
     void UnloadScene(Scene& scene);
     Event<Scene*, LoadSceneMode>& sceneLoaded() { return sceneLoaded_; }
+    // Destroys the objects of every loaded scene, forgets those scenes and makes a new,
+    // empty, active scene of that name (a scene load that replaces the others).
+    Scene& ReplaceLoadedScenes(std::string name);
+    // Loaded bundles and the assets that no bundle owns; emptied at shutdown.
+    detail::AssetState& assets() { return *assets_; }
     // How many components the Update pass visits (for diagnostics and tests).
     std::size_t updateListSize() const { return updates_.size(); }
 
@@ -184,6 +191,7 @@ private:
     std::unique_ptr<Scene> persistentScene_;
     Scene* activeScene_ = nullptr;
     Event<Scene*, LoadSceneMode> sceneLoaded_;
+    std::unique_ptr<detail::AssetState> assets_;
 
     detail::HookList fixedUpdates_{detail::kFixedUpdate};
     detail::HookList updates_{detail::kUpdate};

@@ -34,8 +34,9 @@ template <class Handler, class Fn>
 bool Execute(GameObject* target, Fn&& fn) {
     if (!target) return false;
     auto handlers = HandlersOn<Handler>(*target);
-    for (auto& [component, handler] : handlers) {
-        if (component) detail::Guarded([&] { fn(*handler); });
+    for (auto& entry : handlers) {
+        Handler* handler = entry.second;
+        if (entry.first) detail::Guarded([&] { fn(*handler); });
     }
     return !handlers.empty();
 }

@@ -49,6 +49,23 @@ GameObject* GameObject::CreateIn(Scene* scene, std::string name, bool rectTransf
     return raw;
 }
 
+GameObject* GameObject::CreateInScene(Scene& scene, GameObject* parent, std::string name,
+                                      bool rectTransform, bool active) {
+    std::unique_ptr<GameObject> object(new GameObject(std::move(name), rectTransform, &scene));
+    GameObject* raw = object.get();
+    raw->activeSelf_ = active;
+    raw->activeInHierarchy_ =
+        active && (parent ? parent->activeInHierarchy_ : !scene.holdsTemplates());
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(std::move(object));
+    } else {
+        scene.roots_.push_back(std::move(object));
+    }
+    if (raw->activeInHierarchy_) raw->transform_->Activate();
+    return raw;
+}
+
 Component* GameObject::AddComponentInternal(std::unique_ptr<Component> component,
                                             detail::HookMask hooks) {
     Component* raw = component.get();
@@ -98,7 +115,8 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
-    const bool active = parentActive && activeSelf_;
+    // Templates are never live: their components wait, unawoken, to be cloned.
+    const bool active = parentActive && activeSelf_ && !scene_->holdsTemplates();
     if (active == activeInHierarchy_) return;
     // Flip the whole affected part of the tree first, so every callback sees the final state;
     // then run the callbacks over a snapshot, skipping whatever a callback destroyed or flipped.

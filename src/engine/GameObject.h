@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -71,6 +72,13 @@ public:
     // `visit` to skip an object's children.
     void VisitHierarchy(const std::function<bool(GameObject&)>& visit);
 
+    // For the engine's template reader and Instantiate, not for shell code: creates an object
+    // directly in `scene` (as a child of `parent` when given, which must lie in that scene),
+    // with its own active flag as given. No callbacks run unless the object is active in the
+    // hierarchy, which objects of a template-holding scene never are.
+    static GameObject* CreateInScene(Scene& scene, GameObject* parent, std::string name,
+                                     bool rectTransform, bool active);
+
 protected:
     void DestroyNow() override;
 
@@ -111,6 +119,7 @@ T* GameObject::AddComponent(Args&&... args) {
         static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one transform");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        static_cast<Component*>(raw)->type_ = &ComponentTypeOf<T>();
         AddComponentInternal(std::move(component), detail::HooksOf<T>());
         return raw;
     }
@@ -179,6 +188,21 @@ T* GameObject::FindObjectOfType() {
     });
     return found;
 }
+
+namespace detail {
+template <class T>
+Component* CreateComponentOf(GameObject& object) {
+    if constexpr (std::is_default_constructible_v<T>) {
+        return object.AddComponent<T>();
+    } else {
+        return nullptr;
+    }
+}
+template <class T>
+Component* FindComponentOf(const GameObject& object) {
+    return object.GetComponent<T>();
+}
+}  // namespace detail
 
 template <class T>
 T* Component::GetComponent() const {

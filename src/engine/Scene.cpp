@@ -3,10 +3,12 @@
 #include "engine/Engine.h"
 #include "engine/Exceptions.h"
 #include "engine/GameObject.h"
+#include "engine/SceneFile.h"
 
 namespace engine {
 
-Scene::Scene(std::string name, bool persistent) : name_(std::move(name)), persistent_(persistent) {}
+Scene::Scene(std::string name, bool persistent, bool holdsTemplates)
+    : name_(std::move(name)), persistent_(persistent), holdsTemplates_(holdsTemplates) {}
 
 Scene::~Scene() = default;
 
@@ -73,6 +75,16 @@ Scene* SceneManager::persistentScene() {
 void SceneManager::UnloadScene(Scene* scene) {
     if (!scene) throw ArgumentException("UnloadScene needs a scene");
     Engine::Current().UnloadScene(*scene);
+}
+
+void SceneManager::UnloadScene(std::string_view name) {
+    Scene* scene = GetSceneByName(name);
+    if (!scene) throw ArgumentException("No loaded scene is named '" + std::string(name) + "'");
+    Engine::Current().UnloadScene(*scene);
+}
+
+Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+    return detail::LoadSceneFromBundles(name, mode);
 }
 
 Event<Scene*, LoadSceneMode>& SceneManager::sceneLoaded() {

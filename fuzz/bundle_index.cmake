@@ -1,0 +1,1 @@
+brivok_add_fuzzer(bundle_index LIBS brivok_engine)

@@ -1,0 +1,1 @@
+brivok_add_fuzzer(template_reader LIBS brivok_engine)

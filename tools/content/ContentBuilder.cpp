@@ -1,0 +1,618 @@
+#include "content/ContentBuilder.h"
+
+#include <openssl/evp.h>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/AssetBundleManifest.h"
+#include "engine/BundleArchive.h"
+#include "engine/Exceptions.h"
+#include "engine/FileSystem.h"
+#include "engine/Texture2D.h"
+#include "update/Csv.h"
+#include "update/PathAndName.h"
+
+namespace brivok::content {
+
+namespace fs = std::filesystem;
+using engine::AssetKind;
+using engine::BundleAssetInfo;
+using engine::BundleIndex;
+
+namespace {
+
+constexpr const char* kManifestBundle = "manifest";
+constexpr const char* kManifestAsset = "assetbundlemanifest";
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return Lower(a) == Lower(b);
+}
+
+std::string ReadText(const fs::path& path) {
+    try {
+        return engine::files::ReadFile(path);
+    } catch (const engine::IOException& e) {
+        throw ContentError(e.what());
+    }
+}
+
+void Parse(rapidjson::Document& document, std::string_view json, const std::string& file) {
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
+                                                                                       json.size());
+    if (document.HasParseError()) {
+        throw ContentError(file + ": broken JSON (" +
+                           rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
+                           std::to_string(document.GetErrorOffset()) + ")");
+    }
+}
+
+// ---- the build description ----------------------------------------------------------------
+
+struct BundleSpec {
+    std::string name;
+    std::vector<std::string> files;
+};
+
+struct Description {
+    std::string version;
+    std::string platform = "Android";
+    std::vector<int> channels;
+    std::vector<BundleSpec> bundles;
+    std::string scripts;
+    std::vector<std::string> files;
+};
+
+std::vector<std::string> StringList(const rapidjson::Value& object, const char* key,
+                                    const std::string& where) {
+    std::vector<std::string> list;
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd()) return list;
+    if (!it->value.IsArray())
+        throw ContentError(where + ": '" + key + "' must be a list of strings");
+    for (const rapidjson::Value& v : it->value.GetArray()) {
+        if (!v.IsString()) throw ContentError(where + ": '" + key + "' must be a list of strings");
+        list.emplace_back(v.GetString(), v.GetStringLength());
+    }
+    return list;
+}
+
+Description ReadDescription(const fs::path& path) {
+    const std::string file = path.string();
+    rapidjson::Document d;
+    Parse(d, ReadText(path), file);
+    if (!d.IsObject()) throw ContentError(file + ": the build description is a JSON object");
+    Description description;
+    auto string = [&](const char* key, std::string& out) {
+        auto it = d.FindMember(key);
+        if (it == d.MemberEnd()) return;
+        if (!it->value.IsString()) throw ContentError(file + ": '" + key + "' must be a string");
+        out = it->value.GetString();
+    };
+    string("version", description.version);
+    string("platform", description.platform);
+    string("scripts", description.scripts);
+    if (auto it = d.FindMember("channels"); it != d.MemberEnd()) {
+        if (!it->value.IsArray())
+            throw ContentError(file + ": 'channels' must be a list of integers");
+        for (const rapidjson::Value& v : it->value.GetArray()) {
+            if (!v.IsInt()) throw ContentError(file + ": 'channels' must be a list of integers");
+            description.channels.push_back(v.GetInt());
+        }
+    }
+    if (auto it = d.FindMember("bundles"); it != d.MemberEnd()) {
+        if (!it->value.IsArray()) throw ContentError(file + ": 'bundles' must be a list");
+        for (const rapidjson::Value& b : it->value.GetArray()) {
+            if (!b.IsObject() || !b.HasMember("name") || !b["name"].IsString()) {
+                throw ContentError(file + ": every bundle needs a 'name'");
+            }
+            BundleSpec spec{b["name"].GetString(), StringList(b, "files", file)};
+            if (!engine::IsValidBundleName(spec.name) || spec.name == kManifestBundle ||
+                spec.name.rfind("luabytes/", 0) == 0) {
+                throw ContentError(file + ": '" + spec.name + "' cannot be a bundle's name");
+            }
+            description.bundles.push_back(std::move(spec));
+        }
+    }
+    description.files = StringList(d, "files", file);
+    return description;
+}
+
+// ---- source files -------------------------------------------------------------------------
+
+std::string Relative(const fs::path& path, const fs::path& root) {
+    return path.lexically_relative(root).generic_string();
+}
+
+fs::path Inside(const fs::path& root, const std::string& relative, const std::string& what) {
+    auto resolved = engine::files::ResolveInside(root, relative);
+    if (!resolved) throw ContentError(what + " '" + relative + "' is not inside " + root.string());
+    return *resolved;
+}
+
+bool Hidden(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return !name.empty() && name[0] == '.';
+}
+
+// The files named by `entries` (files, or folders taken whole), relative to `root`, sorted
+// within each folder.
+std::vector<std::string> Expand(const fs::path& root, const std::vector<std::string>& entries,
+                                const std::string& what) {
+    std::vector<std::string> files;
+    for (const std::string& entry : entries) {
+        const fs::path path = Inside(root, entry, what);
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            std::vector<std::string> found;
+            for (auto it = fs::recursive_directory_iterator(path, error);
+                 !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+                if (Hidden(it->path())) {
+                    if (it->is_directory()) it.disable_recursion_pending();
+                    continue;
+                }
+                if (it->is_regular_file()) found.push_back(Relative(it->path(), root));
+            }
+            if (error) throw ContentError(path.string() + ": " + error.message());
+            std::sort(found.begin(), found.end());
+            files.insert(files.end(), found.begin(), found.end());
+        } else if (fs::is_regular_file(path, error)) {
+            files.push_back(Relative(path, root));
+        } else {
+            throw ContentError(what + " '" + entry + "' does not exist in " + root.string());
+        }
+    }
+    return files;
+}
+
+std::optional<AssetKind> KindOf(std::string_view file, bool& isAtlas) {
+    isAtlas = false;
+    const auto dot = file.rfind('.');
+    const std::string ext = dot == std::string_view::npos ? "" : Lower(file.substr(dot));
+    static const std::map<std::string, AssetKind> kinds = {
+        {".txt", AssetKind::Text},      {".bytes", AssetKind::Text},
+        {".json", AssetKind::Text},     {".csv", AssetKind::Text},
+        {".xml", AssetKind::Text},      {".lua", AssetKind::Text},
+        {".proto", AssetKind::Text},    {".pb", AssetKind::Text},
+        {".png", AssetKind::Texture},   {".jpg", AssetKind::Texture},
+        {".jpeg", AssetKind::Texture},  {".wav", AssetKind::Audio},
+        {".ogg", AssetKind::Audio},     {".prefab", AssetKind::Template},
+        {".scene", AssetKind::Scene},   {".mat", AssetKind::Material},
+        {".shader", AssetKind::Shader},
+    };
+    if (ext == ".atlas") {
+        isAtlas = true;
+        return AssetKind::Sprite;
+    }
+    auto it = kinds.find(ext);
+    if (it == kinds.end()) return std::nullopt;
+    return it->second;
+}
+
+// ---- bundles ------------------------------------------------------------------------------
+
+struct PlannedBundle {
+    BundleIndex index;
+    std::vector<std::pair<std::string, fs::path>> entries;  // entry name, source file
+    std::vector<std::string> references;                    // files whose references to check
+};
+
+// Sprites of an atlas description, appended to the bundle's index.
+void AddAtlas(PlannedBundle& bundle, const fs::path& root, const std::string& relative) {
+    const std::string file = (root / relative).string();
+    rapidjson::Document d;
+    Parse(d, ReadText(root / relative), file);
+    if (!d.IsObject() || !d.HasMember("texture") || !d["texture"].IsString() ||
+        !d.HasMember("sprites") || !d["sprites"].IsArray()) {
+        throw ContentError(file + ": an atlas needs a 'texture' and a list 'sprites'");
+    }
+    const fs::path folder = fs::path(relative).parent_path();
+    const std::string textureFile =
+        (folder / d["texture"].GetString()).lexically_normal().generic_string();
+    const std::string textureAsset = "assets/" + textureFile;
+    auto texture = std::find_if(
+        bundle.index.assets.begin(), bundle.index.assets.end(),
+        [&](const auto& a) { return a.kind == AssetKind::Texture && a.name == textureAsset; });
+    if (texture == bundle.index.assets.end()) {
+        throw ContentError(file + ": its texture '" + textureFile +
+                           "' is not an image of the bundle '" + bundle.index.name +
+                           "' (list it before the atlas)");
+    }
+    std::unique_ptr<engine::Texture2D> image;
+    try {
+        image = engine::Texture2D::FromEncoded("atlas", ReadText(root / textureFile), textureFile);
+    } catch (const engine::Exception& e) {
+        throw ContentError(e.what());
+    }
+    const std::string prefix =
+        folder.empty() ? "assets/" : "assets/" + folder.generic_string() + "/";
+    for (const rapidjson::Value& s : d["sprites"].GetArray()) {
+        if (!s.IsObject() || !s.HasMember("name") || !s["name"].IsString() ||
+            !s.HasMember("rect")) {
+            throw ContentError(file + ": every sprite needs a 'name' and a 'rect'");
+        }
+        BundleAssetInfo sprite;
+        sprite.name = prefix + s["name"].GetString();
+        sprite.kind = AssetKind::Sprite;
+        sprite.texture = textureAsset;
+        auto floats = [&](const char* key, float* out, rapidjson::SizeType count) {
+            if (!s.HasMember(key)) return;
+            const rapidjson::Value& v = s[key];
+            if (!v.IsArray() || v.Size() != count) {
+                throw ContentError(file + ": sprite '" + sprite.name + "': '" + key + "' needs " +
+                                   std::to_string(count) + " numbers");
+            }
+            for (rapidjson::SizeType i = 0; i < count; ++i) {
+                if (!v[i].IsNumber())
+                    throw ContentError(file + ": sprite '" + sprite.name + "': '" + key +
+                                       "' needs numbers");
+                out[i] = static_cast<float>(v[i].GetDouble());
+            }
+        };
+        float rect[4] = {}, pivot[2] = {0.5f, 0.5f}, border[4] = {};
+        floats("rect", rect, 4);
+        floats("pivot", pivot, 2);
+        floats("border", border, 4);
+        sprite.rect = {rect[0], rect[1], rect[2], rect[3]};
+        sprite.pivot = {pivot[0], pivot[1]};
+        sprite.border = {border[0], border[1], border[2], border[3]};
+        if (s.HasMember("pixelsPerUnit") && s["pixelsPerUnit"].IsNumber()) {
+            sprite.pixelsPerUnit = static_cast<float>(s["pixelsPerUnit"].GetDouble());
+        }
+        if (!(rect[2] > 0 && rect[3] > 0) || rect[0] < 0 || rect[1] < 0 ||
+            rect[0] + rect[2] > static_cast<float>(image->width()) ||
+            rect[1] + rect[3] > static_cast<float>(image->height())) {
+            throw ContentError(file + ": sprite '" + sprite.name + "' is not inside the " +
+                               std::to_string(image->width()) + "×" +
+                               std::to_string(image->height()) + " texture");
+        }
+        bundle.index.assets.push_back(std::move(sprite));
+    }
+}
+
+PlannedBundle PlanBundle(const BundleSpec& spec, const fs::path& root) {
+    PlannedBundle bundle;
+    bundle.index.name = spec.name;
+    std::vector<std::string> atlases;
+    for (const std::string& file : Expand(root, spec.files, "bundle '" + spec.name + "': file")) {
+        bool isAtlas = false;
+        auto kind = KindOf(file, isAtlas);
+        if (!kind) {
+            throw ContentError((root / file).string() + ": unknown asset kind (bundle '" +
+                               spec.name + "'); see docs/bundle-format.md for the extensions");
+        }
+        if (isAtlas) {
+            atlases.push_back(file);
+            continue;
+        }
+        BundleAssetInfo asset;
+        asset.name = "assets/" + file;
+        asset.kind = *kind;
+        asset.entry = asset.name;
+        bundle.index.assets.push_back(asset);
+        bundle.entries.emplace_back(asset.entry, root / file);
+        if (*kind == AssetKind::Template || *kind == AssetKind::Scene ||
+            *kind == AssetKind::Material) {
+            bundle.references.push_back(file);
+        }
+    }
+    for (const std::string& atlas : atlases)
+        AddAtlas(bundle, root, atlas);
+    try {
+        // The engine's own reader checks what the index will say (names, sprites).
+        engine::ParseBundleIndex(engine::WriteBundleIndex(bundle.index),
+                                 "bundle '" + spec.name + "'");
+    } catch (const engine::Exception& e) {
+        throw ContentError(e.what());
+    }
+    return bundle;
+}
+
+bool HasAsset(const BundleIndex& index, std::string_view name) {
+    return std::any_of(index.assets.begin(), index.assets.end(), [&](const BundleAssetInfo& a) {
+        return EqualsIgnoreCase(a.name, name) ||
+               EqualsIgnoreCase(engine::AssetFileName(a.name), name) ||
+               EqualsIgnoreCase(engine::AssetShortName(a.name), name);
+    });
+}
+
+// Checks the asset references of templates, scenes and materials, and records the other
+// bundles they name as dependencies.
+void ResolveReferences(PlannedBundle& bundle,
+                       const std::map<std::string, const PlannedBundle*>& all,
+                       const fs::path& root) {
+    for (const std::string& relative : bundle.references) {
+        const std::string file = (root / relative).string();
+        rapidjson::Document d;
+        Parse(d, ReadText(root / relative), file);
+        std::vector<const rapidjson::Value*> stack{&d};
+        while (!stack.empty()) {
+            const rapidjson::Value* v = stack.back();
+            stack.pop_back();
+            if (v->IsArray()) {
+                for (const rapidjson::Value& e : v->GetArray())
+                    stack.push_back(&e);
+                continue;
+            }
+            if (!v->IsObject()) continue;
+            for (const auto& m : v->GetObject())
+                stack.push_back(&m.value);
+            auto asset = v->FindMember("asset");
+            if (asset == v->MemberEnd() || !asset->value.IsString()) continue;
+            std::string target = bundle.index.name;
+            if (auto b = v->FindMember("bundle"); b != v->MemberEnd() && b->value.IsString()) {
+                target = b->value.GetString();
+            }
+            auto found = all.find(target);
+            if (found == all.end()) {
+                throw ContentError(file + ": refers to the bundle '" + target +
+                                   "', which the build does not make");
+            }
+            if (!HasAsset(found->second->index, asset->value.GetString())) {
+                throw ContentError(file + ": refers to the asset '" +
+                                   std::string(asset->value.GetString()) + "', which the bundle '" +
+                                   target + "' lacks");
+            }
+            auto& deps = bundle.index.dependencies;
+            if (target != bundle.index.name &&
+                std::find(deps.begin(), deps.end(), target) == deps.end()) {
+                deps.push_back(target);
+            }
+        }
+    }
+}
+
+// Script bundles: one per top-level module, lower-cased.
+std::vector<PlannedBundle> PlanScripts(const fs::path& root, const std::string& folder) {
+    std::map<std::string, PlannedBundle> bundles;
+    if (folder.empty()) return {};
+    const fs::path scripts = Inside(root, folder, "the scripts folder");
+    if (!fs::is_directory(scripts))
+        throw ContentError("the scripts folder '" + folder + "' does not exist");
+    for (const std::string& file : Expand(scripts, {"."}, "scripts")) {
+        if (Lower(fs::path(file).extension().string()) != ".lua") {
+            throw ContentError((scripts / file).string() +
+                               ": the scripts folder holds Lua modules only");
+        }
+        const auto slash = file.find('/');
+        const std::string module = Lower(slash == std::string::npos ? file : file.substr(0, slash));
+        PlannedBundle& bundle = bundles[module];
+        bundle.index.name = "luabytes/" + module;
+        if (!engine::IsValidBundleName(bundle.index.name)) {
+            throw ContentError((scripts / file).string() + ": '" + module +
+                               "' cannot name a module");
+        }
+        BundleAssetInfo asset;
+        asset.name = "assets/luabytes/" + file + ".bytes";
+        asset.kind = AssetKind::Text;
+        asset.entry = asset.name;
+        bundle.index.assets.push_back(asset);
+        bundle.entries.emplace_back(asset.entry, scripts / file);
+    }
+    std::vector<PlannedBundle> list;
+    for (auto& [name, bundle] : bundles)
+        list.push_back(std::move(bundle));
+    return list;
+}
+
+// ---- output -------------------------------------------------------------------------------
+
+BuiltFile Record(const fs::path& output, const std::string& relative) {
+    const std::string bytes = ReadText(output / relative);
+    return {relative, Md5Hex(bytes), bytes.size()};
+}
+
+void Write(const fs::path& path, std::string_view bytes) {
+    try {
+        engine::files::EnsureDirectory(path.parent_path());
+        engine::files::WriteFileAtomic(path, bytes);
+    } catch (const engine::IOException& e) {
+        throw ContentError(e.what());
+    }
+}
+
+void WriteBundle(const PlannedBundle& bundle, const fs::path& output) {
+    engine::BundleWriter writer;
+    for (const auto& [entry, file] : bundle.entries)
+        writer.AddEntry(entry, ReadText(file));
+    const fs::path path = output / bundle.index.name;
+    try {
+        engine::files::EnsureDirectory(path.parent_path());
+        writer.WriteFile(bundle.index, path);
+    } catch (const engine::Exception& e) {
+        throw ContentError(e.what());
+    }
+}
+
+std::string VersionsCsv(const BuildResult& build) {
+    std::vector<Brivok::Csv::Record> records{{build.version}};
+    for (const BuiltFile& file : build.files)
+        records.push_back({file.path, file.md5, std::to_string(file.size), build.version});
+    return Brivok::Csv::Write(records);
+}
+
+}  // namespace
+
+std::string Md5Hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+        throw ContentError("MD5 is not available");
+    }
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+BuildResult BuildContent(const BuildOptions& options) {
+    const fs::path root = options.source;
+    if (!fs::is_directory(root))
+        throw ContentError("the content source '" + root.string() + "' is not a folder");
+    Description description =
+        ReadDescription(options.description.empty() ? root / "build.json" : options.description);
+    BuildResult build;
+    build.version = options.version.empty() ? description.version : options.version;
+    build.platform = options.platform.empty() ? description.platform : options.platform;
+    build.channels = description.channels;
+    if (build.version.empty() || build.version.find_first_of(",\"\r\n/\\") != std::string::npos ||
+        build.version == "." || build.version == "..") {
+        throw ContentError("the build needs a version without commas, quotes or slashes");
+    }
+    if (!engine::IsValidBundleName(build.platform) ||
+        build.platform.find('/') != std::string::npos) {
+        throw ContentError("'" + build.platform + "' cannot be a platform folder");
+    }
+
+    std::vector<PlannedBundle> bundles;
+    std::map<std::string, const PlannedBundle*> byName;
+    for (const BundleSpec& spec : description.bundles) {
+        bundles.push_back(PlanBundle(spec, root));
+    }
+    for (PlannedBundle& scripts : PlanScripts(root, description.scripts))
+        bundles.push_back(std::move(scripts));
+    for (const PlannedBundle& bundle : bundles) {
+        if (!byName.emplace(bundle.index.name, &bundle).second) {
+            throw ContentError("the bundle '" + bundle.index.name + "' is described twice");
+        }
+    }
+    for (PlannedBundle& bundle : bundles)
+        ResolveReferences(bundle, byName, root);
+    // Every output file has a path of its own; the two lists are written last.
+    const std::vector<std::string> copied = Expand(root, description.files, "file");
+    std::set<std::string> outputs = {"versions.csv", "FileInfos.txt", kManifestBundle};
+    auto claim = [&outputs](const std::string& path, const std::string& what) {
+        bool clash = !outputs.insert(path).second;
+        // A bundle "a" and a file "a/b" cannot both exist either.
+        for (const std::string& other : outputs) {
+            clash = clash || (other != path &&
+                              (other.rfind(path + "/", 0) == 0 || path.rfind(other + "/", 0) == 0));
+        }
+        if (clash) throw ContentError(what + " '" + path + "' collides with another output file");
+    };
+    for (const PlannedBundle& bundle : bundles)
+        claim(bundle.index.name, "the bundle");
+    for (const std::string& file : copied)
+        claim(file, "the copied file");
+
+    const fs::path output = options.output;
+    std::vector<engine::AssetBundleManifest::Entry> manifest;
+    for (const PlannedBundle& bundle : bundles) {
+        WriteBundle(bundle, output);
+        build.files.push_back(Record(output, bundle.index.name));
+        manifest.push_back({bundle.index.name, bundle.index.dependencies});
+    }
+    PlannedBundle manifestBundle;
+    manifestBundle.index.name = kManifestBundle;
+    manifestBundle.index.assets.push_back(
+        {kManifestAsset, AssetKind::Manifest, kManifestAsset, {}, {}, {}, {}, 100});
+    {
+        engine::BundleWriter writer;
+        writer.AddEntry(kManifestAsset, engine::AssetBundleManifest::Write(manifest));
+        try {
+            engine::files::EnsureDirectory(output);
+            writer.WriteFile(manifestBundle.index, output / kManifestBundle);
+        } catch (const engine::Exception& e) {
+            throw ContentError(e.what());
+        }
+        build.files.push_back(Record(output, kManifestBundle));
+    }
+    for (const std::string& file : copied) {
+        Write(output / file, ReadText(root / file));
+        build.files.push_back(Record(output, file));
+    }
+
+    Write(output / "versions.csv", VersionsCsv(build));
+    std::vector<Brivok::PathAndName> shipped;
+    for (const BuiltFile& file : build.files)
+        shipped.push_back(Brivok::PathAndName::ForFile(file.path));
+    shipped.push_back(Brivok::PathAndName::ForFile("versions.csv"));
+    Write(output / "FileInfos.txt", Brivok::PathAndName::WriteList(shipped));
+
+    if (options.server) LayOutServer(build, output, *options.server);
+    return build;
+}
+
+void LayOutServer(const BuildResult& build, const fs::path& dataFolder, const fs::path& server) {
+    const fs::path platform = server / "version" / build.platform;
+    const fs::path folder = platform / build.version;
+    for (const BuiltFile& file : build.files)
+        Write(folder / file.path, ReadText(dataFolder / file.path));
+    Write(folder / "versions.csv", VersionsCsv(build));
+
+    // version.txt: this version for each of the build's channels, other channels as they were.
+    std::vector<std::pair<int, std::string>> entries;
+    const fs::path list = platform / "version.txt";
+    if (fs::exists(list)) {
+        rapidjson::Document d;
+        Parse(d, ReadText(list), list.string());
+        if (!d.IsArray()) throw ContentError(list.string() + ": not a JSON array");
+        for (const rapidjson::Value& e : d.GetArray()) {
+            if (!e.IsObject() || !e.HasMember("channel") || !e["channel"].IsInt() ||
+                !e.HasMember("version") || !e["version"].IsString()) {
+                throw ContentError(list.string() +
+                                   ": every entry needs a 'channel' and a 'version'");
+            }
+            const int channel = e["channel"].GetInt();
+            if (std::find(build.channels.begin(), build.channels.end(), channel) ==
+                build.channels.end()) {
+                entries.emplace_back(channel, e["version"].GetString());
+            }
+        }
+    }
+    for (int channel : build.channels)
+        entries.emplace_back(channel, build.version);
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
+    w.SetIndent(' ', 2);
+    w.StartArray();
+    for (const auto& [channel, version] : entries) {
+        w.StartObject();
+        w.Key("channel");
+        w.Int(channel);
+        w.Key("version");
+        w.String(version.c_str());
+        w.EndObject();
+    }
+    w.EndArray();
+    Write(list, std::string(buffer.GetString(), buffer.GetSize()) + "\n");
+}
+
+std::string DescribeBundle(const fs::path& path) {
+    std::unique_ptr<engine::BundleArchive> archive;
+    try {
+        archive = engine::BundleArchive::Open(ReadText(path), path.string());
+    } catch (const engine::Exception& e) {
+        throw ContentError(e.what());
+    }
+    const BundleIndex& index = archive->index();
+    std::ostringstream out;
+    out << "bundle " << index.name << "\n";
+    for (const std::string& dep : index.dependencies)
+        out << "  depends on " << dep << "\n";
+    for (const BundleAssetInfo& asset : index.assets) {
+        out << "  " << engine::AssetKindName(asset.kind) << "\t" << asset.name;
+        if (asset.kind == AssetKind::Sprite) out << "\t(on " << asset.texture << ")";
+        out << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace brivok::content

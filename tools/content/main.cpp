@@ -1,0 +1,56 @@
+// brivok-content: the content tool's command line.
+//
+//   brivok-content build --source content --output out/data [--server out/server]
+//                        [--description content/build.json] [--version 1.0.1] [--platform Android]
+//   brivok-content inspect out/data/uiinitloading
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "content/ContentBuilder.h"
+
+int main(int argc, char** argv) {
+    using namespace brivok::content;
+    CLI::App app{"Builds bundles, manifests and update-server folders from a content source tree"};
+    app.require_subcommand(1);
+
+    BuildOptions options;
+    std::string server;
+    CLI::App* build =
+        app.add_subcommand("build", "Build the read-only data folder (and a server layout)");
+    build->add_option("-s,--source", options.source, "The content source tree")->required();
+    build->add_option("-o,--output", options.output, "The read-only data folder to write")
+        ->required();
+    build->add_option("-d,--description", options.description,
+                      "The build description (default: <source>/build.json)");
+    build->add_option("--server", server,
+                      "The update server's root folder to lay the version out in");
+    build->add_option("--version", options.version,
+                      "The content version (default: the description's)");
+    build->add_option("--platform", options.platform,
+                      "The platform folder (default: the description's)");
+
+    std::string bundle;
+    CLI::App* inspect = app.add_subcommand("inspect", "List a bundle file's index");
+    inspect->add_option("bundle", bundle, "The bundle file")->required();
+
+    CLI11_PARSE(app, argc, argv);
+    try {
+        if (*build) {
+            if (!server.empty()) options.server = server;
+            const BuildResult result = BuildContent(options);
+            std::cout << "built version " << result.version << " for " << result.platform << ": "
+                      << result.files.size() << " files in " << options.output.string() << "\n";
+            if (options.server) {
+                std::cout << "server layout in "
+                          << (*options.server / "version" / result.platform).string() << "\n";
+            }
+        } else if (*inspect) {
+            std::cout << DescribeBundle(bundle);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "brivok-content: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
