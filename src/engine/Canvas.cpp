@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/Reflect.h"
 #include "engine/Screen.h"
 
 namespace engine {
@@ -87,6 +88,33 @@ void CanvasScaler::Apply() {
         const float factor = ComputeScaleFactor();
         if (factor != canvas->scaleFactor()) canvas->SetScaleFactor(factor);
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void Canvas::Reflect(FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("sortingOrder", sortingOrder_);
+    visitor.Field("overrideSorting", overrideSorting_);
+}
+
+void CanvasScaler::Reflect(FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("uiScaleMode", uiScaleMode);
+    visitor.Field("scaleFactor", scaleFactor);
+    visitor.Field("referenceResolution", referenceResolution);
+    visitor.Field("screenMatchMode", screenMatchMode);
+    visitor.Field("matchWidthOrHeight", matchWidthOrHeight);
+}
+
+void CanvasGroup::Reflect(FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("alpha", alpha);
+    visitor.Field("interactable", interactable);
+    visitor.Field("blocksRaycasts", blocksRaycasts);
+    visitor.Field("ignoreParentGroups", ignoreParentGroups);
 }
 
 }  // namespace engine

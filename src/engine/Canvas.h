@@ -35,6 +35,7 @@ public:
 
     void OnEnable() override { Refresh(); }
     void Update() override { Refresh(); }
+    void Reflect(FieldVisitor& visitor) override;
 
 private:
     int sortingOrder_ = 0;
@@ -61,6 +62,7 @@ public:
 
     void OnEnable() override { Apply(); }
     void Update() override { Apply(); }
+    void Reflect(FieldVisitor& visitor) override;
 };
 
 // Fades and blocks a subtree of UI as one.
@@ -70,6 +72,7 @@ public:
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
+    void Reflect(FieldVisitor& visitor) override;
 };
 
 }  // namespace engine

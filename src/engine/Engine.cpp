@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/AssetState.h"
+#include "engine/BuiltInComponents.h"
 #include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/Exceptions.h"
@@ -74,6 +75,7 @@ void HookList::ForEach(Fn&& fn) {
 // ---- construction -------------------------------------------------------------------------
 
 Engine::Engine(EngineSettings settings) {
+    detail::RegisterBuiltInComponents();
     assert(current_ == nullptr && "only one engine may exist at a time");
     // The only step that can throw comes before the engine makes itself current.
     prefs_ = std::make_unique<PlayerPrefsStore>(settings.prefsFile);

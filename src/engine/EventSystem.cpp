@@ -10,6 +10,7 @@
 #include "engine/Graphic.h"
 #include "engine/Guarded.h"
 #include "engine/RectTransform.h"
+#include "engine/Reflect.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -226,6 +227,11 @@ const PointerEventData* EventSystem::pointer(int pointerId) const {
 
 void EventSystem::OnDisable() {
     pointers_.clear();
+}
+
+void EventSystem::Reflect(FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("dragThreshold", dragThreshold);
 }
 
 }  // namespace engine

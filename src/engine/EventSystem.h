@@ -101,6 +101,7 @@ public:
     const PointerEventData* pointer(int pointerId) const;
 
     void OnDisable() override;
+    void Reflect(FieldVisitor& visitor) override;
 
 private:
     PointerEventData& Pointer(int pointerId, Vector2 position);

@@ -3,6 +3,7 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/Reflect.h"
 
 namespace engine {
 
@@ -12,6 +13,54 @@ RectTransform* Graphic::rectTransform() const {
 
 Canvas* Graphic::canvas() const {
     return gameObject()->GetComponentInParent<Canvas>();
+}
+
+void Graphic::Reflect(FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("color", color);
+    visitor.Field("raycastTarget", raycastTarget);
+    visitor.Field("material", material);
+}
+
+void Image::SetNativeSize() {
+    Sprite* current = sprite.get();
+    RectTransform* rect = rectTransform();
+    if (!current || !rect) return;
+    // Sprites are authored at 100 pixels per UI unit.
+    const float unitsPerPixel =
+        current->pixelsPerUnit() > 0 ? 100.0f / current->pixelsPerUnit() : 1.0f;
+    rect->SetAnchorMax(rect->anchorMin());
+    rect->SetSizeDelta(current->rect().size() * unitsPerPixel);
+}
+
+void Image::Reflect(FieldVisitor& visitor) {
+    Graphic::Reflect(visitor);
+    visitor.Field("sprite", sprite);
+    visitor.Field("type", type);
+    visitor.Field("fillAmount", fillAmount);
+    visitor.Field("preserveAspect", preserveAspect);
+}
+
+void RawImage::SetNativeSize() {
+    Texture2D* current = texture.get();
+    RectTransform* rect = rectTransform();
+    if (!current || !rect) return;
+    rect->SetAnchorMax(rect->anchorMin());
+    rect->SetSizeDelta({static_cast<float>(current->width()) * uvRect.width,
+                        static_cast<float>(current->height()) * uvRect.height});
+}
+
+void RawImage::Reflect(FieldVisitor& visitor) {
+    Graphic::Reflect(visitor);
+    visitor.Field("texture", texture);
+    visitor.Field("uvRect", uvRect);
+}
+
+void Text::Reflect(FieldVisitor& visitor) {
+    Graphic::Reflect(visitor);
+    visitor.Field("text", text_);
+    visitor.Field("fontSize", fontSize);
+    visitor.Field("alignment", alignment);
 }
 
 }  // namespace engine

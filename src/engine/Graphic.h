@@ -6,7 +6,11 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Material.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 
 namespace engine {
 
@@ -19,9 +23,40 @@ public:
     // Whether the element can be hit by the pointer.
     bool raycastTarget = true;
 
+    Ref<Material> material;
+
     RectTransform* rectTransform() const;
     // The nearest canvas at or above this object, or null when the element is outside any.
     Canvas* canvas() const;
+    void Reflect(FieldVisitor& visitor) override;
+};
+
+// A sprite.
+class Image : public Graphic {
+public:
+    enum class Type { Simple, Sliced, Tiled, Filled };
+
+    Ref<Sprite> sprite;
+    Type type = Type::Simple;
+    float fillAmount = 1.0f;
+    bool preserveAspect = false;
+
+    // Sizes the element to the sprite's pixel size (at 100 pixels per UI unit, as sprites are
+    // authored). Does nothing without a sprite.
+    void SetNativeSize();
+    void Reflect(FieldVisitor& visitor) override;
+};
+
+// A whole texture.
+class RawImage : public Graphic {
+public:
+    Ref<Texture2D> texture;
+    Rect uvRect{0, 0, 1, 1};
+
+    // Sizes the element to the texture's pixel size times the uv rectangle's size. Does
+    // nothing without a texture.
+    void SetNativeSize();
+    void Reflect(FieldVisitor& visitor) override;
 };
 
 // A plain text label.
@@ -43,6 +78,8 @@ public:
     void SetText(std::string text) { text_ = std::move(text); }
     int fontSize = 14;
     Anchor alignment = Anchor::UpperLeft;
+
+    void Reflect(FieldVisitor& visitor) override;
 
 private:
     std::string text_;

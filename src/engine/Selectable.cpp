@@ -5,6 +5,7 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/Reflect.h"
 
 namespace engine {
 
@@ -92,6 +93,30 @@ void Slider::OnPointerDown(PointerEventData& data) {
 }
 void Slider::OnDrag(PointerEventData& data) {
     SetFromPointer(data.position);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void Selectable::Reflect(FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("interactable", interactable_);
+}
+
+void Toggle::Reflect(FieldVisitor& visitor) {
+    Selectable::Reflect(visitor);
+    visitor.Field("isOn", isOn_);
+}
+
+// Authored values are taken as they stand; the value is kept within the range once set
+// through SetValue.
+void Slider::Reflect(FieldVisitor& visitor) {
+    Selectable::Reflect(visitor);
+    visitor.Field("minValue", minValue_);
+    visitor.Field("maxValue", maxValue_);
+    visitor.Field("wholeNumbers", wholeNumbers_);
+    visitor.Field("value", value_);
 }
 
 }  // namespace engine

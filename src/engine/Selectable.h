@@ -14,6 +14,7 @@ public:
     void SetInteractable(bool value) { interactable_ = value; }
     // Interactable itself, active and enabled, and not switched off by a canvas group above.
     bool IsInteractable() const;
+    void Reflect(FieldVisitor& visitor) override;
 
 private:
     bool interactable_ = true;
@@ -33,6 +34,7 @@ public:
     void SetIsOn(bool value);
     void SetIsOnWithoutNotify(bool value) { isOn_ = value; }
     void OnPointerClick(PointerEventData& data) override;
+    void Reflect(FieldVisitor& visitor) override;
 
 private:
     bool isOn_ = false;
@@ -60,6 +62,7 @@ public:
 
     void OnPointerDown(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
+    void Reflect(FieldVisitor& visitor) override;
 
 private:
     float Clamp(float value) const;

@@ -9,7 +9,9 @@
 #include "engine/Canvas.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/ObjectTemplate.h"
 #include "engine/RectTransform.h"
+#include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Selectable.h"
 
@@ -201,6 +203,41 @@ TEST_F(UiTest, TogglesFlipAndSlidersKeepTheirValueInRange) {
     slider->SetValue(3.4f);
     EXPECT_FLOAT_EQ(slider->value(), 3.0f);
     EXPECT_EQ(values, (std::vector<float>{1.0f, 0.0f, 0.25f, 0.0f, 3.0f}));
+}
+
+TEST_F(UiTest, UiElementsComeFromTemplatesWithTheirFieldsAndTakeInput) {
+    engine::Texture2D* texture = engine::Texture2D::Create(64, 32);
+    engine::Sprite* sprite = engine::Sprite::Create(texture, {0, 0, 40, 20}, {0.5f, 0.5f}, 50);
+    sprite->SetName("ok");
+    engine::AssetLookup lookup =
+        [&](std::string_view, std::string_view asset,
+            const std::function<bool(const engine::Object*)>& accepts) -> engine::Object* {
+        return asset == "ok" && accepts(sprite) ? sprite : nullptr;
+    };
+    engine::Scene holder("templates", false, true);
+    GameObject* original = engine::ReadObjectTemplate(R"({"name": "Dialog",
+        "rectTransform": {},
+        "components": [{"type": "Canvas", "fields": {"sortingOrder": 3}},
+                       {"type": "CanvasScaler", "fields": {"referenceResolution": [1000, 2000]}}],
+        "children": [{"name": "Ok", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0],
+                                                      "anchoredPosition": [100, 100]},
+                      "components": [{"type": "Image", "fields": {"sprite": {"asset": "ok"},
+                                                                  "color": [1, 0, 0]}},
+                                     {"type": "Button", "fields": {"interactable": true}}]}]})",
+                                                      holder, "dialog.prefab", lookup);
+    GameObject* dialog = engine::Instantiate(original);
+    auto* image = dialog->transform()->Find("Ok")->gameObject()->GetComponent<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->sprite.get(), sprite);
+    EXPECT_EQ(image->color, (engine::Color{1, 0, 0, 1}));
+    image->SetNativeSize();
+    EXPECT_EQ(image->rectTransform()->sizeDelta(), (Vector2{80, 40})) << "50 pixels per unit";
+    EXPECT_EQ(dialog->GetComponent<engine::Canvas>()->sortingOrder(), 3);
+
+    int clicks = 0;
+    image->GetComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    events->Tap({100, 100});
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
