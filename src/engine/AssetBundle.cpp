@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <future>
+#include <unordered_map>
 
 #include "engine/AssetBundleManifest.h"
 #include "engine/AssetState.h"
@@ -35,6 +36,35 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 constexpr const char* kLoadFailed = "AssetBundle load failed: ";
 
+unsigned char Lower(char c) {
+    return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// Case-insensitive hashing and equality over string views, so that lookups by any spelling of
+// a name neither copy nor lowercase it.
+struct CaseInsensitiveHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        std::size_t hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : text)
+            hash = (hash ^ Lower(c)) * 1099511628211ull;
+        return hash;
+    }
+};
+struct CaseInsensitiveEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoreCase(a, b); }
+};
+
+// Asset indices by one kind of name, in index order.
+using NameIndex = std::unordered_map<std::string, std::vector<std::uint32_t>, CaseInsensitiveHash,
+                                     CaseInsensitiveEqual>;
+
+const std::vector<std::uint32_t>* Lookup(const NameIndex& index, std::string_view name) {
+    auto it = index.find(name);
+    return it == index.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 // What the bundle has made of its index: one slot per asset, and the scene that holds its
@@ -49,6 +79,9 @@ struct AssetBundle::Loaded {
     std::vector<Slot> slots;
     std::unique_ptr<Scene> templates;
     bool unloaded = false;
+    // A name may be the full asset path, the file name or the short name; lookups try them in
+    // that order.
+    NameIndex byPath, byFile, byShort;
 };
 
 struct AssetBundleCreateRequest::Pending {
@@ -77,7 +110,16 @@ AssetBundle::AssetBundle(std::unique_ptr<BundleArchive> archive)
     : Object(archive->index().name),
       archive_(std::move(archive)),
       loaded_(std::make_unique<Loaded>()) {
-    loaded_->slots.resize(archive_->index().assets.size());
+    const auto& assets = archive_->index().assets;
+    loaded_->slots.resize(assets.size());
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        if (assets[i].kind == AssetKind::Scene) continue;
+        const std::string& path = assets[i].name;
+        const auto index = static_cast<std::uint32_t>(i);
+        loaded_->byPath[path].push_back(index);
+        loaded_->byFile[std::string(AssetFileName(path))].push_back(index);
+        loaded_->byShort[std::string(AssetShortName(path))].push_back(index);
+    }
 }
 
 AssetBundle::~AssetBundle() = default;
@@ -210,27 +252,28 @@ void AssetBundle::DestroyNow() {
 
 // ---- lookups ------------------------------------------------------------------------------
 
-std::vector<std::size_t> AssetBundle::Candidates(std::string_view name) const {
+template <class Visit>
+bool AssetBundle::ForEachCandidate(std::string_view name, Visit&& visit) const {
+    // Full paths first, then file names, then short names; a name that matches an asset in
+    // several ways is visited once, at its best match.
     const auto& assets = archive_->index().assets;
-    std::vector<std::size_t> byPath, byFile, byShort;
-    for (std::size_t i = 0; i < assets.size(); ++i) {
-        if (assets[i].kind == AssetKind::Scene) continue;
-        const std::string& path = assets[i].name;
-        if (EqualsIgnoreCase(path, name)) {
-            byPath.push_back(i);
-        } else if (EqualsIgnoreCase(AssetFileName(path), name)) {
-            byFile.push_back(i);
-        } else if (EqualsIgnoreCase(AssetShortName(path), name)) {
-            byShort.push_back(i);
+    const NameIndex* indexes[] = {&loaded_->byPath, &loaded_->byFile, &loaded_->byShort};
+    for (int level = 0; level < 3; ++level) {
+        const std::vector<std::uint32_t>* found = Lookup(*indexes[level], name);
+        if (!found) continue;
+        for (std::uint32_t index : *found) {
+            const std::string& path = assets[index].name;
+            if (level >= 1 && EqualsIgnoreCase(path, name)) continue;
+            if (level == 2 && EqualsIgnoreCase(AssetFileName(path), name)) continue;
+            if (visit(static_cast<std::size_t>(index))) return true;
         }
     }
-    byPath.insert(byPath.end(), byFile.begin(), byFile.end());
-    byPath.insert(byPath.end(), byShort.begin(), byShort.end());
-    return byPath;
+    return false;
 }
 
 bool AssetBundle::Contains(std::string_view name) const {
-    return !Candidates(name).empty() || FindSceneEntry(name) != nullptr;
+    return ForEachCandidate(name, [](std::size_t) { return true; }) ||
+           FindSceneEntry(name) != nullptr;
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
@@ -280,10 +323,12 @@ Object* AssetBundle::LoadAsset(std::string_view name) {
 Object* AssetBundle::LoadAssetOfType(std::string_view name,
                                      const std::function<bool(const Object*)>& accepts) {
     if (loaded_->unloaded) return nullptr;
-    for (std::size_t index : Candidates(name)) {
-        if (Object* found = LoadEntry(index, accepts)) return found;
-    }
-    return nullptr;
+    Object* found = nullptr;
+    ForEachCandidate(name, [&](std::size_t index) {
+        found = LoadEntry(index, accepts);
+        return found != nullptr;
+    });
+    return found;
 }
 
 std::vector<Object*> AssetBundle::LoadAllOfType(const std::function<bool(const Object*)>& accepts) {

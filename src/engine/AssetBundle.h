@@ -149,7 +149,10 @@ private:
     Object* LoadEntry(std::size_t index, const std::function<bool(const Object*)>& accepts);
     Object* MakeAsset(std::size_t index);
     void ReleaseAssets(bool destroy);
-    std::vector<std::size_t> Candidates(std::string_view name) const;
+    // Calls `visit(assetIndex)` for each asset `name` may mean, best match first, until it
+    // returns true; returns whether it did.
+    template <class Visit>
+    bool ForEachCandidate(std::string_view name, Visit&& visit) const;
 
     std::unique_ptr<BundleArchive> archive_;
     std::unique_ptr<Loaded> loaded_;

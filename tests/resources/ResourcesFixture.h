@@ -1,0 +1,176 @@
+#pragma once
+
+// The resources tests' starting point: a small content tree built into real bundles by the
+// content tool, the bundle manager initialised over them, and a driver component that runs the
+// manager's per-frame step the way the launcher does.
+//
+// Bundles (dependencies come from the materials' texture references):
+//   base      floor.png, readme.txt
+//   common    atlas.png (+ sprites star, moon), click.wav, hello.txt, icon.png, panel.prefab,
+//             skin.mat → base
+//   ui/panel  frame.mat → common, title.txt
+//   scenes    hall.scene, lobby.scene
+//   extra     a.txt;  solo  b.txt
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "StepUntil.h"
+#include "content/ContentBuilder.h"
+#include "engine/AssetBundle.h"
+#include "engine/Component.h"
+#include "engine/FileSystem.h"
+#include "engine/GameObject.h"
+#include "resources/AssetBundleMgr.h"
+#include "resources/ResourcesManager.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace resources_test {
+
+namespace fs = std::filesystem;
+using Brivok::AssetBundleMgr;
+
+// Runs the bundle manager's per-frame step in its Update, as the launcher does.
+class BundleManagerDriver : public engine::Component {
+public:
+    void Update() override { AssetBundleMgr::Update(); }
+};
+
+inline std::string Png(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 4), 90);
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
+        },
+        &png, width, height, 4, pixels.data(), width * 4);
+    return png;
+}
+
+// 16-bit mono PCM.
+inline std::string Wav(int samples) {
+    auto le = [](std::string& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    const std::uint32_t data = static_cast<std::uint32_t>(samples) * 2;
+    std::string wav = "RIFF";
+    le(wav, 36 + data, 4);
+    wav += "WAVEfmt ";
+    le(wav, 16, 4);
+    le(wav, 1, 2);
+    le(wav, 1, 2);
+    le(wav, 8000, 4);
+    le(wav, 16000, 4);
+    le(wav, 2, 2);
+    le(wav, 16, 2);
+    wav += "data";
+    le(wav, data, 4);
+    wav += std::string(data, '\0');
+    return wav;
+}
+
+class ResourcesTest : public testing_support::EngineTest {
+protected:
+    ResourcesTest() {
+        AssetBundleMgr::Shutdown();
+        BuildBundles();
+        AssetBundleMgr::LoadABPath = bundles().string();
+        AssetBundleMgr::Initialize();
+        engine::GameObject* object = engine::GameObject::Create("BundleManagerDriver");
+        engine::GameObject::DontDestroyOnLoad(object);
+        driver = object->AddComponent<BundleManagerDriver>();
+    }
+
+    void TearDown() override {
+        EngineTest::TearDown();
+        AssetBundleMgr::Shutdown();
+        Brivok::ResourcesManager::loadLuaAssetBundle = nullptr;
+        Brivok::ResourcesManager::unLoadLuaAssetBundle = nullptr;
+        Brivok::ResourcesManager::clearLoadImage = nullptr;
+    }
+
+    fs::path bundles() const { return dir() / "bundles"; }
+
+    void Put(const std::string& relative, const std::string& bytes) {
+        const fs::path path = dir() / "src" / relative;
+        engine::files::EnsureDirectory(path.parent_path());
+        engine::files::WriteFileAtomic(path, bytes);
+    }
+
+    void BuildBundles() {
+        Put("build.json", R"({"version": "1.0.0", "bundles": [
+            {"name": "base", "files": ["base"]},
+            {"name": "common", "files": ["common"]},
+            {"name": "ui/panel", "files": ["ui/panel"]},
+            {"name": "scenes", "files": ["scenes"]},
+            {"name": "extra", "files": ["extra"]},
+            {"name": "solo", "files": ["solo"]}]})");
+        Put("base/floor.png", Png(8, 8));
+        Put("base/readme.txt", "base readme");
+        Put("common/atlas.png", Png(32, 16));
+        Put("common/atlas.atlas", R"({"texture": "atlas.png", "sprites": [
+            {"name": "star", "rect": [0, 0, 16, 16]}, {"name": "moon", "rect": [16, 0, 16, 16]}]})");
+        Put("common/click.wav", Wav(800));
+        Put("common/hello.txt", "hello");
+        Put("common/icon.png", Png(4, 4));
+        Put("common/panel.prefab", R"({"name": "Panel", "children": [{"name": "Title"}]})");
+        Put("common/skin.mat",
+            R"({"textures": {"_MainTex": {"bundle": "base", "asset": "floor"}}})");
+        Put("ui/panel/frame.mat",
+            R"({"textures": {"_MainTex": {"bundle": "common", "asset": "icon"}}})");
+        Put("ui/panel/title.txt", "title");
+        Put("scenes/lobby.scene", R"({"name": "Lobby", "roots": [{"name": "LobbyRoot"}]})");
+        Put("scenes/hall.scene", R"({"name": "Hall", "roots": [{"name": "HallRoot"}]})");
+        Put("extra/a.txt", "extra a");
+        Put("solo/b.txt", "solo b");
+        brivok::content::BuildOptions options;
+        options.source = dir() / "src";
+        options.output = bundles();
+        brivok::content::BuildContent(options);
+    }
+
+    // The requesters of a bundle in the manager's map; {"<not loaded>"} when it is not there.
+    static std::vector<std::string> Holders(std::string_view bundle) {
+        const Brivok::LoadedAssetBundle* loaded = AssetBundleMgr::GetLoadedAssetBundle(bundle);
+        if (!loaded) return {"<not loaded>"};
+        return loaded->GetRequestersName();
+    }
+    // The bundle names of the manager's map, in map order.
+    static std::vector<std::string> MapOrder() {
+        std::vector<std::string> names;
+        for (const auto& entry : AssetBundleMgr::LoadedAssetBundles())
+            names.push_back(entry->AbName());
+        return names;
+    }
+    // How many bundles of that name the engine holds open.
+    static int OpenCount(std::string_view bundle) {
+        int count = 0;
+        for (engine::AssetBundle* open : engine::AssetBundle::GetAllLoadedAssetBundles())
+            count += open->name() == bundle;
+        return count;
+    }
+    bool StepUntil(const std::function<bool()>& done) {
+        return testing_support::StepUntil(engine(), done);
+    }
+    // Every error line logged so far.
+    std::vector<std::string> Errors() const { return log_->Messages(engine::LogLevel::Error); }
+
+    BundleManagerDriver* driver = nullptr;
+};
+
+}  // namespace resources_test
