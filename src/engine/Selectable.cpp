@@ -50,6 +50,8 @@ void Slider::SetWholeNumbers(bool value) {
 }
 
 float Slider::Clamp(float value) const {
+    // A value that is no number (0/0 progress, say) keeps the bar at its minimum.
+    if (std::isnan(value)) value = std::min(minValue_, maxValue_);
     float kept =
         Mathf::Clamp(value, std::min(minValue_, maxValue_), std::max(minValue_, maxValue_));
     if (wholeNumbers_) kept = std::round(kept);

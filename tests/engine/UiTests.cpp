@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,8 @@ TEST_F(UiTest, TogglesFlipAndSlidersKeepTheirValueInRange) {
     EXPECT_FLOAT_EQ(slider->value(), 1.0f);
     slider->SetValue(-2.0f);
     EXPECT_FLOAT_EQ(slider->value(), 0.0f);
+    slider->SetValue(std::nanf(""));
+    EXPECT_FLOAT_EQ(slider->value(), 0.0f) << "no number keeps the minimum";
     events->PointerDown({450, 500});  // a quarter of the way along
     EXPECT_FLOAT_EQ(slider->value(), 0.25f);
     events->PointerUp({450, 500});
