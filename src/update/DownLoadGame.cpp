@@ -1,0 +1,183 @@
+#include "update/DownLoadGame.h"
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/ObjectTemplate.h"
+#include "engine/Transform.h"
+#include "engine/WebRequest.h"
+#include "update/ContentFetch.h"
+#include "update/GloablVersionTool.h"
+#include "update/UpdateManager.h"
+
+namespace Brivok {
+
+namespace {
+void OptionalLog(const std::string& line) {
+    if (UpdateManager::Instance().openLog) engine::Debug::Log(line);
+}
+}  // namespace
+
+// ---- one file -----------------------------------------------------------------------------
+
+void DownLoadGameTask::SetEvent(ResultCallback downLoadResult, SizeCallback onSize) {
+    onDownLoadResult = std::move(downLoadResult);
+    onDownloadSize = std::move(onSize);
+}
+
+void DownLoadGameTask::StartDownLoad(VersionFileRef row) {
+    fileInfo = std::move(row);
+    busy = true;
+    StartFrameTask(GetAssetBundle(fileInfo));
+}
+
+engine::FrameTask DownLoadGameTask::GetAssetBundle(VersionFileRef row) {
+    if (!detail::CheckSafePath(*row)) {
+        busy = false;
+        if (onDownLoadResult) onDownLoadResult(row, false);
+        co_return;
+    }
+    const std::string address = detail::RemoteFileUrl(*row);
+    auto request = engine::WebRequest::Get(address);
+    request->SetTimeout(timeOut);
+    co_await request->SendWebRequest();
+
+    std::uint64_t bytes = 0;
+    switch (detail::StoreReceived(*request, *row, address, false, bytes)) {
+        case detail::FetchOutcome::Retry:
+            StartFrameTask(RetryConnect());
+            co_await engine::NextFrame();
+            co_return;
+        case detail::FetchOutcome::GiveUp:
+            busy = false;
+            if (onDownLoadResult) onDownLoadResult(row, false);
+            co_return;
+        case detail::FetchOutcome::Stored:
+            break;
+    }
+    UpdateManager& manager = UpdateManager::Instance();
+    if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
+    curDownLoadSize = bytes;
+    if (onDownloadSize) onDownloadSize(curDownLoadSize);
+    busy = false;
+    if (onDownLoadResult) onDownLoadResult(row, true);
+}
+
+engine::FrameTask DownLoadGameTask::RetryConnect() {
+    ++curReconnectCount;
+    if (curReconnectCount <= 10) {
+        co_await engine::WaitSeconds(GetRetryWaitTime(curReconnectCount));
+        StartFrameTask(GetAssetBundle(fileInfo));
+        co_return;
+    }
+    busy = false;
+    OptionalLog(fileInfo->path + "重试10次以后下载失败");
+    if (onDownLoadResult) onDownLoadResult(fileInfo, false);
+}
+
+// ---- the game -----------------------------------------------------------------------------
+
+void DownLoadGame::Init(const std::string& name, SizeCallback sizeCallback) {
+    gameObject()->SetActive(true);
+    gameName = name;
+    needDownLoad = std::move(sizeCallback);
+    gameObject()->SetName(name);
+}
+
+void DownLoadGame::Check() {
+    needDownLoadQueue = GloablVersionTool::GetGameNeedDownLoad(gameName, needDownLoadSize);
+    if (needDownLoad) needDownLoad(gameName, needDownLoadQueue ? needDownLoadSize : 0);
+}
+
+void DownLoadGame::StartDown(ProgressCallback progress, ResultCallback result) {
+    downloadProgress = std::move(progress);
+    onResult = std::move(result);
+    retryAttempts = 0;
+    StartFrameTask(DownLoad());
+}
+
+void DownLoadGame::StartTask(const VersionFileRef& row) {
+    DownLoadGameTask* task = nullptr;
+    if (DownLoadGameTask* prototype = downLoadGameTask.get()) {
+        task = engine::Instantiate(prototype, transform());
+    } else {
+        engine::GameObject* object = engine::GameObject::Create("DownLoadGameTask");
+        object->transform()->SetParent(transform());
+        task = object->AddComponent<DownLoadGameTask>();
+    }
+    task->timeOut = fileTimeOut;
+    task->SetEvent([this](const VersionFileRef& r, bool ok) { OnDownLoadResult(r, ok); },
+                   [this](std::uint64_t bytes) { OnDownloadSize(bytes); });
+    downLoadList.emplace_back(task);
+    task->StartDownLoad(row);
+}
+
+engine::FrameTask DownLoadGame::DownLoad() {
+    if (!needDownLoadQueue) {
+        if (onResult) onResult(gameName, false);
+        OptionalLog(gameName + " needDownLoadQueue == nil");
+        co_return;
+    }
+    failList.clear();
+    for (const VersionFileRef& row : *needDownLoadQueue)
+        needDownLoadDict[row->path] = row;
+    const VersionQueue queue = *needDownLoadQueue;
+    for (const VersionFileRef& row : queue) {
+        StartTask(row);
+        co_await engine::NextFrame();
+    }
+}
+
+engine::FrameTask DownLoadGame::ProcessFaild() {
+    co_await engine::WaitSeconds(0.05);
+    std::vector<VersionFileRef> rows;
+    rows.swap(failList);
+    for (const VersionFileRef& row : rows) {
+        needDownLoadDict[row->path] = row;
+        OptionalLog(row->path + "启动重试下载");
+    }
+    for (const VersionFileRef& row : rows) {
+        StartTask(row);
+        co_await engine::NextFrame();
+    }
+}
+
+void DownLoadGame::OnDownloadSize(std::uint64_t bytes) {
+    curDownLoadSize += bytes;
+    if (downloadProgress) downloadProgress(gameName, curDownLoadSize, needDownLoadSize);
+}
+
+void DownLoadGame::WriteGameVersionInfo() {
+    UpdateManager& manager = UpdateManager::Instance();
+    if (manager.localVersionInfo) GloablVersionTool::WriteLocalVersion(*manager.localVersionInfo);
+}
+
+void DownLoadGame::OnDownLoadResult(const VersionFileRef& row, bool isSuccess) {
+    needDownLoadDict.erase(row->path);
+    if (!isSuccess) failList.push_back(row);
+    if (!needDownLoadDict.empty()) return;
+    try {
+        WriteGameVersionInfo();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
+    }
+    std::vector<engine::Ref<DownLoadGameTask>> finished;
+    finished.swap(downLoadList);
+    for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
+        if (DownLoadGameTask* task = it->get()) engine::Object::Destroy(task->gameObject());
+    }
+    if (!failList.empty()) {
+        OptionalLog(gameName + "下载有失败的,处理失败的");
+        if (retryAttempts >= kMaxRetryAttempts) {
+            if (onResult) onResult(gameName, false);
+            return;
+        }
+        ++retryAttempts;
+        StartFrameTask(ProcessFaild());
+        return;
+    }
+    OptionalLog(gameName + "下载全部成功");
+    if (onResult) onResult(gameName, true);
+    Check();
+}
+
+}  // namespace Brivok

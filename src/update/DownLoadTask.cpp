@@ -1,0 +1,154 @@
+#include "update/DownLoadTask.h"
+
+#include <filesystem>
+
+#include "common/FileTool.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Exceptions.h"
+#include "engine/FileSystem.h"
+#include "engine/WebRequest.h"
+#include "update/ContentFetch.h"
+#include "update/GloablVersionTool.h"
+
+namespace Brivok {
+
+namespace {
+
+std::string JoinUrl(const std::string& base, const std::string& path) {
+    if (base.empty() || base.back() == '/') return base + path;
+    return base + "/" + path;
+}
+
+VersionFileRef RemoteRow(const std::string& fileName) {
+    VersionFileRef row = GloablVersionTool::GetRemoreVersionFileInfo(fileName);
+    if (!row) {
+        throw engine::ArgumentException("the remote manifest does not list " + fileName);
+    }
+    return row;
+}
+
+}  // namespace
+
+DownLoadTask::DownLoadTask(std::string remoteUrl_, VersionFileRef row, ProgressCallback progress,
+                           ErrorCallback onUpdateError)
+    : remoteUrl(std::move(remoteUrl_)),
+      targetVFInfo(std::move(row)),
+      downloadProgress(std::move(progress)),
+      needDownLoadSize(targetVFInfo->size),
+      onDownLoadError(std::move(onUpdateError)),
+      saveABPath(JoinUrl(engine::Application::persistentDataPath(), targetVFInfo->path)) {}
+
+DownLoadTask::DownLoadTask(std::string remoteUrl_, const std::string& fileName,
+                           ProgressCallback progress, ErrorCallback onUpdateError)
+    : DownLoadTask(std::move(remoteUrl_), RemoteRow(fileName), std::move(progress),
+                   std::move(onUpdateError)) {}
+
+void DownLoadTask::UpdateError(EUpdateError error) {
+    if (onDownLoadError) onDownLoadError(static_cast<std::int32_t>(error));
+}
+
+engine::FrameTask DownLoadTask::Download() {
+    if (!detail::CheckSafePath(*targetVFInfo)) {
+        UpdateError(EUpdateError::NetError);
+        co_return;
+    }
+    const std::string address = JoinUrl(remoteUrl, targetVFInfo->path);
+    auto request = engine::WebRequest::Get(address);
+    auto operation = request->SendWebRequest();
+    while (!operation->IsDone()) {
+        curDownLoadSize =
+            static_cast<std::uint64_t>(static_cast<double>(request->downloadProgress()) *
+                                       static_cast<double>(targetVFInfo->size));
+        if (downloadProgress) downloadProgress(curDownLoadSize, needDownLoadSize);
+        co_await engine::NextFrame();
+    }
+    if (request->result() != engine::WebRequest::Result::Success) {
+        engine::Debug::LogError("下载文件失败 地址= " + address + " " + request->error());
+        UpdateError(EUpdateError::NetError);
+        co_return;
+    }
+    fileBytes = request->downloadHandler()->text();
+    if (FileTool::GetMD5Hash(fileBytes) != targetVFInfo->md5) {
+        engine::Debug::LogError("..." + targetVFInfo->path + "的md5对不上啊");
+        UpdateError(EUpdateError::MD5Error);
+        co_return;
+    }
+    engine::Debug::Log(targetVFInfo->path + "下载完毕");
+    GloablVersionTool::SaveContentFile(targetVFInfo->path, fileBytes);
+    GloablVersionTool::UpdateLocalVersion(targetVFInfo);
+    curDownLoadSize = fileBytes.size();
+    if (downloadProgress) downloadProgress(curDownLoadSize, needDownLoadSize);
+    isDone = true;
+}
+
+void DownLoadTaskManager::AddTask(const std::string& remoteUrl, const std::string& fileName,
+                                  DownLoadTask::ProgressCallback progress,
+                                  DownLoadTask::ErrorCallback onUpdateError,
+                                  std::function<void(const std::string&)> onDownSuccess) {
+    StartFrameTask(StartDownLoad(remoteUrl, fileName, std::move(progress), std::move(onUpdateError),
+                                 std::move(onDownSuccess)));
+}
+
+engine::FrameTask DownLoadTaskManager::StartDownLoad(
+    std::string remoteUrl, std::string fileName, DownLoadTask::ProgressCallback progress,
+    DownLoadTask::ErrorCallback onUpdateError,
+    std::function<void(const std::string&)> onDownSuccess) {
+    if (!GloablVersionTool::GetRemoreVersionFileInfo(fileName)) {
+        engine::Debug::LogError("no remote manifest lists " + fileName);
+        if (onUpdateError) onUpdateError(static_cast<std::int32_t>(EUpdateError::NetError));
+        co_return;
+    }
+    DownLoadTask task(std::move(remoteUrl), fileName, std::move(progress),
+                      std::move(onUpdateError));
+    co_await task.Download();
+    // A failed attempt has already reported its error; waiting on would never end.
+    if (!task.IsDone()) co_return;
+    co_await task;
+    if (onDownSuccess) {
+        auto callback = std::move(onDownSuccess);
+        callback(fileName);
+    }
+}
+
+engine::FrameTask CopyTask::CopyFile(PathAndName config, std::int32_t /*index*/,
+                                     std::int32_t /*count*/) {
+    // Paths are resolved here, outside the coroutine, which then only carries plain strings.
+    const auto source =
+        engine::files::ResolveInside(engine::Application::streamingAssetsPath(), config.pathName);
+    const auto target = GloablVersionTool::ResolveContentPath(config.pathName);
+    std::optional<std::filesystem::path> folder;
+    if (!config.path.empty()) folder = GloablVersionTool::ResolveContentPath(config.path);
+    if (!source || !target || (!config.path.empty() && !folder)) {
+        engine::Debug::LogError("refused a shipped file path outside its folder: " +
+                                config.pathName);
+        return Refused();
+    }
+    return Copy(source->generic_string(), std::move(config.pathName),
+                folder ? folder->generic_string() : std::string());
+}
+
+engine::FrameTask CopyTask::Refused() {
+    co_return;
+}
+
+engine::FrameTask CopyTask::Copy(std::string address, std::string pathName, std::string folder) {
+    auto request = engine::WebRequest::Get(address);
+    co_await request->SendWebRequest();
+    if (request->result() != engine::WebRequest::Result::Success) {
+        engine::Debug::LogError(request->error() + "uri = " + address);
+        co_return;
+    }
+    try {
+        if (!folder.empty()) MakeSureFolderExists(folder);
+        GloablVersionTool::SaveContentFile(pathName, request->downloadHandler()->text());
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string(e.what()) + "uri = " + address);
+    }
+}
+
+void CopyTask::MakeSureFolderExists(const std::string& folderPath) {
+    if (!std::filesystem::exists(folderPath)) engine::files::EnsureDirectory(folderPath);
+}
+
+}  // namespace Brivok

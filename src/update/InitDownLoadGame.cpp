@@ -1,0 +1,184 @@
+#include "update/InitDownLoadGame.h"
+
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/ObjectTemplate.h"
+#include "engine/Transform.h"
+#include "engine/WebRequest.h"
+#include "update/ContentFetch.h"
+#include "update/GloablVersionTool.h"
+#include "update/UpdateManager.h"
+
+namespace Brivok {
+
+// ---- one file -----------------------------------------------------------------------------
+
+void InitDownLoadGameTask::SetEvent(ResultCallback downLoadResult, SizeCallback onSize) {
+    onDownLoadResult = std::move(downLoadResult);
+    onDownloadSize = std::move(onSize);
+}
+
+void InitDownLoadGameTask::StartDownLoad(VersionFileRef row) {
+    curRetryCount = 0;
+    fileInfo = std::move(row);
+    busy = true;
+    StartFrameTask(GetAssetBundle(fileInfo));
+}
+
+engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
+    if (!detail::CheckSafePath(*row)) {
+        busy = false;
+        if (onDownLoadResult) onDownLoadResult(row, EUpdateError::NetError);
+        co_return;
+    }
+    UpdateManager& manager = UpdateManager::Instance();
+    const std::string address = manager.GetGameParam() == "all" ? detail::RemoteFileUrl(*row)
+                                                                : detail::ShippedFileUrl(*row);
+    auto request = engine::WebRequest::Get(address);
+    request->SetTimeout(timeOut);
+    co_await request->SendWebRequest();
+
+    std::uint64_t bytes = 0;
+    switch (detail::StoreReceived(*request, *row, address, true, bytes)) {
+        case detail::FetchOutcome::Retry:
+            StartFrameTask(RetryConnect());
+            co_await engine::NextFrame();
+            co_return;
+        case detail::FetchOutcome::GiveUp:
+            busy = false;
+            if (onDownLoadResult) onDownLoadResult(row, EUpdateError::NetError);
+            co_return;
+        case detail::FetchOutcome::Stored:
+            break;
+    }
+    if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
+    curDownLoadSize = bytes;
+    if (onDownloadSize) onDownloadSize(curDownLoadSize);
+    if (onDownLoadResult) onDownLoadResult(row, EUpdateError::None);
+}
+
+engine::FrameTask InitDownLoadGameTask::RetryConnect() {
+    if (curRetryCount < retryCount) {
+        co_await engine::WaitSeconds(curRetryCount * 10 / 1000.0);
+        ++curRetryCount;
+        StartFrameTask(GetAssetBundle(fileInfo));
+        co_return;
+    }
+    busy = false;
+    engine::Debug::LogError(fileInfo->path + "下载失败");
+    if (onDownLoadResult) onDownLoadResult(fileInfo, EUpdateError::NetError);
+}
+
+// ---- the batch ----------------------------------------------------------------------------
+
+void InitDownLoadGame::SetEvent(std::function<void()> success,
+                                std::function<void(std::uint64_t, std::uint64_t)> progress,
+                                std::function<void(EUpdateError)> error) {
+    onUpdateSuccess = std::move(success);
+    downloadProgress = std::move(progress);
+    onUpdateError = std::move(error);
+}
+
+void InitDownLoadGame::StartDownLoad(VersionQueue queue, std::uint64_t size) {
+    needDownLoadQueue = std::move(queue);
+    needDownLoadSize = size;
+    StartFrameTask(DownLoadBatch());
+}
+
+bool InitDownLoadGame::HasRoomFor(const VersionQueue& queue) {
+    std::uint64_t bytes = 0;
+    for (const VersionFileRef& row : queue)
+        bytes += row->size;
+    std::filesystem::path folder = engine::Application::persistentDataPath();
+    std::error_code error;
+    while (!folder.empty() && !std::filesystem::exists(folder, error) && folder.has_parent_path() &&
+           folder != folder.parent_path()) {
+        folder = folder.parent_path();
+    }
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    if (error) return true;  // unknown: the saves themselves will tell
+    if (space.available >= bytes) return true;
+    engine::Debug::LogError("not enough free space in " +
+                            engine::Application::persistentDataPath() + ": the update needs " +
+                            std::to_string(bytes) + " bytes, " + std::to_string(space.available) +
+                            " are free");
+    return false;
+}
+
+engine::FrameTask InitDownLoadGame::DownLoadBatch() {
+    failList.clear();
+    needDownLoadDict.clear();
+    if (!HasRoomFor(needDownLoadQueue)) {
+        if (onUpdateError) onUpdateError(EUpdateError::NetError);
+        co_return;
+    }
+    if (needDownLoadQueue.empty()) {
+        Finish();
+        co_return;
+    }
+    for (const VersionFileRef& row : needDownLoadQueue)
+        needDownLoadDict[row->path] = row;
+    const VersionQueue queue = needDownLoadQueue;
+    for (const VersionFileRef& row : queue) {
+        InitDownLoadGameTask* task = nullptr;
+        if (InitDownLoadGameTask* prototype = downLoadGameTask.get()) {
+            task = engine::Instantiate(prototype, transform());
+        } else {
+            engine::GameObject* object = engine::GameObject::Create("InitDownLoadGameTask");
+            object->transform()->SetParent(transform());
+            task = object->AddComponent<InitDownLoadGameTask>();
+        }
+        task->timeOut = fileTimeOut;
+        task->SetEvent([this](const VersionFileRef& r, EUpdateError e) { OnDownLoadResult(r, e); },
+                       [this](std::uint64_t bytes) { OnDownloadSize(bytes); });
+        downLoadList.emplace_back(task);
+        task->StartDownLoad(row);
+        co_await engine::NextFrame();
+    }
+}
+
+void InitDownLoadGame::OnDownloadSize(std::uint64_t bytes) {
+    curDownLoadSize += bytes;
+    if (downloadProgress) downloadProgress(curDownLoadSize, needDownLoadSize);
+}
+
+void InitDownLoadGame::OnDownLoadResult(const VersionFileRef& row, EUpdateError eError) {
+    needDownLoadDict.erase(row->path);
+    if (eError != EUpdateError::None) failList.push_back(row);
+    if (!needDownLoadDict.empty()) return;
+    Finish();
+}
+
+void InitDownLoadGame::WriteGameVersionInfo() {
+    UpdateManager& manager = UpdateManager::Instance();
+    if (!manager.localVersionInfo) return;
+    if (manager.remoteVersionInfo)
+        manager.localVersionInfo->version = manager.remoteVersionInfo->version;
+    GloablVersionTool::WriteLocalVersion(*manager.localVersionInfo);
+}
+
+void InitDownLoadGame::Finish() {
+    bool failed = !failList.empty();
+    try {
+        WriteGameVersionInfo();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
+        failed = true;
+    }
+    // The tasks are taken out first: an end callback may start the next batch at once.
+    std::vector<engine::Ref<InitDownLoadGameTask>> finished;
+    finished.swap(downLoadList);
+    if (failed) {
+        if (onUpdateError) onUpdateError(EUpdateError::NetError);
+    } else if (onUpdateSuccess) {
+        onUpdateSuccess();
+    }
+    for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
+        if (InitDownLoadGameTask* task = it->get()) engine::Object::Destroy(task->gameObject());
+    }
+}
+
+}  // namespace Brivok

@@ -1,0 +1,89 @@
+#pragma once
+
+// The batch download of the main update: every file of the queue an update check produced,
+// each with its own retrying task (31 requests at most, 0.01 s more pause before each retry),
+// all in parallel, one new file started per frame. Each stored file is recorded in the local
+// manifest; when every file has reported, the local manifest takes the remote version and is
+// written, and exactly one end callback follows: success, or NetError when any file failed
+// (its row keeps its old digest, so the next check queues it again).
+//
+// A received file counts only when its MD5 digest is its row's; it is stored atomically and
+// only inside the persistent data folder (a row whose path leads elsewhere counts as failed).
+// Before anything is fetched the free space of the persistent data folder is compared with the
+// batch's bytes: when it is short, nothing is written and the batch ends with NetError.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/FrameTask.h"
+#include "engine/Object.h"
+#include "update/UpdateError.h"
+#include "update/VersionInfo.h"
+
+namespace Brivok {
+
+class InitDownLoadGameTask : public engine::Component {
+public:
+    using ResultCallback = std::function<void(const VersionFileRef&, EUpdateError)>;
+    using SizeCallback = std::function<void(std::uint64_t)>;
+
+    bool busy = false;
+    // Seconds one request may take.
+    int timeOut = 0;
+
+    void SetEvent(ResultCallback downLoadResult, SizeCallback onDownloadSize);
+    void StartDownLoad(VersionFileRef fileInfo);
+
+    engine::FrameTask GetAssetBundle(VersionFileRef row);
+    engine::FrameTask RetryConnect();
+
+    std::int32_t GetCurRetryCount() const { return curRetryCount; }
+
+private:
+    std::uint64_t curDownLoadSize = 0;
+    SizeCallback onDownloadSize;
+    VersionFileRef fileInfo;
+    ResultCallback onDownLoadResult;
+    std::int32_t retryCount = 30;
+    std::int32_t curRetryCount = 1;
+};
+
+class InitDownLoadGame : public engine::Component {
+public:
+    std::uint64_t needDownLoadSize = 0;
+    // Added to and never reset: a second batch continues from the first one's total.
+    std::uint64_t curDownLoadSize = 0;
+    std::vector<VersionFileRef> failList;
+    // Object template of a task; when unset a plain one is made per file.
+    engine::Ref<InitDownLoadGameTask> downLoadGameTask;
+    std::vector<engine::Ref<InitDownLoadGameTask>> downLoadList;
+    // Seconds one file request may take before the attempt counts as failed.
+    int fileTimeOut = 30;
+
+    void SetEvent(std::function<void()> onUpdateSuccess,
+                  std::function<void(std::uint64_t, std::uint64_t)> progress,
+                  std::function<void(EUpdateError)> onUpdateError);
+    void StartDownLoad(VersionQueue queue, std::uint64_t size);
+    // Gives the local manifest the remote version and writes it.
+    void WriteGameVersionInfo();
+
+    void OnDownLoadResult(const VersionFileRef& row, EUpdateError eError);
+    void OnDownloadSize(std::uint64_t bytes);
+
+private:
+    engine::FrameTask DownLoadBatch();
+    bool HasRoomFor(const VersionQueue& queue);
+    void Finish();
+
+    std::function<void()> onUpdateSuccess;
+    std::function<void(std::uint64_t, std::uint64_t)> downloadProgress;
+    std::function<void(EUpdateError)> onUpdateError;
+    std::map<std::string, VersionFileRef> needDownLoadDict;
+    VersionQueue needDownLoadQueue;
+};
+
+}  // namespace Brivok

@@ -1,0 +1,418 @@
+#include "update/UpdateManager.h"
+
+#include <rapidjson/document.h>
+
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Exceptions.h"
+#include "engine/GameObject.h"
+#include "engine/ObjectTemplate.h"
+#include "engine/Transform.h"
+#include "engine/WebRequest.h"
+#include "update/DownLoadGame.h"
+#include "update/GloablVersionTool.h"
+#include "update/HttpTool.h"
+#include "update/InitDownLoadGame.h"
+#include "update/ManifestSignature.h"
+#include "update/PathUtil.h"
+
+namespace Brivok {
+
+namespace {
+
+// Request callbacks outlive nothing: a manager destroyed while its request runs is not called.
+HttpTool::IdTextCallback Guard(UpdateManager* manager,
+                               std::function<void(UpdateManager&, const std::string&)> call) {
+    return [self = engine::Ref<UpdateManager>(manager), call = std::move(call)](
+               int, const std::string& text) {
+        if (UpdateManager* alive = self.get()) call(*alive, text);
+    };
+}
+
+}  // namespace
+
+void UpdateManager::Log(const std::string& line) const {
+    if (openLog) engine::Debug::Log(line);
+}
+
+std::string UpdateManager::GetRemotePlatformPath(const std::string& url) const {
+    return (url.empty() ? remoteUrl : url) + "/version/" + PathUtil::GetPlatformName().value_or("");
+}
+
+std::int64_t UpdateManager::GetTimeRandom() {
+    return GloablVersionTool::GetTimeRandom();
+}
+
+std::string UpdateManager::CurrentCandidate() const {
+    if (UsesCandidates()) {
+        const auto index = static_cast<std::size_t>(std::max(checkValidRmoveUrlIndex, 0));
+        return (*remoteUrls)[std::min(index, remoteUrls->size() - 1)];
+    }
+    return remoteUrl;
+}
+
+void UpdateManager::ReportCheck(bool isNeedUpdate, const std::string& version, std::uint64_t size,
+                                EUpdateError error) {
+    if (OnIsNeedUpdate) OnIsNeedUpdate(isNeedUpdate, version, size, error);
+}
+
+// ---- the check ----------------------------------------------------------------------------
+
+void UpdateManager::StartCheckUpdate(CheckCallback onIsNeedUpdate) {
+    OnIsNeedUpdate = std::move(onIsNeedUpdate);
+    if (GameParam != "all") {
+        CheckLocally();
+        return;
+    }
+    RequestRemoteVersion(CurrentCandidate());
+}
+
+void UpdateManager::RequestRemoteVersion(const std::string& url) {
+    const std::string address =
+        GetRemotePlatformPath(url) + "/version.txt?time=" + std::to_string(GetTimeRandom());
+    Log("RemoteVersion URL:" + address);
+    HttpTool::Instance().HttpGet(
+        address,
+        Guard(this, [](UpdateManager& m, const std::string& text) { m.OnRemoteVersion(text); }),
+        Guard(this, [](UpdateManager& m, const std::string&) { m.OnRequestVersionFail(); }));
+}
+
+std::vector<ChannelVersion> UpdateManager::ParseVersionList(std::string_view text) {
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    if (document.HasParseError() || !document.IsArray()) {
+        throw engine::FormatException("version.txt is not a JSON array");
+    }
+    std::vector<ChannelVersion> list;
+    for (const rapidjson::Value& entry : document.GetArray()) {
+        if (!entry.IsObject())
+            throw engine::FormatException("version.txt holds a non-object entry");
+        ChannelVersion item;
+        if (entry.HasMember("channel") && entry["channel"].IsInt())
+            item.channel = entry["channel"].GetInt();
+        if (entry.HasMember("version") && entry["version"].IsString()) {
+            item.version.assign(entry["version"].GetString(), entry["version"].GetStringLength());
+        }
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+void UpdateManager::SelectChannelVersion(const std::vector<ChannelVersion>& list) {
+    for (const ChannelVersion& entry : list) {
+        if (entry.channel == channel && entry.version != latestVersion) {
+            latestVersion = entry.version;
+            return;
+        }
+    }
+    if (latestVersion.empty()) latestVersion = list.back().version;
+}
+
+void UpdateManager::OnRemoteVersion(const std::string& text) {
+    try {
+        const std::vector<ChannelVersion> list = ParseVersionList(text);
+        if (list.empty()) throw engine::FormatException("version.txt lists no version");
+        if (UsesCandidates()) remoteUrl = CurrentCandidate();
+        SelectChannelVersion(list);
+        Log("channel = " + std::to_string(channel) + "   latestVersion = " + latestVersion);
+        if (!localVersionInfo) {
+            localVersionInfo =
+                GloablVersionTool::ReadLocalVersion(engine::Application::persistentDataPath());
+        }
+        RequestRemoteVersionInfo();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(e.what());
+        OnRequestVersionFail();
+    }
+}
+
+void UpdateManager::RetryRemoteVersion(std::string url) {
+    StartFrameTask(RetryAfterPause(std::move(url)));
+}
+
+engine::FrameTask UpdateManager::RetryAfterPause(std::string url) {
+    co_await engine::WaitSeconds(retryHttpCD);
+    RequestRemoteVersion(url);
+}
+
+void UpdateManager::GiveUp(EUpdateError error) {
+    ReportCheck(false, std::string(), 0, error);
+}
+
+void UpdateManager::OnRequestVersionFail() {
+    try {
+        if (UsesCandidates()) {
+            const auto last = static_cast<std::int32_t>(remoteUrls->size()) - 1;
+            if (checkValidRmoveUrlIndex >= last) {
+                GiveUp(EUpdateError::HttpUrlError);
+                return;
+            }
+            if (remoteUrl.empty()) {
+                ++checkValidRmoveUrlIndex;
+                RetryRemoteVersion(CurrentCandidate());
+                return;
+            }
+        }
+        if (curHttpRetryCount < HttpRetryCount) {
+            ++curHttpRetryCount;
+            RetryRemoteVersion(remoteUrl);
+            return;
+        }
+        GiveUp(EUpdateError::HttpUrlError);
+    } catch (const std::exception&) {
+        engine::Debug::LogError("OnRequestVersionFail json error");
+        GiveUp(EUpdateError::JosonError);
+    }
+}
+
+void UpdateManager::RequestRemoteVersionInfo() {
+    if (GameParam != "all") {
+        CheckLocally();
+        return;
+    }
+    if (!manifestRetryPending) curHttpRetryCount = 0;
+    manifestRetryPending = false;
+    const std::string manifestUrl = GetRemotePlatformPath(remoteUrl) + "/" + latestVersion + "/" +
+                                    std::string(GloablVersionTool::kVersionFileName);
+    // The cache-defeating query is "time = <seconds>"; its spaces go percent-encoded, since a
+    // URL may not carry raw spaces (the transfer would be refused as malformed).
+    const std::string address = manifestUrl + "?time%20=%20" + std::to_string(GetTimeRandom());
+    Log("RemoteVersionURL = " + address);
+    HttpTool::Instance().HttpGet(
+        address,
+        Guard(this, [](UpdateManager& m, const std::string& text) { m.OnRemoteVersionInfo(text); }),
+        Guard(this, [](UpdateManager& m, const std::string&) { m.OnRequestVersionInfoFail(); }));
+}
+
+void UpdateManager::OnRemoteVersionInfo(const std::string& text) {
+    if (manifestPublicKey.empty()) {
+        AcceptRemoteVersionInfo(text);
+        return;
+    }
+    const std::string signatureUrl = GetRemotePlatformPath(remoteUrl) + "/" + latestVersion + "/" +
+                                     std::string(GloablVersionTool::kVersionFileName) +
+                                     std::string(ManifestSignature::kSuffix) +
+                                     "?time=" + std::to_string(GetTimeRandom());
+    HttpTool::Instance().HttpGet(
+        signatureUrl,
+        [this, text](int, const std::string& signature) {
+            if (!ManifestSignature::Verify(text, signature, manifestPublicKey)) {
+                engine::Debug::LogError("versions.csv of " + latestVersion +
+                                        " has no valid signature; it is refused");
+                OnRequestVersionInfoFail();
+                return;
+            }
+            AcceptRemoteVersionInfo(text);
+        },
+        [this](int, const std::string& error) {
+            engine::Debug::LogError("versions.csv.sig of " + latestVersion +
+                                    " not fetched: " + error);
+            OnRequestVersionInfoFail();
+        });
+}
+
+void UpdateManager::AcceptRemoteVersionInfo(const std::string& text) {
+    try {
+        remoteVersionInfo = GloablVersionTool::ToRemoteVersionInfo(text);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(e.what());
+        OnRequestVersionInfoFail();
+        return;
+    }
+    if (inLobby) {
+        if (OnInLobbyUpdate) OnInLobbyUpdate();
+        return;
+    }
+    needDownLoadQueue = GloablVersionTool::GetNeedDownLoad(needDownLoadSize);
+    if (needDownLoadQueue) {
+        ReportCheck(true, remoteVersionInfo->version, needDownLoadSize, EUpdateError::None);
+    } else {
+        Log("needDownLoadQueue == null  不需要下载");
+        ReportCheck(false, localVersionInfo ? localVersionInfo->version : std::string(), 0,
+                    EUpdateError::None);
+    }
+}
+
+void UpdateManager::OnRequestVersionInfoFail() {
+    try {
+        Log("OnRequestVersionInfoFail");
+        if (curHttpRetryCount < HttpRetryCount) {
+            ++curHttpRetryCount;
+            manifestRetryPending = true;
+            RetryRemoteVersion(remoteUrl);
+            return;
+        }
+        GiveUp(EUpdateError::HttpUrlError);
+    } catch (const std::exception&) {
+        engine::Debug::LogError("OnRequestVersionInfoFail  json error");
+        GiveUp(EUpdateError::JosonError);
+    }
+}
+
+void UpdateManager::CheckLocally() {
+    if (!localVersionInfo) {
+        try {
+            localVersionInfo =
+                GloablVersionTool::ReadLocalVersion(engine::Application::persistentDataPath());
+        } catch (const std::exception& e) {
+            // No local manifest to compare with: nothing can be reported.
+            engine::Debug::LogError(e.what());
+            return;
+        }
+    }
+    GloablVersionTool::ReadStreamingAssetsVersion(
+        [self = engine::Ref<UpdateManager>(this), this](std::shared_ptr<VersionInfo> shipped) {
+            if (!self) return;
+            remoteVersionInfo = std::move(shipped);
+            needDownLoadQueue = GloablVersionTool::GetNeedDownLoadWebgl(needDownLoadSize);
+            if (needDownLoadQueue) {
+                ReportCheck(true, remoteVersionInfo->version, needDownLoadSize, EUpdateError::None);
+            } else {
+                ReportCheck(false, localVersionInfo->version, 0, EUpdateError::None);
+            }
+        });
+}
+
+// ---- downloads ----------------------------------------------------------------------------
+
+InitDownLoadGame& UpdateManager::GetInitDownLoadGame() {
+    if (InitDownLoadGame* existing = initDownLoadGame.get()) return *existing;
+    engine::GameObject* object = engine::GameObject::Create("InitDownLoadGame");
+    object->transform()->SetParent(transform());
+    initDownLoadGame = object->AddComponent<InitDownLoadGame>();
+    return *initDownLoadGame;
+}
+
+void UpdateManager::StartUpdate(ProgressCallback progress, std::function<void()> onUpdateSuccess,
+                                std::function<void(EUpdateError)> onUpdateError) {
+    downloadProgress = progress;
+    OnUpdateSuccess = onUpdateSuccess;
+    OnUpdateError = onUpdateError;
+    InitDownLoadGame& downloader = GetInitDownLoadGame();
+    downloader.SetEvent(std::move(onUpdateSuccess), std::move(progress), std::move(onUpdateError));
+    downloader.StartDownLoad(needDownLoadQueue.value_or(VersionQueue{}), needDownLoadSize);
+}
+
+void UpdateManager::EnterGame() {
+    OnIsNeedUpdate = nullptr;
+    OnUpdateSuccess = nullptr;
+}
+
+DownLoadGame* UpdateManager::FindDownLoadGame(const std::string& gameName) const {
+    const auto it = downLoadDict.find(gameName);
+    return it == downLoadDict.end() ? nullptr : it->second.get();
+}
+
+DownLoadGame& UpdateManager::RegisterGame(const std::string& gameName,
+                                          GameSizeCallback needDownLoad) {
+    if (DownLoadGame* existing = FindDownLoadGame(gameName)) return *existing;
+    DownLoadGame* downloader = nullptr;
+    if (DownLoadGame* prototype = downLoadGameTem.get()) {
+        downloader = engine::Instantiate(prototype, transform());
+    } else {
+        engine::GameObject* object = engine::GameObject::Create(gameName);
+        object->transform()->SetParent(transform());
+        downloader = object->AddComponent<DownLoadGame>();
+    }
+    downloader->Init(gameName, std::move(needDownLoad));
+    downLoadDict[gameName] = downloader;
+    return *downloader;
+}
+
+void UpdateManager::StartCheckGameUpdate(const std::vector<std::string>& gameNames,
+                                         GameSizeCallback needDownLoad) {
+    for (const std::string& name : gameNames)
+        RegisterGame(name, needDownLoad);
+    // Every registered game is checked, each reporting through its own callback; the map is
+    // copied since a report may register more games.
+    const auto registered = downLoadDict;
+    for (const auto& [name, downloader] : registered) {
+        if (downloader) downloader->Check();
+    }
+}
+
+void UpdateManager::StartCheckOneGameUpdate(const std::string& gameName,
+                                            GameSizeCallback needDownLoad) {
+    RegisterGame(gameName, std::move(needDownLoad)).Check();
+}
+
+void UpdateManager::StartDownLoadGame(const std::string& gameName, GameProgressCallback progress,
+                                      GameResultCallback onResult) {
+    if (DownLoadGame* downloader = FindDownLoadGame(gameName)) {
+        downloader->StartDown(std::move(progress), std::move(onResult));
+    }
+}
+
+// ---- domain probe -------------------------------------------------------------------------
+
+void UpdateManager::GetValidDomain() {
+    RequestRemoteVersion(CurrentCandidate());
+}
+
+engine::FrameTask UpdateManager::StartCheckValidDomain() {
+    const std::int32_t i = checkValidRmoveUrlIndex;
+    const auto count = remoteUrls ? static_cast<std::int32_t>(remoteUrls->size()) : 0;
+    if (i != -1 && i >= count - 1) {
+        engine::Debug::Log("没有可用的域名了");
+        co_await engine::NextFrame();
+        co_return;
+    }
+    checkValidRmoveUrlIndex = i + 1;
+    remoteUrl.clear();
+    const std::string candidate = (*remoteUrls)[static_cast<std::size_t>(checkValidRmoveUrlIndex)];
+    engine::Debug::Log("检查域名" + candidate);
+    StartFrameTask(ValidDomain(candidate));
+}
+
+engine::FrameTask UpdateManager::ValidDomain(std::string url) {
+    auto request = engine::WebRequest::Get(url);
+    co_await request->SendWebRequest();
+    if (request->result() != engine::WebRequest::Result::Success) {
+        engine::Debug::Log("isNetworkError  " + url);
+        StartFrameTask(StartCheckValidDomain());
+        co_await engine::NextFrame();
+        co_return;
+    }
+    if (remoteUrl.empty()) {
+        Log("有效域名 = " + url);
+        remoteUrl = url;
+        RequestRemoteVersion(url);
+    }
+    co_await engine::NextFrame();
+}
+
+// ---- the rest -----------------------------------------------------------------------------
+
+bool UpdateManager::FileInfoExist(const std::string& fileName) const {
+    return localVersionInfo && localVersionInfo->GetVersionFileInfo(fileName) != nullptr;
+}
+
+void UpdateManager::ClearFolder() {
+    const std::filesystem::path folder = engine::Application::persistentDataPath();
+    std::error_code error;
+    if (std::filesystem::exists(folder, error)) std::filesystem::remove_all(folder);
+}
+
+void UpdateManager::QuitApp() {
+    engine::Application::Quit();
+}
+
+void UpdateManager::Dispose() {
+    downloadProgress = nullptr;
+    localVersionInfo = nullptr;
+    remoteVersionInfo = nullptr;
+    if (needDownLoadQueue) needDownLoadQueue->clear();
+    needDownLoadQueue.reset();
+    OnUpdateSuccess = nullptr;
+    OnUpdateError = nullptr;
+    OnIsNeedUpdate = nullptr;
+    MonoSingleton<UpdateManager>::Dispose();
+}
+
+void UpdateManager::FixedUpdate() {
+    if (fixedUpdateCallBack) fixedUpdateCallBack();
+}
+
+}  // namespace Brivok

@@ -1,0 +1,212 @@
+// A batch download killed at random moments must leave the device in a state the next run
+// repairs: the local manifest parses, every file either matches its row or its row is queued
+// again, and a run to the end reaches the remote version.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "EngineFixture.h"
+#include "StepUntil.h"
+#include "TestHttpServer.h"
+#include "UpdateFixture.h"
+#include "common/FileTool.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/FileSystem.h"
+#include "update/GloablVersionTool.h"
+#include "update/InitDownLoadGame.h"
+#include "update/UpdateManager.h"
+#include "update/VersionInfo.h"
+
+namespace update_flow {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFiles = 24;
+constexpr int kKills = 200;
+
+// Runs checks and batches until a check finds nothing to fetch. The child's exit code.
+int RunUpdateToTheEnd(const fs::path& root, const std::string& serverUrl) {
+    engine::Debug::RemoveAllSinks();
+    engine::Engine engine(testing_support::SettingsUnder(root));
+    Brivok::UpdateManager& manager = Brivok::UpdateManager::Instance();
+    manager.SetRemoteUrl(serverUrl);
+    manager.channel = UpdateFlowTest::kChannel;
+    manager.openLog = false;
+    for (int round = 0; round < 3; ++round) {
+        bool checked = false, need = false, ended = false, ok = false;
+        manager.StartCheckUpdate(
+            [&](bool n, const std::string&, std::uint64_t, Brivok::EUpdateError e) {
+                checked = true;
+                need = n && e == Brivok::EUpdateError::None;
+            });
+        if (!testing_support::StepUntil(engine, [&] { return checked; })) return 2;
+        if (!need) return 0;
+        manager.StartUpdate(
+            nullptr, [&] { ended = ok = true; }, [&](Brivok::EUpdateError) { ended = true; });
+        if (!testing_support::StepUntil(engine, [&] { return ended; })) return 3;
+    }
+    return 1;
+}
+
+pid_t Spawn(const fs::path& root, const std::string& serverUrl) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);  // a child that hangs ends anyway
+        _exit(RunUpdateToTheEnd(root, serverUrl));
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The loopback server in a process of its own. The test process forks a device run for every
+// kill; a fork copies only the forking thread, and a lock that one of the server's threads held
+// at that moment (the allocator's, say) would stay locked forever in the child. So the test
+// process keeps no threads of its own: the server lives here.
+class ServerProcess {
+public:
+    explicit ServerProcess(const fs::path& root) {
+        int portPipe[2], stopPipe[2];
+        if (pipe(portPipe) != 0 || pipe(stopPipe) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(portPipe[0]);
+            close(stopPipe[1]);
+            {
+                testing_support::TestHttpServer server(root);
+                const int port = server.port();
+                if (write(portPipe[1], &port, sizeof port) != sizeof port) _exit(1);
+                char byte;
+                while (read(stopPipe[0], &byte, 1) > 0) {
+                }
+            }
+            _exit(0);
+        }
+        close(portPipe[1]);
+        close(stopPipe[0]);
+        stop_ = stopPipe[1];
+        if (read(portPipe[0], &port_, sizeof port_) != sizeof port_) port_ = 0;
+        close(portPipe[0]);
+    }
+    ~ServerProcess() {
+        close(stop_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    int port_ = 0;
+};
+
+class UpdateCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Files v1, v2;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string path =
+                (i % 3 ? "luabytes/" : "") + ("f" + std::to_string(i) + ".bin");
+            v1[path] = std::string(2048 + i * 97, static_cast<char>('a' + i % 26));
+            v2[path] = std::string(3072 + i * 131, static_cast<char>('A' + i % 26));
+        }
+        v2["added.bin"] = "a file only the new version has";
+        fs::create_directories(work_ / "server");
+        BuildContentVersion(work_.path(), "1.0.0", v1, Shipped(), work_ / "server");
+        BuildContentVersion(work_.path(), "1.0.1", v2, work_ / "out-1.0.1", work_ / "server");
+        remote_ = Brivok::VersionInfo::Parse(
+            engine::files::ReadFile(work_ / "server/version/Android/1.0.1/versions.csv"), false);
+        server_ = std::make_unique<ServerProcess>(work_ / "server");
+    }
+
+    fs::path Root() const { return work_ / "device"; }
+    fs::path Shipped() const { return Root() / "data"; }
+    fs::path Persistent() const { return Root() / "persistent"; }
+
+    void FreshDevice() {
+        fs::remove_all(Persistent());
+        fs::create_directories(Persistent());
+        fs::copy(Shipped(), Persistent(), fs::copy_options::recursive);
+    }
+
+    // Every row of the local manifest either describes the file on disk, or differs from the
+    // remote row so that the next check fetches it again. Answers whether the kill caught the
+    // batch half-way (new files on disk whose rows still hold the old digest).
+    bool ExpectRepairable(int run) {
+        const auto text = engine::files::TryReadFile(Persistent() / "versions.csv");
+        EXPECT_TRUE(text) << "run " << run;
+        if (!text) return false;
+        std::shared_ptr<Brivok::VersionInfo> local;
+        EXPECT_NO_THROW(local = Brivok::VersionInfo::Parse(*text, true)) << "run " << run;
+        if (!local) return false;
+        bool someNew = false;
+        for (const auto& row : local->infoList) {
+            const std::string onDisk =
+                Brivok::FileTool::GetFileMd5((Persistent() / row->path).string());
+            const auto wanted = remote_->GetVersionFileInfo(row->path);
+            const bool queuedAgain = wanted && wanted->md5 != row->md5;
+            EXPECT_TRUE(onDisk == row->md5 || queuedAgain) << "run " << run << ": " << row->path;
+            someNew = someNew || (wanted && onDisk == wanted->md5 && queuedAgain);
+        }
+        return someNew;
+    }
+
+    void ExpectConverged(int run) {
+        const auto local = Brivok::VersionInfo::Parse(
+            engine::files::ReadFile(Persistent() / "versions.csv"), true);
+        EXPECT_EQ(local->version, "1.0.1") << "run " << run;
+        for (const auto& row : remote_->infoList) {
+            EXPECT_EQ(Brivok::FileTool::GetFileMd5((Persistent() / row->path).string()), row->md5)
+                << "run " << run << ": " << row->path;
+        }
+    }
+
+    testing_support::TempDir work_;
+    std::shared_ptr<Brivok::VersionInfo> remote_;
+    std::unique_ptr<ServerProcess> server_;
+};
+
+TEST_F(UpdateCrashTest, AKilledBatchAlwaysLeavesARepairableDevice) {
+    // How long an undisturbed run takes: the kill moments are spread over it.
+    FreshDevice();
+    const auto started = Clock::now();
+    ASSERT_EQ(Wait(Spawn(Root(), server_->Url())), 0);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+    ExpectConverged(-1);
+
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<std::int64_t> moment(0, span.count());
+    int halfWay = 0;
+    for (int run = 0; run < kKills && !HasFailure(); ++run) {
+        FreshDevice();
+        const pid_t child = Spawn(Root(), server_->Url());
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        kill(child, SIGKILL);
+        Wait(child);
+        if (ExpectRepairable(run)) ++halfWay;
+        ASSERT_EQ(Wait(Spawn(Root(), server_->Url())), 0) << "run " << run;
+        ExpectConverged(run);
+    }
+    // How many kills fell inside the batch; reported, not asserted (it depends on the machine).
+    RecordProperty("killsInsideTheBatch", halfWay);
+    std::printf("%d of %d kills fell inside the batch\n", halfWay, kKills);
+}
+
+}  // namespace
+}  // namespace update_flow

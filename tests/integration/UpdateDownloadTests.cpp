@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "UpdateFixture.h"
+#include "common/FileTool.h"
+#include "engine/FileSystem.h"
+#include "update/DownLoadGame.h"
+#include "update/DownLoadTask.h"
+#include "update/GloablVersionTool.h"
+#include "update/InitDownLoadGame.h"
+#include "update/VersionInfo.h"
+
+namespace update_flow {
+namespace {
+
+namespace fs = std::filesystem;
+using Brivok::EUpdateError;
+
+std::shared_ptr<Brivok::VersionInfo> LocalManifest(const fs::path& persistent) {
+    return Brivok::VersionInfo::Parse(engine::files::ReadFile(persistent / "versions.csv"), true);
+}
+
+class UpdateDownloadTest : public UpdateFlowTest {
+protected:
+    void SetUp() override {
+        Build("1.0.0",
+              {{"a.bin", "alpha"},
+               {"b.bin", "beta"},
+               {"luabytes/lobby.bytes", "lobby"},
+               {"game_slots/reel.bin", "reel"}},
+              true);
+        InstallShipped();
+        Build("1.0.1", {{"a.bin", "alpha two"},
+                        {"b.bin", "beta two"},
+                        {"c/new.bin", "brand new"},
+                        {"luabytes/lobby.bytes", "lobby"},
+                        {"game_slots/reel.bin", "reel two"},
+                        {"luabytes/game_slots/main.bytes", "slots main"},
+                        {"d.bin", "delta"},
+                        {"e.bin", "epsilon"}});
+    }
+    std::string File(const std::string& path) { return ServerFileUrlPath("1.0.1", path); }
+    const std::string a = File("a.bin");
+};
+
+TEST_F(UpdateDownloadTest, AnUpdateFetchesTheChangedFilesButNotTheGames) {
+    const auto check = RunCheck();
+    ASSERT_TRUE(check->needUpdate);
+    EXPECT_EQ(check->version, "1.0.1");
+    const auto batch = RunBatch();
+    ASSERT_TRUE(batch->success);
+    EXPECT_EQ(batch->ends, 1);
+    EXPECT_EQ(batch->lastCur, check->size);
+    EXPECT_EQ(batch->lastTotal, check->size);
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha two");
+    EXPECT_EQ(PersistentFile("c/new.bin"), "brand new");
+    EXPECT_EQ(PersistentFile("game_slots/reel.bin"), "reel");
+    EXPECT_FALSE(fs::exists(Persistent() / "luabytes/game_slots"));
+    const auto local = LocalManifest(Persistent());
+    EXPECT_EQ(local->version, "1.0.1");
+    EXPECT_EQ(local->GetVersionFileInfo("a.bin")->md5, Brivok::FileTool::GetMD5Hash("alpha two"));
+    EXPECT_EQ(local->GetVersionFileInfo("a.bin")->version, "1.0.0");  // keeps its label
+    // New rows follow the rows the device already had.
+    const std::size_t shippedRows =
+        Brivok::VersionInfo::Parse(engine::files::ReadFile(Shipped() / "versions.csv"), true)
+            ->infoList.size();
+    ASSERT_EQ(local->infoList.size(), shippedRows + 3);
+    EXPECT_EQ(local->infoList[shippedRows]->path, "c/new.bin");
+    EXPECT_EQ(RunCheck()->needUpdate, false);
+}
+
+TEST_F(UpdateDownloadTest, AFileThatFails30TimesStillArrives) {
+    server_->Respond(a, 500, "", 30);
+    RunCheck();
+    const auto batch = RunBatch();
+    EXPECT_TRUE(batch->success);
+    EXPECT_EQ(server_->CountOf(a), 31u);
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha two");
+}
+
+TEST_F(UpdateDownloadTest, AFileThatFails31TimesIsQueuedAloneByTheNextCheck) {
+    server_->Respond(a, 500, "", 31);
+    RunCheck();
+    auto batch = RunBatch();
+    EXPECT_FALSE(batch->success);
+    EXPECT_EQ(batch->error, EUpdateError::NetError);
+    EXPECT_EQ(server_->CountOf(a), 31u);
+    EXPECT_TRUE(log().Contains("a.bin下载失败"));
+    EXPECT_EQ(PersistentFile("b.bin"), "beta two");
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha");
+    EXPECT_EQ(LocalManifest(Persistent())->version, "1.0.1");
+
+    const auto check = RunCheck();
+    ASSERT_TRUE(check->needUpdate);
+    server_->ClearRequests();
+    batch = RunBatch();
+    EXPECT_TRUE(batch->success);
+    std::vector<std::string> fetched;
+    for (const auto& request : server_->Requests())
+        fetched.push_back(request.path);
+    EXPECT_EQ(fetched, (std::vector<std::string>{a}));
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha two");
+}
+
+TEST_F(UpdateDownloadTest, EachKindOfFaultIsAFailedAttemptAndTheRetryGetsTheRightBytes) {
+    server_->Respond(File("a.bin"), 404, "", 1);
+    server_->Respond(File("b.bin"), 500, "", 1);
+    server_->Stall(File("c/new.bin"), 1);
+    server_->Truncate(File("config.bytes"), "{\"version\": \"1.0.1\"}", 5, 1);
+    server_->ResetAfterHeaders(File("d.bin"), 1);
+    server_->ServeWrongBytes(File("e.bin"), 1);
+    RunCheck();
+    const auto batch = RunBatch();
+    EXPECT_TRUE(batch->success);
+    for (const char* path : {"a.bin", "b.bin", "c/new.bin", "config.bytes", "d.bin", "e.bin"}) {
+        EXPECT_EQ(server_->CountOf(File(path)), 2u) << path;
+        EXPECT_EQ(
+            Brivok::FileTool::GetFileMd5((Persistent() / path).string()),
+            Brivok::FileTool::GetFileMd5((ServerRoot() / "version/Android/1.0.1" / path).string()))
+            << path;
+    }
+}
+
+TEST_F(UpdateDownloadTest, WrongBytesAreNeverStoredOrRecorded) {
+    server_->ServeWrongBytes(a);
+    RunCheck();
+    const auto batch = RunBatch();
+    EXPECT_EQ(batch->error, EUpdateError::NetError);
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha");
+    EXPECT_TRUE(log().Contains("...a.bin的md5对不上啊"));
+    EXPECT_EQ(LocalManifest(Persistent())->GetVersionFileInfo("a.bin")->md5,
+              Brivok::FileTool::GetMD5Hash("alpha"));
+}
+
+TEST_F(UpdateDownloadTest, RowsWithoutAVersionComeFromTheLatestVersionFolder) {
+    const std::string md5 = Brivok::FileTool::GetMD5Hash("alpha two");
+    server_->Serve(File("versions.csv"), "1.0.1\na.bin," + md5 + ",9\n");
+    RunCheck();
+    const auto batch = RunBatch();
+    EXPECT_TRUE(batch->success);
+    EXPECT_EQ(server_->CountOf(a), 1u);
+}
+
+TEST_F(UpdateDownloadTest, APathLeadingOutOfTheDataFolderIsAFailedFile) {
+    const std::string md5 = Brivok::FileTool::GetMD5Hash("evil");
+    server_->Serve(File("versions.csv"), "1.0.1\n../evil.bin," + md5 + ",4,1.0.1\nb.bin," +
+                                             Brivok::FileTool::GetMD5Hash("beta two") +
+                                             ",8,1.0.1\n");
+    server_->Serve(File("../evil.bin"), "evil");
+    RunCheck();
+    const auto batch = RunBatch();
+    EXPECT_EQ(batch->error, EUpdateError::NetError);
+    EXPECT_FALSE(fs::exists(dir() / "evil.bin"));
+    EXPECT_TRUE(log().ContainsPart("../evil.bin"));
+    EXPECT_EQ(PersistentFile("b.bin"), "beta two");
+}
+
+TEST_F(UpdateDownloadTest, ABatchLargerThanTheFreeSpaceWritesNothing) {
+    const auto space = fs::space(Persistent());
+    std::string manifest = "1.0.1\n";
+    for (std::uintmax_t i = 0; i <= space.available / 4294967295u + 1; ++i)
+        manifest += "big" + std::to_string(i) + ",00,4294967295,1.0.1\n";
+    server_->Serve(File("versions.csv"), manifest);
+    const std::string before = engine::files::ReadFile(Persistent() / "versions.csv");
+    RunCheck();
+    server_->ClearRequests();
+    const auto batch = RunBatch();
+    EXPECT_EQ(batch->error, EUpdateError::NetError);
+    EXPECT_EQ(server_->RequestCount(), 0u);
+    EXPECT_EQ(engine::files::ReadFile(Persistent() / "versions.csv"), before);
+    EXPECT_TRUE(log().ContainsPart("not enough free space"));
+}
+
+TEST_F(UpdateDownloadTest, TheLocalPathReadsEveryFileFromTheShippedFolder) {
+    // The persistent folder holds an older version; the shipped one is newer.
+    Build("0.9.0", {{"a.bin", "old"}}, false);
+    fs::remove_all(Persistent());
+    fs::create_directories(Persistent());
+    fs::copy(work_ / "out-0.9.0", Persistent(), fs::copy_options::recursive);
+    Manager().SetGameParam("local");
+    const auto check = RunCheck();
+    ASSERT_TRUE(check->needUpdate);
+    EXPECT_EQ(check->version, "1.0.0");
+    server_->ClearRequests();
+    const auto batch = RunBatch();
+    EXPECT_TRUE(batch->success);
+    EXPECT_EQ(server_->RequestCount(), 0u);
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha");
+    EXPECT_EQ(PersistentFile("game_slots/reel.bin"), "reel");  // every row, games too
+}
+
+// ---- per-game downloads ---------------------------------------------------------------------
+
+struct GameReports {
+    std::vector<std::uint64_t> sizes;
+    std::vector<bool> results;
+};
+
+TEST_F(UpdateDownloadTest, GameChecksAddUpAndTheClosingCheckReportsZero) {
+    RunCheck();
+    auto reports = std::make_shared<GameReports>();
+    auto onSize = [reports](const std::string&, std::uint64_t size) {
+        reports->sizes.push_back(size);
+    };
+    Manager().StartCheckOneGameUpdate("game_slots", onSize);
+    Manager().StartCheckOneGameUpdate("game_slots", onSize);
+    const std::uint64_t one = std::string("reel two").size() + std::string("slots main").size();
+    ASSERT_EQ(reports->sizes, (std::vector<std::uint64_t>{one, 2 * one}));
+
+    Manager().StartDownLoadGame("game_slots", nullptr, [reports](const std::string& name, bool ok) {
+        EXPECT_EQ(name, "game_slots");
+        reports->results.push_back(ok);
+    });
+    ASSERT_TRUE(StepUntil([&] { return !reports->results.empty(); }));
+    EXPECT_EQ(reports->results, (std::vector<bool>{true}));
+    EXPECT_EQ(reports->sizes.back(), 0u);
+    EXPECT_EQ(PersistentFile("luabytes/game_slots/main.bytes"), "slots main");
+    EXPECT_EQ(LocalManifest(Persistent())->version, "1.0.0");  // a game leaves the version alone
+    EXPECT_TRUE(log().Contains("game_slots下载全部成功"));
+
+    Manager().StartCheckOneGameUpdate("Game_Slots", onSize);
+    EXPECT_EQ(reports->sizes.back(), 0u);
+    Manager().StartDownLoadGame("unknown", nullptr, [reports](const std::string&, bool ok) {
+        reports->results.push_back(ok);
+    });
+    Step(3);
+    EXPECT_EQ(reports->results.size(), 1u);
+}
+
+TEST_F(UpdateDownloadTest, AGameFileFailing11TimesArrivesInTheSecondAttempt) {
+    RunCheck();
+    server_->Respond(File("game_slots/reel.bin"), 500, "", 11);
+    auto reports = std::make_shared<GameReports>();
+    Manager().StartCheckOneGameUpdate("game_slots", nullptr);
+    Manager().StartDownLoadGame("game_slots", nullptr, [reports](const std::string&, bool ok) {
+        reports->results.push_back(ok);
+    });
+    ASSERT_TRUE(StepUntil([&] { return !reports->results.empty(); }));
+    EXPECT_EQ(reports->results, (std::vector<bool>{true}));
+    EXPECT_EQ(server_->CountOf(File("game_slots/reel.bin")), 12u);
+    EXPECT_TRUE(log().Contains("game_slots/reel.bin启动重试下载"));
+    EXPECT_EQ(PersistentFile("game_slots/reel.bin"), "reel two");
+}
+
+TEST_F(UpdateDownloadTest, AGameFileThatNeverArrivesEndsInAFailureAfterThreeMoreAttempts) {
+    RunCheck();
+    server_->Respond(File("game_slots/reel.bin"), 500);
+    auto reports = std::make_shared<GameReports>();
+    Manager().StartCheckOneGameUpdate("game_slots", nullptr);
+    Manager().StartDownLoadGame("game_slots", nullptr, [reports](const std::string&, bool ok) {
+        reports->results.push_back(ok);
+    });
+    ASSERT_TRUE(StepUntil([&] { return !reports->results.empty(); }));
+    EXPECT_EQ(reports->results, (std::vector<bool>{false}));
+    EXPECT_EQ(server_->CountOf(File("game_slots/reel.bin")), 44u);
+    EXPECT_EQ(PersistentFile("luabytes/game_slots/main.bytes"), "slots main");
+}
+
+TEST_F(UpdateDownloadTest, ACurrentGameReportsZeroAndCannotStart) {
+    auto reports = std::make_shared<GameReports>();
+    Manager().StartCheckOneGameUpdate("game_slots", [reports](const std::string&, std::uint64_t s) {
+        reports->sizes.push_back(s);
+    });  // no remote manifest yet
+    Manager().StartDownLoadGame("game_slots", nullptr, [reports](const std::string&, bool ok) {
+        reports->results.push_back(ok);
+    });
+    Step(2);
+    EXPECT_EQ(reports->sizes, (std::vector<std::uint64_t>{0}));
+    EXPECT_EQ(reports->results, (std::vector<bool>{false}));
+}
+
+// ---- single files and the first-start copy -------------------------------------------------
+
+struct SingleFile {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+    std::vector<int> errors;
+    std::vector<std::string> successes;
+};
+
+class SingleFileTest : public UpdateDownloadTest {
+protected:
+    std::shared_ptr<SingleFile> Fetch(const std::string& fileName) {
+        auto record = std::make_shared<SingleFile>();
+        Brivok::DownLoadTaskManager::Instance().AddTask(
+            server_->Url("/version/Android/1.0.1"), fileName,
+            [record](std::uint64_t cur, std::uint64_t total) {
+                record->progress.emplace_back(cur, total);
+            },
+            [record](int error) { record->errors.push_back(error); },
+            [record](const std::string& name) { record->successes.push_back(name); });
+        EXPECT_TRUE(
+            StepUntil([&] { return !record->errors.empty() || !record->successes.empty(); }));
+        Step(2);
+        return record;
+    }
+};
+
+TEST_F(SingleFileTest, AMatchingFileIsStoredAndRecorded) {
+    RunCheck();
+    const auto record = Fetch("c/new.bin");
+    EXPECT_EQ(record->successes, (std::vector<std::string>{"c/new.bin"}));
+    EXPECT_TRUE(record->errors.empty());
+    ASSERT_FALSE(record->progress.empty());
+    EXPECT_EQ(record->progress.back().first, 9u);
+    EXPECT_EQ(record->progress.back().second, 9u);
+    for (const auto& [cur, total] : record->progress)
+        EXPECT_LE(cur, total);
+    EXPECT_EQ(PersistentFile("c/new.bin"), "brand new");
+    EXPECT_TRUE(LocalManifest(Persistent())->GetVersionFileInfo("c/new.bin"));
+    EXPECT_TRUE(log().Contains("c/new.bin下载完毕"));
+}
+
+TEST_F(SingleFileTest, WrongBytesUnknownPathsAndUnreachableServersReportTheirCodes) {
+    EXPECT_EQ(Fetch("a.bin")->errors, (std::vector<int>{3}));  // no remote manifest yet
+    RunCheck();
+    server_->ServeWrongBytes(a);
+    EXPECT_EQ(Fetch("a.bin")->errors, (std::vector<int>{4}));
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha");
+    server_->Respond(a, 404);
+    EXPECT_EQ(Fetch("a.bin")->errors, (std::vector<int>{3}));
+    EXPECT_EQ(Fetch("not/listed.bin")->errors, (std::vector<int>{3}));
+}
+
+engine::FrameTask CopyAndCount(const Brivok::PathAndName& entry, int& finished) {
+    engine::FrameTask copy = Brivok::CopyTask().CopyFile(entry, 0, 1);
+    co_await copy;
+    ++finished;
+}
+
+TEST_F(UpdateFlowTest, TheFirstStartCopyMirrorsTheShippedFiles) {
+    Build("1.0.0", {{"top.bin", "top"}, {"deep/er/file.bin", "deep"}}, true);
+    fs::create_directories(Persistent());
+    engine::files::WriteFileAtomic(Persistent() / "top.bin", "stale");
+    const auto entries =
+        Brivok::PathAndName::ReadList(engine::files::ReadFile(Shipped() / "FileInfos.txt"));
+    Brivok::UpdateManager& host = Manager();
+    int done = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        host.StartFrameTask(CopyAndCount(entries[i], done));
+    }
+    host.StartFrameTask(CopyAndCount({"", "missing.bin"}, done));
+    host.StartFrameTask(CopyAndCount({"..", "../escape.bin"}, done));
+    ASSERT_TRUE(StepUntil([&] { return done == static_cast<int>(entries.size()) + 2; }));
+    EXPECT_EQ(PersistentFile("top.bin"), "top");
+    EXPECT_EQ(PersistentFile("deep/er/file.bin"), "deep");
+    EXPECT_EQ(PersistentFile("versions.csv"), engine::files::ReadFile(Shipped() / "versions.csv"));
+    EXPECT_FALSE(fs::exists(Persistent() / "missing.bin"));
+    EXPECT_TRUE(log().ContainsPart("uri = "));
+}
+
+}  // namespace
+}  // namespace update_flow
