@@ -1,0 +1,1 @@
+brivok_add_fuzzer(net_framing LIBS brivok_net)

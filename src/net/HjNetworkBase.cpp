@@ -1,0 +1,278 @@
+#include "net/HjNetworkBase.h"
+
+#include <chrono>
+#include <span>
+#include <utility>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "net/StreamBufferPool.h"
+
+namespace Networks {
+
+using CustomDataStruct::StreamBufferPool;
+
+namespace {
+
+// How long a worker waits before it looks again for a socket, or for room in a full queue.
+constexpr auto kIdleWait = std::chrono::milliseconds(1);
+
+}  // namespace
+
+std::string HjNetworkBase::ErrorMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+EventHandlerSlot& EventHandlerSlot::operator=(NetworkEventHandler handler) {
+    // The old handler is destroyed outside the lock: its captures are the caller's business.
+    {
+        std::lock_guard lock(mutex_);
+        handler_.swap(handler);
+    }
+    return *this;
+}
+
+EventHandlerSlot::operator bool() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(handler_);
+}
+
+NetworkEventHandler EventHandlerSlot::Get() const {
+    std::lock_guard lock(mutex_);
+    return handler_;
+}
+
+HjNetworkBase::HjNetworkBase(int maxBytesOnceSent, int maxReceiveBuffer)
+    : mMaxBytesOnceSent(maxBytesOnceSent), mMaxReceiveBuffer(maxReceiveBuffer) {}
+
+HjNetworkBase::~HjNetworkBase() {
+    // Only a safety net: a derived client stops its threads in its own destructor.
+    HjNetworkBase::StopAllThread();
+}
+
+void HjNetworkBase::SetHostPort(std::string ip, int port) {
+    mIp = std::move(ip);
+    mPort = port;
+}
+
+bool HjNetworkBase::IsConnect() const {
+    return mStatus == SOCKSTAT::CONNECTED;
+}
+
+std::shared_ptr<Socket> HjNetworkBase::ClientSocket() const {
+    std::lock_guard lock(mSocketLock);
+    return mClientSocket;
+}
+
+void HjNetworkBase::SetClientSocket(std::shared_ptr<Socket> socket) {
+    std::lock_guard lock(mSocketLock);
+    mClientSocket.swap(socket);
+}
+
+bool HjNetworkBase::MarkClosed() {
+    auto connected = SOCKSTAT::CONNECTED;
+    return mStatus.compare_exchange_strong(connected, SOCKSTAT::CLOSED);
+}
+
+void HjNetworkBase::QueueEvent(const EventHandlerSlot& handler, int result, std::string msg) {
+    auto handle = handler.Get();
+    if (!handle) return;
+    std::lock_guard lock(mNetworkEvtLock);
+    mNetworkEvtList.push_back(HjNetworkEvt{this, result, std::move(msg), std::move(handle)});
+    queuedEvents_ = mNetworkEvtList.size();
+}
+
+void HjNetworkBase::Connect() {
+    Close("Connect");
+    auto failed = [this](int result, std::string message) {
+        mStatus = SOCKSTAT::CLOSED;
+        if (OnConnect && OnClosed) QueueEvent(OnClosed, result, std::move(message));
+    };
+    try {
+        DoConnect();
+    } catch (const SocketReleasedException& e) {
+        failed(ESocketError::ERROR_3, e.what());
+    } catch (...) {
+        failed(ESocketError::ERROR_4, ErrorMessage(std::current_exception()));
+    }
+}
+
+void HjNetworkBase::OnConnected() {
+    StartAllThread();
+    mStatus = SOCKSTAT::CONNECTED;
+    QueueEvent(OnConnect, ESocketError::NORMAL, "Connect successfully");
+}
+
+void HjNetworkBase::StartAllThread() {
+    std::lock_guard lock(mThreadLock);
+    if (mReceiveThread.joinable()) return;
+    mReceiveWork = true;
+    mReceiveThread = std::thread([this] { ReceiveLoop(); });
+}
+
+void HjNetworkBase::StopAllThread() {
+    mReceiveMsgQueue.Dispose();
+    std::thread receive;
+    {
+        std::lock_guard lock(mThreadLock);
+        receive.swap(mReceiveThread);
+    }
+    if (!receive.joinable()) return;
+    mReceiveWork = false;
+    // A read blocked on an open connection only returns once the socket is shut down.
+    if (auto socket = ClientSocket()) socket->Release();
+    receive.join();
+}
+
+void HjNetworkBase::DoClose() {
+    std::shared_ptr<Socket> socket;
+    {
+        std::lock_guard lock(mSocketLock);
+        socket.swap(mClientSocket);
+    }
+    if (socket) socket->Release();
+    StopAllThread();
+}
+
+void HjNetworkBase::Close(const std::string& resson) {
+    if (!ClientSocket()) return;
+    try {
+        mStatus = SOCKSTAT::CLOSED;
+        DoClose();
+        QueueEvent(OnClosed, ESocketError::ERROR_5, resson);
+    } catch (...) {
+        QueueEvent(OnClosed, ESocketError::ERROR_4, "try do close error");
+    }
+}
+
+void HjNetworkBase::Dispose() {
+    OnClosed = nullptr;
+    ReceivePkgHandle = nullptr;
+    OnConnect = nullptr;
+    Close("Dispose");
+}
+
+void HjNetworkBase::SendMessage(const ByteArray&) {}
+
+void HjNetworkBase::UpdateNetState() {
+    if (!engine::Engine::TryCurrent()) return;
+    if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable &&
+        mStatus == SOCKSTAT::CONNECTED) {
+        Close("network unreachable");
+    }
+}
+
+void HjNetworkBase::UpdateNetwork() {
+    UpdatePacket();
+    UpdateEvt();
+}
+
+void HjNetworkBase::UpdatePacket() {
+    // A handler that calls UpdateNetwork again must not see this batch half delivered.
+    if (updatingPackets_ || mReceiveMsgQueue.Empty()) return;
+    updatingPackets_ = true;
+    mReceiveMsgQueue.MoveTo(mTemCodelList, mTempMsgList);
+    // Called through a copy: a handler may replace or clear the field (Dispose does), which
+    // must not destroy the handler that is running.
+    const ReceivePackageHandler handler = ReceivePkgHandle;
+    for (std::size_t i = 0; i < mTempMsgList.size(); ++i) {
+        if (!ReceivePkgHandle) continue;
+        try {
+            handler(mTemCodelList[i], mTempMsgList[i]);
+        } catch (...) {
+            engine::Debug::LogError("Got the an exception :" +
+                                    ErrorMessage(std::current_exception()));
+            break;
+        }
+    }
+    StreamBufferPool::RecycleBuffers(mTempMsgList);
+    mTemCodelList.clear();
+    updatingPackets_ = false;
+}
+
+void HjNetworkBase::UpdateEvt() {
+    while (queuedEvents_ > 0) {
+        HjNetworkEvt evt;
+        {
+            std::lock_guard lock(mNetworkEvtLock);
+            if (mNetworkEvtList.empty()) return;
+            evt = std::move(mNetworkEvtList.front());
+            mNetworkEvtList.pop_front();
+            queuedEvents_ = mNetworkEvtList.size();
+        }
+        // No lock while the handler runs: it may close the client, which waits for threads
+        // that queue events under that lock.
+        try {
+            if (!evt.evtHandle) {
+                throw engine::NullReferenceException("the event has no handler");
+            }
+            evt.evtHandle(evt.sender, evt.result, evt.msg);
+        } catch (...) {
+            engine::Debug::LogError("Got the an exception :" +
+                                    ErrorMessage(std::current_exception()));
+            std::deque<HjNetworkEvt> dropped;
+            {
+                std::lock_guard lock(mNetworkEvtLock);
+                dropped.swap(mNetworkEvtList);
+                queuedEvents_ = 0;
+            }
+            return;
+        }
+    }
+}
+
+bool HjNetworkBase::ReceiveQueueFull() {
+    return mReceiveMsgQueue.Count() >= kMaxQueuedPackets ||
+           mReceiveMsgQueue.ByteCount() >= kMaxQueuedPacketBytes;
+}
+
+void HjNetworkBase::ReceiveLoop() {
+    std::shared_ptr<StreamBuffer> stream;
+    try {
+        stream = StreamBufferPool::GetStream(mMaxReceiveBuffer, true, true);
+        const auto& buffer = stream->GetBuffer();
+        const int size = stream->size();
+        int cur = 0;
+        while (mReceiveWork) {
+            auto socket = ClientSocket();
+            if (!socket) {
+                std::this_thread::sleep_for(kIdleWait);
+                continue;
+            }
+            if (ReceiveQueueFull()) {
+                // Until UpdateNetwork takes the packets; the server waits meanwhile.
+                mReceiveMsgQueue.WaitForRoom(kMaxQueuedPackets, kMaxQueuedPacketBytes, kIdleWait);
+                continue;
+            }
+            const auto free = static_cast<std::size_t>(size - cur);
+            const int count = socket->Receive(std::span(buffer->data() + cur, free));
+            if (count == 0) {
+                mStatus = SOCKSTAT::CLOSED;
+                break;
+            }
+            cur += count;
+            DoReceive(*stream, cur);
+            if (cur == size) {
+                throw engine::IOException("Receive from sever no enough buff size:" +
+                                          std::to_string(cur));
+            }
+        }
+    } catch (const SocketReleasedException&) {
+        mStatus = SOCKSTAT::CLOSED;
+    } catch (...) {
+        if (ClientSocket() && MarkClosed()) {
+            QueueEvent(OnClosed, ESocketError::ERROR_4, ErrorMessage(std::current_exception()));
+        }
+    }
+    if (stream) StreamBufferPool::RecycleStream(stream);
+    MarkClosed();
+}
+
+}  // namespace Networks

@@ -1,0 +1,116 @@
+#include "net/MessageQueue.h"
+
+#include <iterator>
+#include <utility>
+
+#include "net/StreamBufferPool.h"
+
+namespace Networks {
+
+namespace {
+
+// Appends `from` to `to` and leaves `from` empty. An empty target simply trades storage with
+// the source, so in the steady state the two lists hand the same capacity back and forth and
+// nothing is allocated.
+template <class T>
+void Transfer(std::vector<T>& from, std::vector<T>& to) {
+    if (to.empty()) {
+        to.swap(from);
+    } else {
+        to.insert(to.end(), std::make_move_iterator(from.begin()),
+                  std::make_move_iterator(from.end()));
+    }
+    from.clear();
+}
+
+}  // namespace
+
+MessageQueue::MessageQueue(int capacity) {
+    const auto reserved = static_cast<std::size_t>(capacity > 0 ? capacity : 0);
+    mCodeList.reserve(reserved);
+    mMessageList.reserve(reserved);
+}
+
+void MessageQueue::Add(ByteArray o) {
+    std::lock_guard lock(mMutex);
+    byteCount_ += CustomDataStruct::LengthOf(o);
+    mMessageList.push_back(std::move(o));
+    count_ = mMessageList.size();
+}
+
+void MessageQueue::Add(int code, ByteArray o) {
+    std::lock_guard lock(mMutex);
+    byteCount_ += CustomDataStruct::LengthOf(o);
+    mCodeList.push_back(code);
+    mMessageList.push_back(std::move(o));
+    count_ = mMessageList.size();
+}
+
+void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays) {
+    std::size_t bytes = 0;
+    for (const auto& array : arrays)
+        bytes += CustomDataStruct::LengthOf(array);
+    AddRange(codes, arrays, bytes);
+}
+
+void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays,
+                            std::size_t bytes) {
+    if (arrays.empty()) return;
+    {
+        std::lock_guard lock(mMutex);
+        Transfer(codes, mCodeList);
+        Transfer(arrays, mMessageList);
+        byteCount_ += bytes;
+        count_ = mMessageList.size();
+    }
+}
+
+void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
+    {
+        std::lock_guard lock(mMutex);
+        Transfer(mMessageList, bytesList);
+        byteCount_ = 0;
+        count_ = 0;
+    }
+    taken_.notify_all();
+}
+
+void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& bytesList) {
+    {
+        std::lock_guard lock(mMutex);
+        Transfer(mCodeList, codeList);
+        Transfer(mMessageList, bytesList);
+        byteCount_ = 0;
+        count_ = 0;
+    }
+    taken_.notify_all();
+}
+
+bool MessageQueue::WaitForRoom(std::size_t maxCount, std::size_t maxBytes,
+                               std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mMutex);
+    return taken_.wait_for(lock, timeout,
+                           [&] { return count_ < maxCount && byteCount_ < maxBytes; });
+}
+
+bool MessageQueue::Empty() {
+    return count_ == 0;
+}
+
+void MessageQueue::Dispose() {
+    std::vector<ByteArray> unread;
+    {
+        std::lock_guard lock(mMutex);
+        if (disposedValue) return;
+        disposedValue = true;
+        unread.swap(mMessageList);
+        mCodeList.clear();
+        byteCount_ = 0;
+        count_ = 0;
+    }
+    taken_.notify_all();
+    // Recycled outside the queue's lock: the pool takes its own, and no code holds two.
+    CustomDataStruct::StreamBufferPool::RecycleBuffers(unread);
+}
+
+}  // namespace Networks
