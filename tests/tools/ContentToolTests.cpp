@@ -20,6 +20,7 @@
 #include "engine/TextAsset.h"
 #include "engine/Transform.h"
 #include "update/Csv.h"
+#include "update/ManifestSignature.h"
 #include "update/PathAndName.h"
 
 #pragma GCC diagnostic push
@@ -203,6 +204,20 @@ TEST_F(ContentToolTest, TheServerLayoutHoldsEachVersionAndTheChannelList) {
     EXPECT_EQ(
         list,
         R"([{"channel":7,"version":"2.0.1"},{"channel":9,"version":"2.0.2"},{"channel":11,"version":"2.0.2"}])");
+}
+
+TEST_F(ContentToolTest, GivenASecretKeyTheServerManifestIsSignedBesideIt) {
+    const auto keys = Brivok::ManifestSignature::GenerateKeyPair();
+    BuildOptions options = Options();
+    options.server = dir() / "server";
+    options.signingKey = keys.secretKey;
+    BuildContent(options);
+    const fs::path folder = dir() / "server" / "version" / "Android" / "2.0.1";
+    const std::string manifest = engine::files::ReadFile(folder / "versions.csv");
+    const std::string signature = engine::files::ReadFile(folder / "versions.csv.sig");
+    EXPECT_TRUE(Brivok::ManifestSignature::Verify(manifest, signature, keys.publicKey));
+    EXPECT_FALSE(Brivok::ManifestSignature::Verify(manifest + "x", signature, keys.publicKey));
+    EXPECT_FALSE(fs::exists(data() / "versions.csv.sig")) << "the shipped manifest is not signed";
 }
 
 TEST_F(ContentToolTest, BadContentFailsNamingTheFile) {

@@ -18,6 +18,7 @@
 #include "engine/FileSystem.h"
 #include "engine/Texture2D.h"
 #include "update/Csv.h"
+#include "update/ManifestSignature.h"
 #include "update/PathAndName.h"
 
 namespace brivok::content {
@@ -546,16 +547,23 @@ BuildResult BuildContent(const BuildOptions& options) {
     shipped.push_back(Brivok::PathAndName::ForFile("versions.csv"));
     Write(output / "FileInfos.txt", Brivok::PathAndName::WriteList(shipped));
 
-    if (options.server) LayOutServer(build, output, *options.server);
+    if (options.server) LayOutServer(build, output, *options.server, options.signingKey);
     return build;
 }
 
-void LayOutServer(const BuildResult& build, const fs::path& dataFolder, const fs::path& server) {
+void LayOutServer(const BuildResult& build, const fs::path& dataFolder, const fs::path& server,
+                  const std::string& signingKey) {
     const fs::path platform = server / "version" / build.platform;
     const fs::path folder = platform / build.version;
     for (const BuiltFile& file : build.files)
         Write(folder / file.path, ReadText(dataFolder / file.path));
-    Write(folder / "versions.csv", VersionsCsv(build));
+    const std::string manifest = VersionsCsv(build);
+    Write(folder / "versions.csv", manifest);
+    if (!signingKey.empty()) {
+        Write(folder /
+                  (std::string("versions.csv") + std::string(Brivok::ManifestSignature::kSuffix)),
+              Brivok::ManifestSignature::Sign(manifest, signingKey));
+    }
 
     // version.txt: this version for each of the build's channels, other channels as they were.
     std::vector<std::pair<int, std::string>> entries;

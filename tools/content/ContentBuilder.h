@@ -43,6 +43,9 @@ struct BuildOptions {
     // Override the description's version and platform when not empty.
     std::string version;
     std::string platform;
+    // When not empty: the secret signing key (hexadecimal) whose detached signature of the
+    // server's versions.csv is written beside it as versions.csv.sig.
+    std::string signingKey;
 };
 
 struct BuiltFile {
@@ -66,7 +69,7 @@ BuildResult BuildContent(const BuildOptions& options);
 // records the version for each channel in server/version/<platform>/version.txt (entries of
 // other channels are kept). Throws ContentError.
 void LayOutServer(const BuildResult& build, const std::filesystem::path& dataFolder,
-                  const std::filesystem::path& server);
+                  const std::filesystem::path& server, const std::string& signingKey = {});
 
 // The MD5 digest of `bytes` as 32 lowercase hexadecimal digits.
 std::string Md5Hex(std::string_view bytes);

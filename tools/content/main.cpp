@@ -2,12 +2,15 @@
 //
 //   brivok-content build --source content --output out/data [--server out/server]
 //                        [--description content/build.json] [--version 1.0.1] [--platform Android]
+//                        [--sign-key secret.key]
 //   brivok-content inspect out/data/uiinitloading
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <iostream>
 
 #include "content/ContentBuilder.h"
+#include "engine/FileSystem.h"
 
 int main(int argc, char** argv) {
     using namespace brivok::content;
@@ -29,6 +32,12 @@ int main(int argc, char** argv) {
                       "The content version (default: the description's)");
     build->add_option("--platform", options.platform,
                       "The platform folder (default: the description's)");
+    std::filesystem::path signingKeyFile;
+    build
+        ->add_option("--sign-key", signingKeyFile,
+                     "A file holding the secret key (hexadecimal) that signs the server's "
+                     "versions.csv")
+        ->check(CLI::ExistingFile);
 
     std::string bundle;
     CLI::App* inspect = app.add_subcommand("inspect", "List a bundle file's index");
@@ -38,6 +47,13 @@ int main(int argc, char** argv) {
     try {
         if (*build) {
             if (!server.empty()) options.server = server;
+            if (!signingKeyFile.empty()) {
+                std::string key = engine::files::ReadFile(signingKeyFile);
+                while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) {
+                    key.pop_back();
+                }
+                options.signingKey = std::move(key);
+            }
             const BuildResult result = BuildContent(options);
             std::cout << "built version " << result.version << " for " << result.platform << ": "
                       << result.files.size() << " files in " << options.output.string() << "\n";
