@@ -1,0 +1,497 @@
+// The engine types scripts use, under Shell.Engine.
+
+#include <cstdio>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Component.h"
+#include "engine/Debug.h"
+#include "engine/FrameTask.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/RectTransform.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "lua/LuaFields.h"
+#include "lua/LuaRegistry.h"
+
+namespace {
+
+using engine::Color;
+using engine::Component;
+using engine::GameObject;
+using engine::Object;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+
+// --- objects ---------------------------------------------------------------------------------
+
+void DestroyNow(Object* object) {
+    Object::Destroy(object);
+}
+
+GameObject* CreateUnnamed() {
+    return GameObject::Create();
+}
+
+Component* GetComponentOf(GameObject& object, lua::ClassRef type) {
+    if (!type.desc->getComponent) {
+        throw engine::ArgumentException(type.desc->fullName + " is not a component type");
+    }
+    return type.desc->getComponent(&object);
+}
+
+Component* AddComponentTo(GameObject& object, lua::ClassRef type) {
+    if (!type.desc->addComponent) {
+        throw engine::ArgumentException(type.desc->fullName +
+                                        " cannot be added to a scene object from a script");
+    }
+    return type.desc->addComponent(&object);
+}
+
+Component* GetSiblingComponent(Component& component, lua::ClassRef type) {
+    return GetComponentOf(*component.gameObject(), type);
+}
+
+engine::FrameTaskHandle StartScriptTask(Component& component,
+                                        std::unique_ptr<engine::IEnumerator> task) {
+    return component.StartFrameTask(std::move(task));
+}
+
+engine::FrameTaskHandle StartNamedTask(Component& component, std::string_view name) {
+    return component.StartFrameTask(name);
+}
+
+void StopTask(Component& component, engine::FrameTaskHandle handle) {
+    component.StopFrameTask(handle);
+}
+
+void StopNamedTask(Component& component, std::string_view name) {
+    component.StopFrameTask(name);
+}
+
+void CancelAllInvokes(Component& component) {
+    component.CancelInvoke();
+}
+
+void CancelNamedInvoke(Component& component, std::string_view name) {
+    component.CancelInvoke(name);
+}
+
+bool IsInvokingAny(const Component& component) {
+    return component.IsInvoking();
+}
+
+bool IsInvokingNamed(const Component& component, std::string_view name) {
+    return component.IsInvoking(name);
+}
+
+void SetParent(Transform& transform, Transform* parent) {
+    transform.SetParent(parent);
+}
+
+void SetParentKeeping(Transform& transform, Transform* parent, bool worldPositionStays) {
+    transform.SetParent(parent, worldPositionStays);
+}
+
+// --- vectors and colours ---------------------------------------------------------------------
+
+std::string Format(const char* format, auto... values) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, static_cast<double>(values)...);
+    return text;
+}
+
+template <class V>
+V Zero() {
+    return V(0.0f);
+}
+template <class V>
+V One() {
+    return V(1.0f);
+}
+template <class V>
+V Add(V a, V b) {
+    return a + b;
+}
+template <class V>
+V Subtract(V a, V b) {
+    return a - b;
+}
+template <class V>
+V Scale(V a, float s) {
+    return a * s;
+}
+template <class V>
+V ScaleLeft(float s, V a) {
+    return a * s;
+}
+template <class V>
+V Multiply(V a, V b) {
+    return a * b;
+}
+template <class V>
+V Divide(V a, float s) {
+    return a / s;
+}
+template <class V>
+V Negate(V a) {
+    return -a;
+}
+template <class V>
+float Magnitude(const V& v) {
+    return glm::length(v);
+}
+template <class V>
+float SqrMagnitude(const V& v) {
+    return glm::dot(v, v);
+}
+template <class V>
+V Normalized(const V& v) {
+    const float length = glm::length(v);
+    return length > 1e-5f ? v / length : V(0.0f);
+}
+template <class V>
+float Dot(V a, V b) {
+    return glm::dot(a, b);
+}
+template <class V>
+float Distance(V a, V b) {
+    return glm::distance(a, b);
+}
+template <class V>
+V LerpVector(V a, V b, float t) {
+    return a + (b - a) * engine::Mathf::Clamp01(t);
+}
+template <class V>
+bool ApproximatelyEqual(V a, V b) {
+    if constexpr (std::is_same_v<V, Vector4>) {
+        return glm::distance(a, b) < 1e-5f;
+    } else {
+        return engine::math::Approximately(a, b);
+    }
+}
+
+Vector2 MakeVector2(float x, float y) {
+    return {x, y};
+}
+Vector3 MakeVector3(float x, float y, float z) {
+    return {x, y, z};
+}
+Vector3 MakeVector3Flat(float x, float y) {
+    return {x, y, 0.0f};
+}
+Vector4 MakeVector4(float x, float y, float z, float w) {
+    return {x, y, z, w};
+}
+std::string Vector2Text(const Vector2& v) {
+    return Format("(%.2f, %.2f)", v.x, v.y);
+}
+std::string Vector3Text(const Vector3& v) {
+    return Format("(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
+}
+std::string Vector4Text(const Vector4& v) {
+    return Format("(%.2f, %.2f, %.2f, %.2f)", v.x, v.y, v.z, v.w);
+}
+Vector3 Up() {
+    return {0, 1, 0};
+}
+Vector3 Down() {
+    return {0, -1, 0};
+}
+Vector3 Left() {
+    return {-1, 0, 0};
+}
+Vector3 Right() {
+    return {1, 0, 0};
+}
+Vector3 Forward() {
+    return {0, 0, 1};
+}
+Vector3 Back() {
+    return {0, 0, -1};
+}
+Vector3 Cross(Vector3 a, Vector3 b) {
+    return glm::cross(a, b);
+}
+Vector3 MoveTowards3(Vector3 current, Vector3 target, float maxDistanceDelta) {
+    return engine::math::MoveTowards(current, target, maxDistanceDelta);
+}
+Vector2 MoveTowards2(Vector2 current, Vector2 target, float maxDistanceDelta) {
+    return engine::math::MoveTowards(current, target, maxDistanceDelta);
+}
+
+template <class V>
+void VectorCommon(lua::ClassBuilder<V>& b) {
+    b.template StaticProperty<&Zero<V>>("zero")
+        .template StaticProperty<&One<V>>("one")
+        .template Property<&Magnitude<V>>("magnitude")
+        .template Property<&SqrMagnitude<V>>("sqrMagnitude")
+        .template Property<&Normalized<V>>("normalized")
+        .template Static<&Dot<V>>("Dot", {"a", "b"})
+        .template Static<&Distance<V>>("Distance", {"a", "b"})
+        .template Static<&LerpVector<V>>("Lerp", {"a", "b", "t"})
+        .template Operator<&Add<V>>("__add")
+        .template Operator<&Subtract<V>>("__sub")
+        .template Operator<&Scale<V>>("__mul")
+        .template Operator<&ScaleLeft<V>>("__mul")
+        .template Operator<&Multiply<V>>("__mul")
+        .template Operator<&Divide<V>>("__div")
+        .template Operator<&Negate<V>>("__unm")
+        .template Operator<&ApproximatelyEqual<V>>("__eq");
+}
+
+Color MakeColor(float r, float g, float b) {
+    return {r, g, b, 1.0f};
+}
+Color MakeColorAlpha(float r, float g, float b, float a) {
+    return {r, g, b, a};
+}
+Color White() {
+    return Color::White();
+}
+Color Black() {
+    return Color::Black();
+}
+Color Clear() {
+    return Color::Clear();
+}
+bool SameColor(Color a, Color b) {
+    return a == b;
+}
+std::string ColorText(const Color& c) {
+    return Format("RGBA(%.3f, %.3f, %.3f, %.3f)", c.r, c.g, c.b, c.a);
+}
+
+engine::WaitForSeconds MakeWait(float seconds) {
+    return engine::WaitForSeconds{seconds};
+}
+
+int GetIntOrZero(std::string_view key) {
+    return engine::PlayerPrefs::GetInt(key);
+}
+float GetFloatOrZero(std::string_view key) {
+    return engine::PlayerPrefs::GetFloat(key);
+}
+std::string GetStringOrEmpty(std::string_view key) {
+    return engine::PlayerPrefs::GetString(key);
+}
+
+}  // namespace
+
+BRIVOK_LUA_BINDINGS(Engine) {
+    using lua::LuaType;
+
+    registry.Class<Object>("Engine", "Object")
+        .RawMethod("IsNull", &lua::detail::IsNullMethod,
+                   LuaType{LuaType::Kind::Function, {LuaType::Kind::Boolean}})
+        .Property<&Object::name, &Object::SetName>("name")
+        .Method<&Object::GetInstanceID>("GetInstanceID")
+        .Static<&DestroyNow>("Destroy", {"object"})
+        .Static<&Object::Destroy>("Destroy", {"object", "delaySeconds"})
+        .Static<&Object::DestroyImmediate>("DestroyImmediate", {"object"});
+
+    registry.Class<GameObject, Object>("Engine", "GameObject")
+        .Factory<&CreateUnnamed>()
+        .Factory<&GameObject::Create>({"name"})
+        .Static<&GameObject::Create>("Create", {"name"})
+        .Static<&GameObject::CreateUI>("CreateUI", {"name"})
+        .Static<&GameObject::Find>("Find", {"name"})
+        .Static<&GameObject::DontDestroyOnLoad>("DontDestroyOnLoad", {"object"})
+        .Property<&GameObject::transform>("transform")
+        .Property<&GameObject::parent>("parent")
+        .Property<&GameObject::activeSelf>("activeSelf")
+        .Property<&GameObject::activeInHierarchy>("activeInHierarchy")
+        .Method<&GameObject::SetActive>("SetActive", {"active"})
+        .Method<&GetComponentOf>("GetComponent", {"type"})
+        .Method<&AddComponentTo>("AddComponent", {"type"});
+
+    registry.Class<Component, Object>("Engine", "Component")
+        .Property<&Component::gameObject>("gameObject")
+        .Property<&Component::transform>("transform")
+        .Property<&Component::enabled, &Component::SetEnabled>("enabled")
+        .Property<&Component::isActiveAndEnabled>("isActiveAndEnabled")
+        .MemberFallback(&lua::ReadAuthoredField, &lua::WriteAuthoredField)
+        .Method<&GetSiblingComponent>("GetComponent", {"type"})
+        .Method<&StartScriptTask>("StartFrameTask", {"task"})
+        .Method<&StartNamedTask>("StartFrameTask", {"name"})
+        .Method<&StopTask>("StopFrameTask", {"handle"})
+        .Method<&StopNamedTask>("StopFrameTask", {"name"})
+        .Method<&Component::StopAllFrameTasks>("StopAllFrameTasks")
+        .Method<&Component::IsFrameTaskRunning>("IsFrameTaskRunning", {"handle"})
+        .Method<&Component::Invoke>("Invoke", {"name", "delaySeconds", "call"})
+        .Method<&Component::InvokeRepeating>("InvokeRepeating",
+                                             {"name", "delaySeconds", "periodSeconds", "call"})
+        .Method<&CancelAllInvokes>("CancelInvoke")
+        .Method<&CancelNamedInvoke>("CancelInvoke", {"name"})
+        .Method<&IsInvokingAny>("IsInvoking")
+        .Method<&IsInvokingNamed>("IsInvoking", {"name"});
+
+    registry.Class<Transform, Component>("Engine", "Transform")
+        .Property<&Transform::parent, &SetParent>("parent")
+        .Method<&SetParent>("SetParent", {"parent"})
+        .Method<&SetParentKeeping>("SetParent", {"parent", "worldPositionStays"})
+        .Property<&Transform::root>("root")
+        .Property<&Transform::childCount>("childCount")
+        .Method<&Transform::GetChild>("GetChild", {"index"})
+        .Method<&Transform::GetSiblingIndex>("GetSiblingIndex")
+        .Method<&Transform::SetSiblingIndex>("SetSiblingIndex", {"index"})
+        .Method<&Transform::SetAsFirstSibling>("SetAsFirstSibling")
+        .Method<&Transform::SetAsLastSibling>("SetAsLastSibling")
+        .Method<&Transform::Find>("Find", {"path"})
+        .Method<&Transform::IsChildOf>("IsChildOf", {"ancestor"})
+        .Property<&Transform::localPosition, &Transform::SetLocalPosition>("localPosition")
+        .Property<&Transform::localScale, &Transform::SetLocalScale>("localScale")
+        .Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("localEulerAngles")
+        .Property<&Transform::position, &Transform::SetPosition>("position")
+        .Property<&Transform::eulerAngles, &Transform::SetEulerAngles>("eulerAngles")
+        .Property<&Transform::lossyScale>("lossyScale")
+        .Property<&Transform::right>("right")
+        .Property<&Transform::up>("up")
+        .Property<&Transform::forward>("forward")
+        .Method<&Transform::TransformPoint>("TransformPoint", {"point"})
+        .Method<&Transform::InverseTransformPoint>("InverseTransformPoint", {"point"})
+        .Method<&Transform::TransformDirection>("TransformDirection", {"direction"})
+        .Method<&Transform::InverseTransformDirection>("InverseTransformDirection", {"direction"})
+        .Method<&Transform::Translate>("Translate", {"worldOffset"});
+
+    using engine::RectTransform;
+    registry.Class<RectTransform, Transform>("Engine", "RectTransform")
+        .Property<&RectTransform::anchorMin, &RectTransform::SetAnchorMin>("anchorMin")
+        .Property<&RectTransform::anchorMax, &RectTransform::SetAnchorMax>("anchorMax")
+        .Property<&RectTransform::pivot, &RectTransform::SetPivot>("pivot")
+        .Property<&RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition>(
+            "anchoredPosition")
+        .Property<&RectTransform::sizeDelta, &RectTransform::SetSizeDelta>("sizeDelta")
+        .Property<&RectTransform::offsetMin, &RectTransform::SetOffsetMin>("offsetMin")
+        .Property<&RectTransform::offsetMax, &RectTransform::SetOffsetMax>("offsetMax")
+        .Method<&RectTransform::GetWorldCorners>("GetWorldCorners")
+        .Method<&RectTransform::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors",
+                                                           {"axis", "size"});
+
+    auto vector2 = registry.ValueType<Vector2>("Engine", "Vector2");
+    vector2.Factory<&Zero<Vector2>>()
+        .Factory<&MakeVector2>({"x", "y"})
+        .Field<&Vector2::x>("x")
+        .Field<&Vector2::y>("y")
+        .Static<&MoveTowards2>("MoveTowards", {"current", "target", "maxDistanceDelta"})
+        .Operator<&Vector2Text>("__tostring");
+    VectorCommon(vector2);
+
+    auto vector3 = registry.ValueType<Vector3>("Engine", "Vector3");
+    vector3.Factory<&Zero<Vector3>>()
+        .Factory<&MakeVector3>({"x", "y", "z"})
+        .Factory<&MakeVector3Flat>({"x", "y"})
+        .Field<&Vector3::x>("x")
+        .Field<&Vector3::y>("y")
+        .Field<&Vector3::z>("z")
+        .StaticProperty<&Up>("up")
+        .StaticProperty<&Down>("down")
+        .StaticProperty<&Left>("left")
+        .StaticProperty<&Right>("right")
+        .StaticProperty<&Forward>("forward")
+        .StaticProperty<&Back>("back")
+        .Static<&Cross>("Cross", {"a", "b"})
+        .Static<&MoveTowards3>("MoveTowards", {"current", "target", "maxDistanceDelta"})
+        .Operator<&Vector3Text>("__tostring");
+    VectorCommon(vector3);
+
+    auto vector4 = registry.ValueType<Vector4>("Engine", "Vector4");
+    vector4.Factory<&Zero<Vector4>>()
+        .Factory<&MakeVector4>({"x", "y", "z", "w"})
+        .Field<&Vector4::x>("x")
+        .Field<&Vector4::y>("y")
+        .Field<&Vector4::z>("z")
+        .Field<&Vector4::w>("w")
+        .Operator<&Vector4Text>("__tostring");
+    VectorCommon(vector4);
+
+    registry.ValueType<Color>("Engine", "Color")
+        .Factory<&MakeColor>({"r", "g", "b"})
+        .Factory<&MakeColorAlpha>({"r", "g", "b", "a"})
+        .Field<&Color::r>("r")
+        .Field<&Color::g>("g")
+        .Field<&Color::b>("b")
+        .Field<&Color::a>("a")
+        .StaticProperty<&White>("white")
+        .StaticProperty<&Black>("black")
+        .StaticProperty<&Clear>("clear")
+        .Operator<&SameColor>("__eq")
+        .Operator<&ColorText>("__tostring");
+
+    registry.ValueType<engine::WaitForSeconds>("Engine", "WaitForSeconds")
+        .Factory<&MakeWait>({"seconds"})
+        .Field<&engine::WaitForSeconds::seconds>("seconds");
+
+    using engine::Time;
+    registry.Class<Time>("Engine", "Time")
+        .StaticProperty<&Time::deltaTime>("deltaTime")
+        .StaticProperty<&Time::unscaledDeltaTime>("unscaledDeltaTime")
+        .StaticProperty<&Time::fixedDeltaTime, &Time::SetFixedDeltaTime>("fixedDeltaTime")
+        .StaticProperty<&Time::time>("time")
+        .StaticProperty<&Time::unscaledTime>("unscaledTime")
+        .StaticProperty<&Time::realtimeSinceStartup>("realtimeSinceStartup")
+        .StaticProperty<&Time::frameCount>("frameCount")
+        .StaticProperty<&Time::timeScale, &Time::SetTimeScale>("timeScale");
+
+    using engine::PlayerPrefs;
+    registry.Class<PlayerPrefs>("Engine", "PlayerPrefs")
+        .Static<&PlayerPrefs::SetInt>("SetInt", {"key", "value"})
+        .Static<&GetIntOrZero>("GetInt", {"key"})
+        .Static<&PlayerPrefs::GetInt>("GetInt", {"key", "defaultValue"})
+        .Static<&PlayerPrefs::SetFloat>("SetFloat", {"key", "value"})
+        .Static<&GetFloatOrZero>("GetFloat", {"key"})
+        .Static<&PlayerPrefs::GetFloat>("GetFloat", {"key", "defaultValue"})
+        .Static<&PlayerPrefs::SetString>("SetString", {"key", "value"})
+        .Static<&GetStringOrEmpty>("GetString", {"key"})
+        .Static<&PlayerPrefs::GetString>("GetString", {"key", "defaultValue"})
+        .Static<&PlayerPrefs::HasKey>("HasKey", {"key"})
+        .Static<&PlayerPrefs::DeleteKey>("DeleteKey", {"key"})
+        .Static<&PlayerPrefs::DeleteAll>("DeleteAll")
+        .Static<&PlayerPrefs::Save>("Save");
+
+    using engine::Debug;
+    registry.Class<Debug>("Engine", "Debug")
+        .Static<static_cast<void (*)(std::string_view)>(&Debug::Log)>("Log", {"message"})
+        .Static<&Debug::LogWarning>("LogWarning", {"message"})
+        .Static<&Debug::LogError>("LogError", {"message"});
+
+    using engine::Application;
+    using engine::NetworkReachability;
+    using engine::RuntimePlatform;
+    registry.Enum<RuntimePlatform>("Engine", "RuntimePlatform",
+                                   {{"Android", RuntimePlatform::Android},
+                                    {"IPhonePlayer", RuntimePlatform::IPhonePlayer},
+                                    {"WindowsPlayer", RuntimePlatform::WindowsPlayer},
+                                    {"OSXPlayer", RuntimePlatform::OSXPlayer},
+                                    {"LinuxPlayer", RuntimePlatform::LinuxPlayer},
+                                    {"WebGLPlayer", RuntimePlatform::WebGLPlayer},
+                                    {"WindowsEditor", RuntimePlatform::WindowsEditor},
+                                    {"OSXEditor", RuntimePlatform::OSXEditor},
+                                    {"LinuxEditor", RuntimePlatform::LinuxEditor}});
+    registry.Enum<NetworkReachability>(
+        "Engine", "NetworkReachability",
+        {{"NotReachable", NetworkReachability::NotReachable},
+         {"ReachableViaCarrierDataNetwork", NetworkReachability::ReachableViaCarrierDataNetwork},
+         {"ReachableViaLocalAreaNetwork", NetworkReachability::ReachableViaLocalAreaNetwork}});
+    registry.Class<Application>("Engine", "Application")
+        .StaticProperty<&Application::persistentDataPath>("persistentDataPath")
+        .StaticProperty<&Application::streamingAssetsPath>("streamingAssetsPath")
+        .StaticProperty<&Application::dataPath>("dataPath")
+        .StaticProperty<&Application::platform>("platform")
+        .StaticProperty<&Application::isMobilePlatform>("isMobilePlatform")
+        .StaticProperty<&Application::identifier>("identifier")
+        .StaticProperty<&Application::version>("version")
+        .StaticProperty<&Application::productName>("productName")
+        .StaticProperty<&Application::targetFrameRate, &Application::SetTargetFrameRate>(
+            "targetFrameRate")
+        .StaticProperty<&Application::internetReachability, &Application::SetInternetReachability>(
+            "internetReachability")
+        .StaticProperty<&Application::isFocused>("isFocused")
+        .StaticProperty<&Application::isQuitting>("isQuitting")
+        .Static<&Application::Quit>("Quit")
+        .Static<&Application::OpenURL>("OpenURL", {"url"});
+}

@@ -1,0 +1,925 @@
+#include "lua/LuaRegistry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "engine/Exceptions.h"
+
+namespace lua {
+
+const Member* ClassDesc::Find(std::string_view member) const {
+    for (const Member& m : members) {
+        if (m.name == member) return &m;
+    }
+    return nullptr;
+}
+
+namespace detail {
+
+Member& AddMember(ClassDesc& desc, std::string_view name, MemberKind kind) {
+    for (const Member& m : desc.members) {
+        const bool sameTable =
+            (m.kind == MemberKind::Static || m.kind == MemberKind::StaticProperty) ==
+            (kind == MemberKind::Static || kind == MemberKind::StaticProperty);
+        if (m.name == name && sameTable) {
+            throw engine::InvalidOperationException(desc.fullName + " already has a member '" +
+                                                    std::string(name) + "'");
+        }
+    }
+    Member& m = desc.members.emplace_back();
+    m.name = name;
+    m.kind = kind;
+    return m;
+}
+
+void AddOverload(ClassDesc& desc, std::string_view name, MemberKind kind, Overload overload) {
+    for (Member& m : desc.members) {
+        if (m.name == name && m.kind == kind) {
+            m.overloads.push_back(std::move(overload));
+            return;
+        }
+    }
+    AddMember(desc, name, kind).overloads.push_back(std::move(overload));
+}
+
+EnumDesc& AddEnum(std::deque<EnumDesc>& enums, TypeId type, std::string_view ns,
+                  std::string_view name) {
+    for (const EnumDesc& e : enums) {
+        if (e.type == type) {
+            throw engine::InvalidOperationException("enumeration " + e.fullName +
+                                                    " is registered twice");
+        }
+    }
+    EnumDesc& desc = enums.emplace_back();
+    desc.type = type;
+    desc.ns = ns;
+    desc.name = name;
+    desc.fullName =
+        "Shell." + (ns.empty() ? std::string() : std::string(ns) + ".") + std::string(name);
+    return desc;
+}
+
+namespace {
+
+const ClassDesc* DescOf(const ClassLink* link) {
+    return static_cast<const ClassDesc*>(link);
+}
+
+const char* TypeNameOf(lua_State* L, int index) {
+    const ClassLink* link = nullptr;
+    if (ToBox(L, index, &link)) return DescOf(link)->fullName.c_str();
+    if (lua_isnone(L, index)) return "no value";
+    return luaL_typename(L, index);
+}
+
+// Overloads: the first whose parameters accept the arguments runs. Written without C++
+// objects, since it may raise.
+int Dispatch(lua_State* L) {
+    const auto* member = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+    for (const Overload& overload : member->overloads) {
+        if (!overload.match || overload.match(L)) return overload.call(L);
+    }
+    const int first =
+        member->kind == MemberKind::Method || member->kind == MemberKind::Constructor ? 2 : 1;
+    const int top = lua_gettop(L);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    luaL_addstring(&b, "no overload of '");
+    luaL_addstring(&b, member->name.c_str());
+    luaL_addstring(&b, "' takes (");
+    for (int i = first; i <= top; ++i) {
+        if (i > first) luaL_addstring(&b, ", ");
+        luaL_addstring(&b, TypeNameOf(L, i));
+    }
+    luaL_addstring(&b, ")");
+    luaL_pushresult(&b);
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+void PushMember(lua_State* L, const Member& member) {
+    if (member.overloads.size() == 1) {
+        lua_pushcfunction(L, member.overloads.front().call);
+    } else {
+        lua_pushlightuserdata(L, const_cast<Member*>(&member));
+        lua_pushcclosure(L, &Dispatch, 1);
+    }
+}
+
+// obj.key: methods first (the common case), then property getters, called directly, then
+// run-time properties, then the class's fallback. Upvalues in that order.
+int IndexObject(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
+        lua_CFunction getter = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+        return getter(L);
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(3)) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_call(L, 2, 1);
+        return 1;
+    }
+    if (lua_type(L, lua_upvalueindex(4)) == LUA_TFUNCTION) {
+        lua_CFunction fallback = lua_tocfunction(L, lua_upvalueindex(4));
+        lua_settop(L, 2);
+        return fallback(L);
+    }
+    return 1;
+}
+
+// obj.key = value. Upvalues: setters, run-time setters, getters, the class, the fallback.
+int NewIndexObject(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
+        lua_CFunction setter = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+        return setter(L);
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 0);
+        return 0;
+    }
+    lua_pop(L, 1);
+    const auto* desc = static_cast<const ClassDesc*>(lua_touserdata(L, lua_upvalueindex(4)));
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
+    lua_pushvalue(L, 2);
+    const bool readable = lua_rawget(L, lua_upvalueindex(3)) != LUA_TNIL;
+    lua_pop(L, 1);
+    if (!readable && lua_type(L, lua_upvalueindex(5)) == LUA_TFUNCTION) {
+        lua_CFunction fallback = lua_tocfunction(L, lua_upvalueindex(5));
+        lua_settop(L, 3);
+        return fallback(L);
+    }
+    if (readable) {
+        return luaL_error(L, "'%s' of %s is read-only", key, desc->fullName.c_str());
+    }
+    return luaL_error(L, "%s has no member '%s' to set", desc->fullName.c_str(), key);
+}
+
+// Class.key: static properties, then the methods (Class.Method(obj, ...)).
+int IndexClass(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
+        lua_CFunction getter = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+        return getter(L);
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    return 1;
+}
+
+int NewIndexClass(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
+        lua_CFunction setter = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+        return setter(L);
+    }
+    const auto* desc = static_cast<const ClassDesc*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
+    return luaL_error(L, "%s has no static member '%s' to set", desc->fullName.c_str(), key);
+}
+
+void CloseBox(Box* box) noexcept {
+    if (box->closed) return;
+    box->closed = true;
+    if (box->destroyValue) box->destroyValue(box->pointer);
+    box->destroyValue = nullptr;
+    box->holder.reset();
+    box->object = nullptr;
+}
+
+// Finalizer. The box itself stays (a finalized object can still be reached from other
+// finalizers); it only lets go of what it held.
+int CollectBox(lua_State* L) {
+    if (Box* box = ToBox(L, 1)) CloseBox(box);
+    return 0;
+}
+
+// `local x <close> = ...`: a plain object lets go of its shared object early.
+int CloseShared(lua_State* L) {
+    Box* box = ToBox(L, 1);
+    if (box && box->kind == BoxKind::Shared) CloseBox(box);
+    return 0;
+}
+
+// Identity: the same object, destroyed or not.
+int EqualBoxes(lua_State* L) {
+    const Box* a = ToBox(L, 1);
+    const Box* b = ToBox(L, 2);
+    lua_pushboolean(L, a && b && a->pointer == b->pointer);
+    return 1;
+}
+
+int BoxToString(lua_State* L) {
+    const ClassLink* link = nullptr;
+    const Box* box = ToBox(L, 1, &link);
+    if (!box) return luaL_error(L, "not a shell object");
+    const char* name = DescOf(link)->fullName.c_str();
+    if (box->kind == BoxKind::Engine) {
+        if (engine::Object* object = box->object.get()) {
+            lua_pushfstring(L, "%s: %s", name, object->name().c_str());
+        } else {
+            lua_pushfstring(L, "%s (destroyed)", name);
+        }
+    } else if (box->closed) {
+        lua_pushfstring(L, "%s (closed)", name);
+    } else {
+        lua_pushfstring(L, "%s: %p", name, box->pointer);
+    }
+    return 1;
+}
+
+bool IsStaticKind(MemberKind kind) {
+    return kind == MemberKind::Static || kind == MemberKind::StaticProperty ||
+           kind == MemberKind::Constructor;
+}
+
+// Below: installing one class. The per-class tables are kept in `done` (keyed by TypeId) so
+// that a derived class copies its base's members.
+enum Part {
+    kMethods = 1,
+    kGetters,
+    kRunGetters,
+    kSetters,
+    kRunSetters,
+    kOperators,
+    kFallbacks,  // [1] getter, [2] setter
+    kPartCount
+};
+
+void CopyTable(lua_State* L, int from, int to) {
+    lua_pushnil(L);
+    while (lua_next(L, from)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, to);
+    }
+}
+
+bool IsEmpty(lua_State* L, int table) {
+    lua_pushnil(L);
+    if (lua_next(L, table)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    return true;
+}
+
+void PushRunTimeAccessor(lua_State* L, lua_CFunction fn, const void* data) {
+    lua_pushlightuserdata(L, const_cast<void*>(data));
+    lua_pushcclosure(L, fn, 1);
+}
+
+// Puts the value on the top at Shell.<ns>.<name>, creating the namespace tables.
+void Place(lua_State* L, int shell, const std::string& ns, const std::string& name) {
+    lua_pushvalue(L, shell);
+    std::string_view rest = ns;
+    while (!rest.empty()) {
+        const auto dot = rest.find('.');
+        const std::string step(rest.substr(0, dot));
+        lua_pushlstring(L, step.data(), step.size());
+        if (lua_rawget(L, -2) == LUA_TNIL) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlstring(L, step.data(), step.size());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        } else if (!lua_istable(L, -1)) {
+            throw engine::InvalidOperationException("Shell." + ns + " is not a table");
+        }
+        lua_remove(L, -2);
+        rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    }
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+void InstallClass(lua_State* L, const ClassDesc& desc, int shell, int done) {
+    if (!lua_checkstack(L, 48)) throw engine::InvalidOperationException("Lua stack overflow");
+    if (lua_rawgetp(L, done, desc.type) != LUA_TNIL) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pop(L, 1);
+    const auto* base = DescOf(desc.base);
+    if (base) InstallClass(L, *base, shell, done);
+
+    lua_createtable(L, kPartCount, 0);
+    const int parts = lua_gettop(L);
+    if (base) lua_rawgetp(L, done, base->type);
+    const int baseParts = base ? lua_gettop(L) : 0;
+    for (int part = kMethods; part < kPartCount; ++part) {
+        lua_newtable(L);
+        if (base) {
+            lua_rawgeti(L, baseParts, part);
+            CopyTable(L, lua_gettop(L), lua_gettop(L) - 1);
+            lua_pop(L, 1);
+        }
+        lua_rawseti(L, parts, part);
+    }
+    if (base) lua_pop(L, 1);
+    auto partIndex = [&](int part) {
+        lua_rawgeti(L, parts, part);
+        return lua_gettop(L);
+    };
+
+    // Instance side.
+    if (desc.fallbackGetter || desc.fallbackSetter) {
+        const int fallbacks = partIndex(kFallbacks);
+        if (desc.fallbackGetter) {
+            lua_pushcfunction(L, desc.fallbackGetter);
+            lua_rawseti(L, fallbacks, 1);
+        }
+        if (desc.fallbackSetter) {
+            lua_pushcfunction(L, desc.fallbackSetter);
+            lua_rawseti(L, fallbacks, 2);
+        }
+        lua_pop(L, 1);
+    }
+    for (const Member& m : desc.members) {
+        if (IsStaticKind(m.kind)) continue;
+        if (m.kind == MemberKind::Method || m.kind == MemberKind::Operator) {
+            const int table = partIndex(m.kind == MemberKind::Method ? kMethods : kOperators);
+            lua_pushlstring(L, m.name.data(), m.name.size());
+            PushMember(L, m);
+            lua_rawset(L, table);
+            lua_pop(L, 1);
+        } else if (m.kind == MemberKind::Property) {
+            const bool runTime = m.data != nullptr;
+            const int getters = partIndex(runTime ? kRunGetters : kGetters);
+            lua_pushlstring(L, m.name.data(), m.name.size());
+            if (runTime)
+                PushRunTimeAccessor(L, m.getter, m.data);
+            else
+                lua_pushcfunction(L, m.getter);
+            lua_rawset(L, getters);
+            lua_pop(L, 1);
+            if (m.setter) {
+                const int setters = partIndex(runTime ? kRunSetters : kSetters);
+                lua_pushlstring(L, m.name.data(), m.name.size());
+                if (runTime)
+                    PushRunTimeAccessor(L, m.setter, m.data);
+                else
+                    lua_pushcfunction(L, m.setter);
+                lua_rawset(L, setters);
+                lua_pop(L, 1);
+            }
+        }
+    }
+
+    lua_newtable(L);
+    const int meta = lua_gettop(L);
+    lua_pushlightuserdata(L, const_cast<ClassDesc*>(&desc));
+    lua_rawsetp(L, meta, &kDescKey);
+    lua_pushstring(L, desc.fullName.c_str());
+    lua_setfield(L, meta, "__name");
+    lua_pushstring(L, desc.fullName.c_str());
+    lua_setfield(L, meta, "__metatable");
+
+    const int methods = partIndex(kMethods);
+    const int getters = partIndex(kGetters);
+    const int runGetters = partIndex(kRunGetters);
+    const int fallbacks = partIndex(kFallbacks);
+    if (IsEmpty(L, getters) && IsEmpty(L, runGetters) && IsEmpty(L, fallbacks)) {
+        // Methods only: a plain table lookup, no C call before the method itself.
+        lua_pushvalue(L, methods);
+    } else {
+        lua_pushvalue(L, methods);
+        lua_pushvalue(L, getters);
+        lua_pushvalue(L, runGetters);
+        lua_rawgeti(L, fallbacks, 1);
+        lua_pushcclosure(L, &IndexObject, 4);
+    }
+    lua_setfield(L, meta, "__index");
+    partIndex(kSetters);
+    partIndex(kRunSetters);
+    lua_pushvalue(L, getters);
+    lua_pushlightuserdata(L, const_cast<ClassDesc*>(&desc));
+    lua_rawgeti(L, fallbacks, 2);
+    lua_pushcclosure(L, &NewIndexObject, 5);
+    lua_setfield(L, meta, "__newindex");
+    lua_pushcfunction(L, &CollectBox);
+    lua_setfield(L, meta, "__gc");
+    lua_pushcfunction(L, &CloseShared);
+    lua_setfield(L, meta, "__close");
+    lua_pushcfunction(L, &EqualBoxes);
+    lua_setfield(L, meta, "__eq");
+    lua_pushcfunction(L, &BoxToString);
+    lua_setfield(L, meta, "__tostring");
+    const int operators = partIndex(kOperators);
+    CopyTable(L, operators, meta);
+
+    lua_pushvalue(L, meta);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, desc.type);
+    lua_pushvalue(L, meta);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, desc.cpp);
+
+    // Class side.
+    lua_newtable(L);
+    const int cls = lua_gettop(L);
+    lua_pushlightuserdata(L, const_cast<ClassDesc*>(&desc));
+    lua_rawsetp(L, cls, &kDescKey);
+    lua_newtable(L);
+    const int staticGetters = lua_gettop(L);
+    lua_newtable(L);
+    const int staticSetters = lua_gettop(L);
+    lua_newtable(L);
+    const int classMeta = lua_gettop(L);
+    for (const Member& m : desc.members) {
+        switch (m.kind) {
+            case MemberKind::Static:
+                lua_pushlstring(L, m.name.data(), m.name.size());
+                PushMember(L, m);
+                lua_rawset(L, cls);
+                break;
+            case MemberKind::StaticProperty:
+                lua_pushlstring(L, m.name.data(), m.name.size());
+                lua_pushcfunction(L, m.getter);
+                lua_rawset(L, staticGetters);
+                if (m.setter) {
+                    lua_pushlstring(L, m.name.data(), m.name.size());
+                    lua_pushcfunction(L, m.setter);
+                    lua_rawset(L, staticSetters);
+                }
+                break;
+            case MemberKind::Constructor:
+                PushMember(L, m);
+                lua_setfield(L, classMeta, "__call");
+                break;
+            default:
+                break;
+        }
+    }
+    lua_pushvalue(L, staticGetters);
+    lua_pushvalue(L, methods);
+    lua_pushcclosure(L, &IndexClass, 2);
+    lua_setfield(L, classMeta, "__index");
+    lua_pushvalue(L, staticSetters);
+    lua_pushlightuserdata(L, const_cast<ClassDesc*>(&desc));
+    lua_pushcclosure(L, &NewIndexClass, 2);
+    lua_setfield(L, classMeta, "__newindex");
+    lua_pushstring(L, desc.fullName.c_str());
+    lua_setfield(L, classMeta, "__name");
+    lua_pushvalue(L, classMeta);
+    lua_setmetatable(L, cls);
+
+    lua_pushvalue(L, cls);
+    Place(L, shell, desc.ns, desc.name);
+    lua_pushvalue(L, parts);
+    lua_rawsetp(L, done, desc.type);
+    lua_settop(L, parts - 1);
+}
+
+void InstallEnum(lua_State* L, const EnumDesc& desc, int shell) {
+    lua_createtable(L, 0, static_cast<int>(desc.values.size()));
+    for (const auto& [name, value] : desc.values) {
+        lua_pushinteger(L, value);
+        lua_setfield(L, -2, name.c_str());
+    }
+    Place(L, shell, desc.ns, desc.name);
+}
+
+}  // namespace
+
+int IsNullMethod(lua_State* L) {
+    const Box* box = ToBox(L, 1);
+    lua_pushboolean(L, !box || !box->usable());
+    return 1;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+ClassDesc& Registry::Add(TypeId type, const std::type_info& cpp, std::string_view ns,
+                         std::string_view name) {
+    if (Find(type)) {
+        throw engine::InvalidOperationException("class " + std::string(name) +
+                                                " is registered twice");
+    }
+    ClassDesc& desc = classes_.emplace_back();
+    desc.type = type;
+    desc.cpp = &cpp;
+    desc.ns = ns;
+    desc.name = name;
+    desc.fullName =
+        "Shell." + (ns.empty() ? std::string() : std::string(ns) + ".") + std::string(name);
+    linked_ = false;
+    return desc;
+}
+
+const ClassDesc* Registry::Find(TypeId type) const {
+    for (const ClassDesc& desc : classes_) {
+        if (desc.type == type) return &desc;
+    }
+    return nullptr;
+}
+
+const ClassDesc* Registry::FindByName(std::string_view name) const {
+    const ClassDesc* shortMatch = nullptr;
+    int shortMatches = 0;
+    for (const ClassDesc& desc : classes_) {
+        const std::string_view full = desc.fullName;
+        if (full == name) return &desc;
+        if (full.size() > 6 && full.substr(6) == name) return &desc;  // without "Shell."
+        if (desc.name == name) {
+            shortMatch = &desc;
+            ++shortMatches;
+        }
+    }
+    return shortMatches == 1 ? shortMatch : nullptr;
+}
+
+const EnumDesc* Registry::FindEnum(TypeId type) const {
+    for (const EnumDesc& desc : enums_) {
+        if (desc.type == type) return &desc;
+    }
+    return nullptr;
+}
+
+void Registry::Link() const {
+    if (linked_) return;
+    for (const ClassDesc& desc : classes_) {
+        if (!desc.baseType) continue;
+        const ClassDesc* base = Find(desc.baseType);
+        if (!base) {
+            throw engine::InvalidOperationException("the base class of " + desc.fullName +
+                                                    " is not registered");
+        }
+        const_cast<ClassDesc&>(desc).base = base;
+    }
+    linked_ = true;
+}
+
+void Registry::InstallInto(lua_State* L) const {
+    Link();
+    const int top = lua_gettop(L);
+    if (lua_getglobal(L, "Shell") != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "Shell");
+    }
+    const int shell = lua_gettop(L);
+    lua_newtable(L);
+    const int done = lua_gettop(L);
+    try {
+        for (const ClassDesc& desc : classes_)
+            detail::InstallClass(L, desc, shell, done);
+        for (const EnumDesc& desc : enums_)
+            detail::InstallEnum(L, desc, shell);
+    } catch (...) {
+        lua_settop(L, top);
+        throw;
+    }
+    lua_settop(L, top);
+}
+
+void Registry::AddRegistered() {
+    std::vector<Registrar::Entry> entries = Registrar::Entries();
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
+    for (const Registrar::Entry& entry : entries)
+        entry.set(*this);
+}
+
+std::shared_ptr<const Registry> Registry::Registered() {
+    static const std::shared_ptr<const Registry> registry = [] {
+        auto built = std::make_shared<Registry>();
+        built->AddRegistered();
+        built->Link();
+        return std::shared_ptr<const Registry>(std::move(built));
+    }();
+    return registry;
+}
+
+Registrar::Registrar(const char* name, Set set) {
+    Entries().push_back({name, set});
+}
+
+std::vector<Registrar::Entry>& Registrar::Entries() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+bool Stack<ClassRef>::Is(lua_State* L, int i) {
+    if (lua_type(L, i) == LUA_TSTRING) return true;
+    if (!lua_istable(L, i)) return false;
+    const bool found = lua_rawgetp(L, i, &detail::kDescKey) == LUA_TLIGHTUSERDATA;
+    lua_pop(L, 1);
+    return found;
+}
+
+ClassRef Stack<ClassRef>::Check(lua_State* L, int i) {
+    if (lua_istable(L, i)) {
+        lua_rawgetp(L, i, &detail::kDescKey);
+        const auto* desc = static_cast<const ClassDesc*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        if (desc) return {desc};
+    } else if (lua_type(L, i) == LUA_TSTRING) {
+        const std::string_view name = Stack<std::string_view>::Check(L, i);
+        const Registry* registry = Runtime::Of(L).registry();
+        if (const ClassDesc* desc = registry ? registry->FindByName(name) : nullptr) return {desc};
+        throw BadArgument(i, "no class named '" + std::string(name) + "'");
+    }
+    detail::ThrowTypeError(L, i, "class");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The registry as documentation
+
+std::string Registry::TypeName(const LuaType& type) const {
+    using Kind = LuaType::Kind;
+    switch (type.kind) {
+        case Kind::Nil:
+            return "nil";
+        case Kind::Boolean:
+            return "boolean";
+        case Kind::Integer:
+            return "integer";
+        case Kind::Number:
+            return "number";
+        case Kind::String:
+        case Kind::Bytes:
+            return "string";
+        case Kind::Any:
+            return "any";
+        case Kind::Table:
+            return "table";
+        case Kind::Function: {
+            if (type.parts.empty()) return "function";
+            std::string text = "fun(";
+            for (std::size_t i = 1; i < type.parts.size(); ++i) {
+                if (i > 1) text += ", ";
+                text += "p" + std::to_string(i) + ": " + TypeName(type.parts[i]);
+            }
+            text += ")";
+            if (type.parts[0].kind != Kind::Nil) text += ": " + TypeName(type.parts[0]);
+            return text;
+        }
+        case Kind::Class: {
+            const ClassDesc* desc = Find(type.id);
+            return desc ? desc->fullName : "any";
+        }
+        case Kind::Enum: {
+            const EnumDesc* desc = FindEnum(type.id);
+            return desc ? desc->fullName : "integer";
+        }
+        case Kind::Array:
+        case Kind::Optional: {
+            std::string element = type.parts.empty() ? "any" : TypeName(type.parts[0]);
+            if (element.starts_with("fun(")) element = "(" + element + ")";
+            return element + (type.kind == Kind::Array ? "[]" : "?");
+        }
+        case Kind::Enumerator:
+            return "fun()|table";
+        case Kind::ClassRef:
+            return "table|string";
+    }
+    return "any";
+}
+
+namespace {
+
+std::string ParameterName(const Overload& overload, std::size_t index) {
+    if (index < overload.parameterNames.size()) return overload.parameterNames[index];
+    return "p" + std::to_string(index + 1);
+}
+
+// The Lua-visible parameters of an overload: its signature without the object itself when the
+// function takes the object as its first parameter.
+std::size_t FirstShown(const Member&, const Overload& overload) {
+    return 1u + overload.hidden;
+}
+
+struct Shape {
+    std::set<std::string> users;
+};
+
+void CollectShapes(const Registry& registry, const LuaType& type, const std::string& user,
+                   std::map<std::string, Shape>& shapes) {
+    if (type.kind == LuaType::Kind::Function && !type.parts.empty()) {
+        shapes[registry.TypeName(type)].users.insert(user);
+    }
+    for (const LuaType& part : type.parts)
+        CollectShapes(registry, part, user, shapes);
+}
+
+const char* KindLabel(MemberKind kind) {
+    switch (kind) {
+        case MemberKind::Method:
+            return "method";
+        case MemberKind::Static:
+            return "static";
+        case MemberKind::Property:
+            return "property";
+        case MemberKind::StaticProperty:
+            return "static property";
+        case MemberKind::Constructor:
+            return "constructor";
+        case MemberKind::Operator:
+            return "operator";
+    }
+    return "";
+}
+
+}  // namespace
+
+void Registry::WriteReference(std::ostream& out) const {
+    Link();
+    out << "# Shell script API\n\n"
+           "Generated from the shell's binding registry. Every class lives under the root "
+           "table `Shell`, by namespace. Engine objects answer `IsNull()`; any other member of "
+           "a destroyed engine object raises an error.\n\n## Classes\n";
+    std::map<std::string, Shape> shapes;
+    for (const ClassDesc& desc : classes_) {
+        out << "\n### " << desc.fullName << "\n\n";
+        out << (desc.storage == Storage::Engine  ? "Engine object"
+                : desc.storage == Storage::Value ? "Value type (copied when it crosses)"
+                                                 : "Object");
+        if (desc.base)
+            out << "; inherits every member of "
+                << static_cast<const ClassDesc*>(desc.base)->fullName;
+        out << ".\n\n| Kind | Member |\n|---|---|\n";
+        for (const Member& m : desc.members) {
+            const std::string user = desc.fullName + "." + m.name;
+            if (m.kind == MemberKind::Property || m.kind == MemberKind::StaticProperty) {
+                const std::string owner = m.kind == MemberKind::Property ? "obj" : desc.fullName;
+                out << "| " << KindLabel(m.kind) << " | `" << owner << "." << m.name << ": "
+                    << TypeName(m.type) << "`" << (m.setter ? "" : " (read-only)") << " |\n";
+                CollectShapes(*this, m.type, user, shapes);
+                continue;
+            }
+            for (const Overload& o : m.overloads) {
+                std::string call;
+                switch (m.kind) {
+                    case MemberKind::Method:
+                        call = "obj:" + m.name;
+                        break;
+                    case MemberKind::Constructor:
+                        call = desc.fullName;
+                        break;
+                    default:
+                        call = desc.fullName + "." + m.name;
+                        break;
+                }
+                call += "(";
+                const auto& parts = o.signature.parts;
+                const std::size_t first = FirstShown(m, o);
+                for (std::size_t i = first; i < parts.size(); ++i) {
+                    if (i > first) call += ", ";
+                    call += ParameterName(o, i - first) + ": " + TypeName(parts[i]);
+                }
+                call += ")";
+                if (!parts.empty() && parts[0].kind != LuaType::Kind::Nil)
+                    call += ": " + TypeName(parts[0]);
+                out << "| " << KindLabel(m.kind) << " | `" << call << "` |\n";
+                for (const LuaType& part : o.signature.parts)
+                    CollectShapes(*this, part, user, shapes);
+            }
+        }
+    }
+    out << "\n## Enumerations\n";
+    for (const EnumDesc& desc : enums_) {
+        out << "\n### " << desc.fullName << "\n\n| Name | Value |\n|---|---|\n";
+        for (const auto& [name, value] : desc.values)
+            out << "| " << name << " | " << value << " |\n";
+    }
+    out << "\n## Callback shapes\n\nA script function can be handed to the shell wherever "
+           "one of these shapes is expected; it is called on the main thread, and an error in "
+           "it is raised in the shell operation that called it.\n\n| Shape | Taken by |\n"
+           "|---|---|\n";
+    for (const auto& [shape, info] : shapes) {
+        out << "| `" << shape << "` | ";
+        bool first = true;
+        for (const std::string& user : info.users) {
+            out << (first ? "" : ", ") << "`" << user << "`";
+            first = false;
+        }
+        out << " |\n";
+    }
+}
+
+void Registry::WriteAnnotations(std::ostream& out) const {
+    Link();
+    out << "---@meta\n-- Generated from the shell's binding registry.\n\nShell = {}\n";
+    std::set<std::string> namespaces;
+    auto declareNamespace = [&](const std::string& ns) {
+        std::string path = "Shell";
+        std::string_view rest = ns;
+        while (!rest.empty()) {
+            const auto dot = rest.find('.');
+            path += "." + std::string(rest.substr(0, dot));
+            if (namespaces.insert(path).second) out << path << " = {}\n";
+            rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+        }
+    };
+    for (const ClassDesc& desc : classes_)
+        declareNamespace(desc.ns);
+    for (const EnumDesc& desc : enums_)
+        declareNamespace(desc.ns);
+
+    for (const ClassDesc& desc : classes_) {
+        out << "\n---@class " << desc.fullName;
+        if (desc.base) out << " : " << static_cast<const ClassDesc*>(desc.base)->fullName;
+        out << "\n";
+        for (const Member& m : desc.members) {
+            if (m.kind == MemberKind::Property || m.kind == MemberKind::StaticProperty)
+                out << "---@field " << m.name << " " << TypeName(m.type) << "\n";
+            if (m.kind == MemberKind::Operator) {
+                static const std::map<std::string, std::string> kOperators = {{"__add", "add"},
+                                                                              {"__sub", "sub"},
+                                                                              {"__mul", "mul"},
+                                                                              {"__div", "div"},
+                                                                              {"__unm", "unm"}};
+                const auto op = kOperators.find(m.name);
+                if (op == kOperators.end()) continue;
+                for (const Overload& o : m.overloads) {
+                    const auto& parts = o.signature.parts;
+                    if (parts.size() < 2 || parts[1].id != desc.type) continue;
+                    out << "---@operator " << op->second;
+                    if (parts.size() > 2) out << "(" << TypeName(parts[2]) << ")";
+                    out << ": " << TypeName(parts[0]) << "\n";
+                }
+            }
+            if (m.kind == MemberKind::Constructor) {
+                for (const Overload& o : m.overloads) {
+                    out << "---@overload fun(";
+                    for (std::size_t i = 1; i < o.signature.parts.size(); ++i) {
+                        if (i > 1) out << ", ";
+                        out << ParameterName(o, i - 1) << ": " << TypeName(o.signature.parts[i]);
+                    }
+                    out << "): " << desc.fullName << "\n";
+                }
+            }
+        }
+        out << desc.fullName << " = {}\n";
+        for (const Member& m : desc.members) {
+            if (m.kind != MemberKind::Method && m.kind != MemberKind::Static) continue;
+            const Overload& main = m.overloads.front();
+            const std::size_t first = FirstShown(m, main);
+            const auto& parts = main.signature.parts;
+            out << "\n";
+            for (std::size_t i = first; i < parts.size(); ++i)
+                out << "---@param " << ParameterName(main, i - first) << " " << TypeName(parts[i])
+                    << "\n";
+            if (!parts.empty() && parts[0].kind != LuaType::Kind::Nil)
+                out << "---@return " << TypeName(parts[0]) << "\n";
+            for (std::size_t k = 1; k < m.overloads.size(); ++k) {
+                const Overload& o = m.overloads[k];
+                const std::size_t from = FirstShown(m, o);
+                out << "---@overload fun(";
+                bool comma = false;
+                if (m.kind == MemberKind::Method) {
+                    out << "self: " << desc.fullName;
+                    comma = true;
+                }
+                for (std::size_t i = from; i < o.signature.parts.size(); ++i) {
+                    out << (comma ? ", " : "") << ParameterName(o, i - from) << ": "
+                        << TypeName(o.signature.parts[i]);
+                    comma = true;
+                }
+                out << ")";
+                if (!o.signature.parts.empty() && o.signature.parts[0].kind != LuaType::Kind::Nil)
+                    out << ": " << TypeName(o.signature.parts[0]);
+                out << "\n";
+            }
+            out << "function " << desc.fullName << (m.kind == MemberKind::Method ? ":" : ".")
+                << m.name << "(";
+            for (std::size_t i = first; i < parts.size(); ++i)
+                out << (i > first ? ", " : "") << ParameterName(main, i - first);
+            out << ") end\n";
+        }
+    }
+    for (const EnumDesc& desc : enums_) {
+        out << "\n---@enum " << desc.fullName << "\n" << desc.fullName << " = {\n";
+        for (const auto& [name, value] : desc.values)
+            out << "    " << name << " = " << value << ",\n";
+        out << "}\n";
+    }
+}
+
+}  // namespace lua
