@@ -258,6 +258,25 @@ GameObject* GameObject::Find(std::string_view name) {
     return result;
 }
 
+GameObject* GameObject::FindIncludingInactive(std::string_view name) {
+    Engine& engine = Engine::Current();
+    GameObject* found = nullptr;
+    auto search = [&](Scene& scene) {
+        for (std::size_t i = 0; i < scene.roots_.size() && !found; ++i) {
+            scene.roots_[i]->VisitHierarchy([&](GameObject& object) {
+                if (found || object.IsPendingDestroy()) return false;
+                if (object.name() == name) found = &object;
+                return found == nullptr;
+            });
+        }
+    };
+    for (const auto& scene : engine.loadedScenes()) {
+        if (!found) search(*scene);
+    }
+    if (!found) search(engine.persistentScene());
+    return found;
+}
+
 void GameObject::DontDestroyOnLoad(GameObject* object) {
     if (!object || object->destroying_) return;
     if (object->parent_) {

@@ -33,6 +33,9 @@ public:
     // is a path from a root object ("Canvas/Panel/Button"). Objects queued for destruction
     // are not found.
     static GameObject* Find(std::string_view name);
+    // The same by name only, inactive objects included (objects queued for destruction and
+    // templates are not found).
+    static GameObject* FindIncludingInactive(std::string_view name);
     // The first component of type T on an active object, in scene order, depth first.
     template <class T>
     static T* FindObjectOfType();

@@ -18,7 +18,7 @@
 #include "engine/Graphic.h"
 #include "engine/Object.h"
 #include "engine/Selectable.h"
-#include "launch/AppConfig.h"
+#include "update/AppConfig.h"
 #include "update/UpdateError.h"
 
 namespace Brivok {

@@ -110,7 +110,21 @@ public:
     void QuitApp();
     void Dispose() override;
 
-    // ---- configuration (applied by the configuration loader) ------------------------------
+    // ---- configuration ----------------------------------------------------------------------
+    // Reads config.bytes (the persistent data folder's copy when there is one, else the shipped
+    // one) through the web request facility into the configured fields, starts the attribution
+    // services that have credentials, shows the in-app log viewer exactly when openLog is on,
+    // and calls `onLoaded` exactly once at the end — also when the file is missing or
+    // malformed (then the fields keep their defaults and the error is logged).
+    engine::FrameTask LoadConfig(std::function<void()> onLoaded);
+
+    // How the loader starts the attribution services, which live in a layer above this one; the
+    // launcher sets them. Unset: nothing is started.
+    static inline std::function<void(const std::string& token, bool sandbox)> startAdjust;
+    static inline std::function<void(const std::string& key)> startAppsFlyer;
+    // The name of the in-app log viewer's scene object.
+    static constexpr const char* kLogViewerName = "InAppLogViewer";
+
     const std::string& GetRemoteUrl() const { return remoteUrl; }
     void SetRemoteUrl(std::string url) { remoteUrl = std::move(url); }
     void SetGameParam(std::optional<std::string> gameParam) { GameParam = std::move(gameParam); }

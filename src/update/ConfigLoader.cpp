@@ -1,0 +1,71 @@
+// The configuration loader: config.bytes into the update manager's fields.
+
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/DownloadHandler.h"
+#include "engine/GameObject.h"
+#include "engine/WebRequest.h"
+#include "update/AppConfig.h"
+#include "update/UpdateManager.h"
+
+namespace Brivok {
+
+engine::FrameTask UpdateManager::LoadConfig(std::function<void()> onLoaded) {
+    inLobby = false;
+    localVersionInfo = nullptr;
+    remoteVersionInfo = nullptr;
+    initCallBack = std::move(onLoaded);
+
+    // Defaults for the attribution services, in force only if the file yields nothing.
+    bool adjustSandbox = true;
+    std::string adjustToken = AppConfig::DefaultAdjustToken();
+    std::string appsFlyerKey;
+
+    remoteUrl.clear();
+    const std::string persistent = engine::Application::persistentDataPath() + "/config.bytes";
+    std::string address;
+    if (std::filesystem::exists(persistent)) {
+        address = "file://" + persistent;
+        Log("config.bytes from the persistent data folder");
+    } else {
+        address = engine::Application::streamingAssetsPath() + "/config.bytes";
+        Log("config.bytes from the read-only data folder");
+    }
+    auto request = engine::WebRequest::Get(address);
+    co_await request->SendWebRequest();
+    // A failed read leaves an empty text, which fails to parse below.
+    const std::string text =
+        request->downloadHandler() ? request->downloadHandler()->text() : std::string();
+
+    try {
+        Log("config = " + AppConfig::WithoutCredentials(text));
+        const AppConfig config = AppConfig::Parse(text);
+        channel = config.channel;
+        resVersion = config.version.value_or("");
+        GameParam = config.gameParam;
+        connectServer = config.connectServer;
+        openLog = config.openLog;
+        adjustToken = config.adJustToken;
+        adjustSandbox = config.isAdJustSandBox;
+        appsFlyerKey = config.appsFlyerKey;
+        remoteUrl = config.updateUrl;
+        remoteUrls = config.updateUrls;
+        if (!remoteUrls->empty()) remoteUrl.clear();
+        Log("remoteUrl = " + remoteUrl);
+        appVersionUrl = config.appVersionUrl;
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(e.what());
+    }
+
+    if (!adjustToken.empty() && startAdjust) startAdjust(adjustToken, adjustSandbox);
+    if (!appsFlyerKey.empty() && startAppsFlyer) startAppsFlyer(appsFlyerKey);
+
+    if (engine::GameObject* viewer = engine::GameObject::FindIncludingInactive(kLogViewerName)) {
+        viewer->SetActive(openLog);
+    }
+    if (auto callback = std::move(initCallBack)) callback();
+}
+
+}  // namespace Brivok

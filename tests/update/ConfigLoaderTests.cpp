@@ -1,0 +1,129 @@
+// The configuration loader: which file, what lands where, defaults, credentials out of the log.
+
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "StepUntil.h"
+#include "engine/FileSystem.h"
+#include "engine/GameObject.h"
+#include "update/AppConfig.h"
+#include "update/UpdateManager.h"
+
+namespace {
+
+using Brivok::UpdateManager;
+
+class ConfigLoaderTest : public testing_support::EngineTest {
+protected:
+    ConfigLoaderTest() {
+        UpdateManager::startAdjust = [this](const std::string& token, bool sandbox) {
+            adjustStarts.emplace_back(token, sandbox);
+        };
+        UpdateManager::startAppsFlyer = [this](const std::string& key) {
+            appsFlyerStarts.push_back(key);
+        };
+    }
+    ~ConfigLoaderTest() override {
+        UpdateManager::startAdjust = nullptr;
+        UpdateManager::startAppsFlyer = nullptr;
+    }
+    void Write(const char* folder, const std::string& text) {
+        engine::files::WriteFileAtomic(dir() / folder / "config.bytes", text);
+    }
+    UpdateManager& Load() {
+        UpdateManager& manager = UpdateManager::Instance();
+        manager.StartFrameTask(manager.LoadConfig([this] { ++loaded; }));
+        EXPECT_TRUE(testing_support::StepUntil(engine(), [this] { return loaded > 0; }));
+        Step(3);
+        EXPECT_EQ(loaded, 1) << "the callback runs exactly once";
+        return manager;
+    }
+
+    int loaded = 0;
+    std::vector<std::pair<std::string, bool>> adjustStarts;
+    std::vector<std::string> appsFlyerStarts;
+};
+
+constexpr const char* kFull = R"({"channel": 7, "version": "1.0.3", "gameParam": "all",
+  "connectServer": "game.example:9000", "updateUrl": "https://one.example", "openLog": true,
+  "adJustToken": "ADJUSTSECRET", "isAdJustSandBox": false, "appsFlyerKey": "AFSECRETKEY",
+  "appVersionUrl": "https://app.example/version", "updateUrls": [], "unknownKey": 1})";
+
+TEST_F(ConfigLoaderTest, EveryKeyLandsInItsFieldAndTheServicesStart) {
+    Write("data", kFull);
+    UpdateManager& manager = Load();
+    EXPECT_EQ(manager.channel, 7);
+    EXPECT_EQ(manager.resVersion, "1.0.3");
+    EXPECT_EQ(manager.GetGameParam(), std::optional<std::string>("all"));
+    EXPECT_EQ(manager.GerConnectServer(), std::optional<std::string>("game.example:9000"));
+    EXPECT_EQ(manager.GetRemoteUrl(), "https://one.example") << "an empty list leaves updateUrl";
+    EXPECT_EQ(manager.appVersionUrl, "https://app.example/version");
+    EXPECT_TRUE(manager.openLog);
+    EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{{"ADJUSTSECRET", false}}));
+    EXPECT_EQ(appsFlyerStarts, (std::vector<std::string>{"AFSECRETKEY"}));
+    EXPECT_TRUE(log().Contains("remoteUrl = https://one.example"));
+    for (const auto& line : log().Messages()) {
+        EXPECT_EQ(line.find("ADJUSTSECRET"), std::string::npos) << line;
+        EXPECT_EQ(line.find("AFSECRETKEY"), std::string::npos) << line;
+    }
+}
+
+TEST_F(ConfigLoaderTest, ThePersistentCopyWinsOverTheShippedOne) {
+    Write("data", R"({"version": "9.9.9"})");
+    Write("persistent", R"({"version": "1.0.0", "updateUrl": "https://one.example",
+                           "updateUrls": ["https://a.example", "https://b.example"]})");
+    UpdateManager& manager = Load();
+    EXPECT_EQ(manager.resVersion, "1.0.0");
+    EXPECT_EQ(manager.GetRemoteUrl(), "") << "a candidate list clears the single server";
+    EXPECT_EQ(
+        manager.remoteUrls,
+        (std::optional<std::vector<std::string>>{{"https://a.example", "https://b.example"}}));
+}
+
+TEST_F(ConfigLoaderTest, AbsentKeysTakeTheObjectModelsDefaults) {
+    Write("data", R"({"openLog": false})");
+    UpdateManager& manager = Load();
+    EXPECT_EQ(manager.GetChannel(), UpdateManager::kDefaultChannel) << "channel 0 reports 2019999";
+    EXPECT_EQ(manager.GetGameParam(), std::nullopt) << "no gameParam is not all";
+    EXPECT_EQ(manager.remoteUrls, Brivok::AppConfig::PlaceholderUpdateUrls());
+    EXPECT_EQ(manager.remoteUrls->size(), 3u);
+    EXPECT_TRUE(adjustStarts.empty()) << "a parsed file replaces the default token too";
+    EXPECT_FALSE(log().ContainsPart("remoteUrl = ")) << "logging is off";
+}
+
+TEST_F(ConfigLoaderTest, AMissingOrBrokenFileKeepsTheDefaultsAndStartsAdjustInTheSandbox) {
+    struct Case {
+        const char* text;  // null: no file
+    };
+    for (const Case c : {Case{nullptr}, Case{"not json"}, Case{R"({"channel": "seven"})"}}) {
+        SCOPED_TRACE(c.text ? c.text : "(no file)");
+        Restart();
+        adjustStarts.clear();
+        loaded = 0;
+        if (c.text) Write("data", c.text);
+        UpdateManager& manager = Load();
+        EXPECT_EQ(manager.GetChannel(), UpdateManager::kDefaultChannel);
+        EXPECT_EQ(manager.GetGameParam(), std::optional<std::string>("all"));
+        EXPECT_TRUE(manager.openLog);
+        EXPECT_EQ(manager.GetRemoteUrl(), "");
+        EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{
+                                    {Brivok::AppConfig::DefaultAdjustToken(), true}}));
+        EXPECT_FALSE(log().Messages(engine::LogLevel::Error).empty());
+    }
+}
+
+TEST_F(ConfigLoaderTest, TheLogViewerFollowsOpenLog) {
+    engine::GameObject* viewer = engine::GameObject::Create(UpdateManager::kLogViewerName);
+    viewer->SetActive(false);
+    Write("data", R"({"openLog": true})");
+    Load();
+    EXPECT_TRUE(viewer->activeSelf());
+    Restart();
+    viewer = engine::GameObject::Create(UpdateManager::kLogViewerName);
+    loaded = 0;
+    Write("data", R"({"openLog": false})");
+    Load();
+    EXPECT_FALSE(viewer->activeSelf());
+}
+
+}  // namespace
