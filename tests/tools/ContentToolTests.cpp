@@ -19,6 +19,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Transform.h"
+#include "launch/GameLaunch.h"
 #include "update/Csv.h"
 #include "update/ManifestSignature.h"
 #include "update/PathAndName.h"
@@ -284,6 +285,7 @@ std::string RunTool(const std::string& arguments, int& status) {
 }
 
 TEST_F(ContentToolTest, TheProgramBuildsTheSampleContentForThePlayer) {
+    Brivok::RegisterLaunchComponents();  // the sample loading screen is made of them
     const fs::path sample = fs::path(BRIVOK_SOURCE_DIR) / "content";
     int status = 0;
     const std::string built =

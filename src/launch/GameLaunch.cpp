@@ -1,0 +1,287 @@
+#include "launch/GameLaunch.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/AssetBundle.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Debug.h"
+#include "engine/DownloadHandler.h"
+#include "engine/GameObject.h"
+#include "engine/ObjectTemplate.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/RectTransform.h"
+#include "engine/Reflect.h"
+#include "engine/Screen.h"
+#include "engine/WebRequest.h"
+#include "resources/AssetBundleMgr.h"
+#include "update/DownLoadTask.h"
+#include "update/GloablVersionTool.h"
+#include "update/PathAndName.h"
+#include "update/UpdateManager.h"
+
+namespace Brivok {
+
+namespace {
+constexpr const char* kDefaultLoadingPath = "uiinitloading";
+constexpr float kRetryDelaySeconds = 1.0f;
+}  // namespace
+
+void GameLaunch::Awake() {
+    StartFrameTask(LaunchStart());
+}
+
+void GameLaunch::Update() {
+    AssetBundleMgr::Update();
+}
+
+engine::FrameTask GameLaunch::LaunchStart() {
+    if (uiloadingPath.empty()) uiloadingPath = kDefaultLoadingPath;
+
+    engine::Screen::SetOrientation(engine::ScreenOrientation::Portrait);
+    engine::Screen::SetAutorotateToPortrait(false);
+    engine::Screen::SetAutorotateToPortraitUpsideDown(false);
+    engine::Screen::SetAutorotateToLandscapeLeft(true);
+    engine::Screen::SetAutorotateToLandscapeRight(true);
+    if (scaler) {
+        scaler->screenMatchMode = engine::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight;
+        scaler->matchWidthOrHeight = 0;
+    }
+    engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
+    engine::Application::SetTargetFrameRate(60);
+
+    engine::GameObject::DontDestroyOnLoad(gameObject());
+    StartFrameTask(InitLoading());
+    co_await engine::NextFrame();
+}
+
+engine::FrameTask GameLaunch::InitLoading() {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) co_return;
+
+    engine::AssetBundle* bundle = nullptr;
+    const std::filesystem::path persistent =
+        std::filesystem::path(engine::Application::persistentDataPath()) / uiloadingPath;
+    if (std::filesystem::exists(persistent)) {
+        bundle = engine::AssetBundle::LoadFromFile(persistent);
+    } else {
+        auto request = engine::WebRequest::GetAssetBundle(
+            engine::Application::streamingAssetsPath() + "/" + uiloadingPath);
+        co_await request->SendWebRequest();
+        if (request->result() == engine::WebRequest::Result::ConnectionError ||
+            request->result() == engine::WebRequest::Result::ProtocolError) {
+            engine::Debug::LogError(uiloadingPath);
+            co_return;
+        }
+        auto* handler =
+            dynamic_cast<engine::DownloadHandlerAssetBundle*>(request->downloadHandler());
+        bundle = handler ? handler->assetBundle() : nullptr;
+    }
+    // A bundle that does not open, or lacks the screen, ends the launch here with a reason.
+    if (!bundle) {
+        engine::Debug::LogError(uiloadingPath + ": the loading-screen bundle did not open");
+        co_return;
+    }
+    engine::GameObject* screenTemplate = bundle->LoadAsset<engine::GameObject>(uiloadingPath);
+    engine::GameObject* screen = screenTemplate ? engine::Instantiate(screenTemplate) : nullptr;
+    uiLoading = screen ? screen->GetComponent<UIInitLoading>() : nullptr;
+    if (!uiLoading) {
+        engine::Debug::LogError(uiloadingPath + ": no loading screen in its bundle");
+        if (screen) engine::Object::Destroy(screen);
+        bundle->Unload(false);
+        co_return;
+    }
+    screen->SetName(screenTemplate->name());
+    if (scaler) screen->transform()->SetParent(scaler->transform(), false);
+    screen->transform()->SetLocalPosition({0, 0, 0});
+    screen->transform()->SetLocalScale({1, 1, 1});
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(screen->transform())) {
+        rect->SetAnchorMin({0, 0});
+        rect->SetAnchorMax({1, 1});
+        rect->SetAnchoredPosition({0, 0});
+        rect->SetOffsetMin({0, 0});
+        rect->SetOffsetMax({0, 0});
+    }
+    screen->transform()->SetLocalScale({1, 1, 1});
+    bundle->Unload(false);
+
+    UpdateManager& updater = UpdateManager::Instance();
+    updater.StartFrameTask(updater.LoadConfig([self = engine::Ref<GameLaunch>(this)] {
+        if (self) self->InitGame();
+    }));
+    co_await engine::NextFrame();
+}
+
+void GameLaunch::InitGame() {
+    StartFrameTask(InitGameSycn());
+}
+
+engine::FrameTask GameLaunch::InitGameSycn() {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) {
+        engine::Debug::Log("SimulateAssetBundleInEditor not use update");
+        StartFrameTask(StarGame());
+        co_await engine::NextFrame();
+        co_return;
+    }
+    if (GloablVersionTool::NeedCopy()) {
+        ShowLoadingScreen();
+        ShowBar(true);
+        if (uiLoading) {
+            uiLoading->UpdateProgress(1.0, 100.0);
+            uiLoading->SetStatus(UIInitLoading::kCopyingStatus);
+        }
+        co_await InitFirstStartGameData();
+    }
+    // Every bundle loads from the persistent data folder from now on.
+    AssetBundleMgr::LoadABPath = engine::Application::persistentDataPath();
+    ShowBar(false);
+    StartUpdate();
+}
+
+engine::FrameTask GameLaunch::InitFirstStartGameData() {
+    auto request =
+        engine::WebRequest::Get(engine::Application::streamingAssetsPath() + "/FileInfos.txt");
+    co_await request->SendWebRequest();
+    if (request->result() == engine::WebRequest::Result::ConnectionError ||
+        request->result() == engine::WebRequest::Result::ProtocolError) {
+        if (uiLoading) uiLoading->SetTips(request->error());
+        co_return;
+    }
+    const std::vector<PathAndName> entries =
+        PathAndName::ReadList(request->downloadHandler() ? request->downloadHandler()->text() : "");
+    const auto count = static_cast<std::int32_t>(entries.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (uiLoading)
+            uiLoading->UpdateProgress(static_cast<double>(i), static_cast<double>(count));
+        CopyTask copy;
+        co_await copy.CopyFile(entries[static_cast<std::size_t>(i)], i, count);
+    }
+    if (uiLoading) uiLoading->UpdateProgress(std::uint64_t{1}, std::uint64_t{1});
+    const std::string& version = UpdateManager::Instance().resVersion;
+    engine::PlayerPrefs::SetString("copyVersion", version);
+    engine::Debug::Log("写入copy verison" + version);
+    co_await engine::NextFrame();
+}
+
+void GameLaunch::StartUpdate() {
+    if (uiLoading) {
+        uiLoading->ShowWaiting();
+        uiLoading->CheckUpdate("");
+    }
+    UpdateManager::Instance().StartCheckUpdate(
+        [self = engine::Ref<GameLaunch>(this)](bool needUpdate, const std::string& version,
+                                               std::uint64_t size, EUpdateError error) {
+            if (self) self->StartCheckUpdateCallBack(needUpdate, version, size, error);
+        });
+}
+
+void GameLaunch::ShowErrorWithRetry(EUpdateError error) {
+    if (!uiLoading) return;
+    uiLoading->UpdateError(error, [self = engine::Ref<GameLaunch>(this)] {
+        if (self)
+            self->Invoke("StartUpdate", kRetryDelaySeconds, [self] {
+                if (self) self->StartUpdate();
+            });
+    });
+}
+
+void GameLaunch::StartCheckUpdateCallBack(bool needUpdate, const std::string& /*version*/,
+                                          std::uint64_t size, EUpdateError eError) {
+    if (eError != EUpdateError::None) {
+        ShowErrorWithRetry(eError);
+        return;
+    }
+    if (!needUpdate) {
+        engine::Debug::Log("no need update");
+        StartFrameTask(StarGame());
+        return;
+    }
+    ShowLoadingScreen();
+    UpdateManager& updater = UpdateManager::Instance();
+    if (updater.openLog) {
+        engine::Debug::Log(
+            fmt::format("need update size ={}K", static_cast<double>(size) / 1024.0));
+    }
+    const engine::Ref<GameLaunch> self(this);
+    updater.StartUpdate(
+        [self](std::uint64_t cur, std::uint64_t max) {
+            if (self) self->UpdateProgress(cur, max);
+        },
+        [self] {
+            if (self) self->OnUpdateEnd();
+        },
+        [self](EUpdateError error) {
+            if (self) self->OnUpdateError(error);
+        });
+}
+
+void GameLaunch::UpdateProgress(std::uint64_t curValue, std::uint64_t maxValue) {
+    if (uiLoading) uiLoading->UpdateProgress(curValue, maxValue);
+}
+
+void GameLaunch::OnUpdateEnd() {
+    ShowBar(false);
+    StartFrameTask(StarGame());
+}
+
+void GameLaunch::OnUpdateError(EUpdateError updateError) {
+    engine::Debug::LogError("这里报错了");
+    ShowErrorWithRetry(updateError);
+}
+
+engine::FrameTask GameLaunch::StarGame() {
+    engine::Debug::Log("StarGame");
+    if (uiLoading) uiLoading->HideWaiting();
+    UpdateManager::Instance().EnterGame();
+    // A manifest that does not open ends this task with the error: the scripts do not start.
+    AssetBundleMgr::Initialize();
+    co_await engine::NextFrame();
+    if (scripts.StartGame) scripts.StartGame();
+    co_await engine::NextFrame();
+}
+
+engine::FrameTask GameLaunch::Restar() {
+    ShowLoadingScreen();
+    if (scripts.Reset) scripts.Reset();
+    AssetBundleMgr::Reset();
+    StartFrameTask(InitGameSycn());
+    co_await engine::NextFrame();
+}
+
+void GameLaunch::UpdateAppVersion(const AppVersionConfig& config,
+                                  UIInitLoading::CallBack confirmCallBack,
+                                  UIInitLoading::CallBack cancelCallBack) {
+    if (uiLoading) {
+        uiLoading->UpdateAppVersion(config, std::move(confirmCallBack), std::move(cancelCallBack));
+    }
+}
+
+void GameLaunch::ShowLoadingScreen() {
+    if (uiLoading) uiLoading->gameObject()->SetActive(true);
+}
+
+void GameLaunch::ShowBar(bool shown) {
+    if (uiLoading && uiLoading->slider) uiLoading->slider->gameObject()->SetActive(shown);
+}
+
+void GameLaunch::Reflect(engine::FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("uiLoading", uiLoading);
+    visitor.Field("scaler", scaler);
+    visitor.Field("uiloadingPath", uiloadingPath);
+}
+
+void DontDestroy::Awake() {
+    engine::GameObject::DontDestroyOnLoad(gameObject());
+}
+
+void RegisterLaunchComponents() {
+    engine::ComponentTypes::Register<GameLaunch>();
+    engine::ComponentTypes::Register<DontDestroy>();
+    engine::ComponentTypes::Register<FrameTask_Runner>();
+    engine::ComponentTypes::Register<UIInitLoading>();
+    engine::ComponentTypes::Register<StartLanguage>();
+}
+
+}  // namespace Brivok

@@ -1,0 +1,79 @@
+#pragma once
+
+// The entry of the shell's own logic. From its creation to the start of the scripts it drives
+// one sequence of frame tasks: screen settings, the loading screen, the configuration, the
+// first-start copy when needed, the update check and download, then the bundle manager and the
+// scripts. Afterwards it drives the bundle manager every frame and runs the restart (Restar).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/Canvas.h"
+#include "engine/Component.h"
+#include "engine/FrameTask.h"
+#include "engine/Object.h"
+#include "launch/UIInitLoading.h"
+#include "update/AppConfig.h"
+#include "update/UpdateError.h"
+
+namespace Brivok {
+
+class GameLaunch : public engine::Component {
+public:
+    engine::Ref<UIInitLoading> uiLoading;
+    engine::Ref<engine::CanvasScaler> scaler;
+    std::string uiloadingPath = "uiinitloading";
+
+    // How the launcher starts and tears down the scripts: the Lua environment manager's
+    // StartGame and Reset, set by whoever assembles the app.
+    struct ScriptHost {
+        std::function<void()> StartGame;
+        std::function<void()> Reset;
+    };
+    static inline ScriptHost scripts;
+
+    void Awake() override;
+    // The bundle manager's asynchronous operations advance here, once a frame.
+    void Update() override;
+
+    void InitGame();
+    void StartUpdate();
+    void StartCheckUpdateCallBack(bool needUpdate, const std::string& version, std::uint64_t size,
+                                  EUpdateError eError);
+    void UpdateProgress(std::uint64_t curValue, std::uint64_t maxValue);
+    void OnUpdateEnd();
+    void OnUpdateError(EUpdateError updateError);
+    // Shows the loading screen, tears the scripts and every bundle down, and goes through the
+    // copy decision, the update check and the script start again (the configuration stays).
+    engine::FrameTask Restar();
+    void UpdateAppVersion(const AppVersionConfig& config, UIInitLoading::CallBack confirmCallBack,
+                          UIInitLoading::CallBack cancelCallBack);
+
+    void Reflect(engine::FieldVisitor& visitor) override;
+
+private:
+    engine::FrameTask LaunchStart();
+    engine::FrameTask InitLoading();
+    engine::FrameTask InitGameSycn();
+    engine::FrameTask InitFirstStartGameData();
+    engine::FrameTask StarGame();
+    // The error dialog; confirming starts a new check one second later.
+    void ShowErrorWithRetry(EUpdateError error);
+    void ShowLoadingScreen();
+    void ShowBar(bool shown);
+};
+
+// Marks its scene object persistent across scene changes when it starts running.
+class DontDestroy : public engine::Component {
+public:
+    void Awake() override;
+};
+
+// A host on which scripts run frame tasks; the update manager holds one.
+class FrameTask_Runner : public engine::Component {};
+
+// Makes the launch components known to object templates.
+void RegisterLaunchComponents();
+
+}  // namespace Brivok
