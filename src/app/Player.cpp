@@ -18,6 +18,7 @@
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
 #include "engine/Scene.h"
+#include "lua/LuaRegistry.h"
 
 namespace brivok {
 
@@ -199,11 +200,29 @@ int Fatal(const std::string& reason, engine::LogSink* fileSink) {
 
 }  // namespace
 
-void BuildFirstScene(engine::Scene& /*scene*/, const PlayerOptions& /*options*/) {
-    // The launch scene starts empty for now.
+namespace {
+
+int WriteLuaApi(const std::filesystem::path& folder) {
+    try {
+        const std::shared_ptr<const lua::Registry> registry = lua::Registry::Registered();
+        std::ostringstream reference, annotations;
+        registry->WriteReference(reference);
+        registry->WriteAnnotations(annotations);
+        engine::files::EnsureDirectory(folder);
+        engine::files::WriteFileAtomic(folder / "lua-api.md", reference.str());
+        engine::files::WriteFileAtomic(folder / "lua-api.lua", annotations.str());
+        std::printf("brivok: wrote %s and %s\n", (folder / "lua-api.md").string().c_str(),
+                    (folder / "lua-api.lua").string().c_str());
+    } catch (const std::exception& e) {
+        return Fatal(e.what(), nullptr);
+    }
+    return 0;
 }
 
+}  // namespace
+
 int RunPlayer(const PlayerOptions& options) {
+    if (!options.luaApiFolder.empty()) return WriteLuaApi(options.luaApiFolder);
     const InstalledSink console(std::make_shared<engine::ConsoleSink>(options.consoleLogLevel));
     std::shared_ptr<engine::FileSink> fileSink;
     if (!options.logFile.empty()) {

@@ -142,7 +142,7 @@ std::string OneLine(std::string text) {
 ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
     PlayerOptions options;
     std::string data, persistent, prefs, platform = "Android", screen = "1080x1920", safeArea;
-    std::string fps = "60", frames, seconds, logLevel = "info", logFile;
+    std::string fps = "60", frames, seconds, logLevel = "info", logFile, luaApi;
 
     CLI::App app(
         "Runs the Brivok game client's launch headless: the engine layer, the Lua "
@@ -178,6 +178,10 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "or error (the log file gets every line)")
         ->type_name("LEVEL");
     app.add_option("--log-file", logFile, "Also append the log to FILE")->type_name("FILE");
+    app.add_option("--lua-api", luaApi,
+                   "Write the scripts' API reference (lua-api.md) and Lua language-server "
+                   "annotations (lua-api.lua) into DIR, then quit")
+        ->type_name("DIR");
     app.footer("$XDG_DATA_HOME stands for $HOME/.local/share when it is unset or empty.");
 
     try {
@@ -187,7 +191,8 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
              {std::pair<const char*, const std::string*>{"--data", &data},
               {"--persistent", &persistent},
               {"--prefs", &prefs},
-              {"--log-file", &logFile}}) {
+              {"--log-file", &logFile},
+              {"--lua-api", &luaApi}}) {
             if (app.count(name) > 0 && value->empty()) Fail(name, "must not be empty");
         }
 
@@ -227,6 +232,7 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
         }
         options.consoleLogLevel = *level;
         options.logFile = logFile;
+        options.luaApiFolder = luaApi;
     } catch (const CLI::CallForHelp&) {
         return PlayerExit{0, app.help()};
     } catch (const CLI::CallForAllHelp&) {

@@ -39,6 +39,11 @@ struct PlayerOptions {
     // The console shows lines from this level up; the log file gets every line.
     engine::LogLevel consoleLogLevel = engine::LogLevel::Info;
     std::filesystem::path logFile;  // empty: no log file
+
+    // When set: write the scripts' API reference (lua-api.md, the Markdown reference, and
+    // lua-api.lua, annotations for the Lua language server) into this folder and quit,
+    // without running the content.
+    std::filesystem::path luaApiFolder;
 };
 
 // The process should end at once: after --help (code 0, text for stdout) or on a bad command

@@ -4,12 +4,14 @@
 //                        [--description content/build.json] [--version 1.0.1] [--platform Android]
 //                        [--sign-key secret.key]
 //   brivok-content inspect out/data/uiinitloading
+//   brivok-content serve --root out/server [--port 8080]
 
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <iostream>
 
 #include "content/ContentBuilder.h"
+#include "content/Serve.h"
 #include "engine/FileSystem.h"
 
 int main(int argc, char** argv) {
@@ -43,6 +45,13 @@ int main(int argc, char** argv) {
     CLI::App* inspect = app.add_subcommand("inspect", "List a bundle file's index");
     inspect->add_option("bundle", bundle, "The bundle file")->required();
 
+    std::filesystem::path serveRoot;
+    int port = 8080;
+    CLI::App* serve =
+        app.add_subcommand("serve", "Serve an update-server folder on 127.0.0.1 (for the demo)");
+    serve->add_option("--root", serveRoot, "The update server's root folder")->required();
+    serve->add_option("--port", port, "The port")->check(CLI::Range(1, 65535));
+
     CLI11_PARSE(app, argc, argv);
     try {
         if (*build) {
@@ -63,6 +72,8 @@ int main(int argc, char** argv) {
             }
         } else if (*inspect) {
             std::cout << DescribeBundle(bundle);
+        } else if (*serve) {
+            return Serve(serveRoot, port);
         }
     } catch (const std::exception& e) {
         std::cerr << "brivok-content: " << e.what() << "\n";
