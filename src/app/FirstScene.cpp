@@ -12,6 +12,7 @@
 #include "launch/GameLaunch.h"
 #include "launch/InAppLogViewer.h"
 #include "resources/ResourcesManager.h"
+#include "scripting/XLuaManager.h"
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
 #include "update/UpdateManager.h"
@@ -36,7 +37,8 @@ void Stretch(engine::GameObject* object) {
     }
 }
 
-// The services sit above the update layer, which starts them from the configuration.
+// The services sit above the update layer, which starts them from the configuration; the
+// launcher starts the scripts through the Lua environment manager.
 void WireLayers() {
     Brivok::RegisterLaunchComponents();
     engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
@@ -46,6 +48,8 @@ void WireLayers() {
     Brivok::UpdateManager::startAppsFlyer = [](const std::string& key) {
         Brivok::AppsFlyerMgr::Instance().Launch(key);
     };
+    Brivok::GameLaunch::scripts.StartGame = [] { Brivok::XLuaManager::Instance().StartGame(); };
+    Brivok::GameLaunch::scripts.Reset = [] { Brivok::XLuaManager::Instance().Reset(); };
 }
 
 }  // namespace

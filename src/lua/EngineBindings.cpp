@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/Asset.h"
+#include "engine/AudioClip.h"
 #include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/FrameTask.h"
@@ -11,8 +13,12 @@
 #include "engine/Math.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
+#include "engine/Sprite.h"
+#include "engine/TextAsset.h"
+#include "engine/Texture2D.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/WebRequest.h"
 #include "lua/LuaFields.h"
 #include "lua/LuaRegistry.h"
 
@@ -280,6 +286,36 @@ std::string GetStringOrEmpty(std::string_view key) {
     return engine::PlayerPrefs::GetString(key);
 }
 
+// Web requests as scripts use them: build, send, wait on the operation in a frame task, read.
+std::shared_ptr<engine::WebRequest> PostText(std::string url, std::string body,
+                                             std::string contentType) {
+    return engine::WebRequest::Post(std::move(url), std::move(body), std::move(contentType));
+}
+std::string ResponseText(const engine::WebRequest& request) {
+    const engine::DownloadHandler* handler = request.downloadHandler();
+    return handler ? handler->text() : std::string();
+}
+std::vector<std::uint8_t> ResponseBytes(const engine::WebRequest& request) {
+    const engine::DownloadHandler* handler = request.downloadHandler();
+    if (!handler) return {};
+    return {handler->data().begin(), handler->data().end()};
+}
+std::shared_ptr<engine::WebRequest> OperationRequest(const engine::WebRequestAsyncOperation& op) {
+    return op.webRequest().shared_from_this();
+}
+bool OperationDone(const engine::WebRequestAsyncOperation& op) {
+    return op.IsDone();
+}
+float OperationProgress(const engine::WebRequestAsyncOperation& op) {
+    return op.progress();
+}
+std::string TextOf(const engine::TextAsset& asset) {
+    return asset.text();
+}
+std::vector<std::uint8_t> BytesOf(const engine::TextAsset& asset) {
+    return {asset.bytes().begin(), asset.bytes().end()};
+}
+
 }  // namespace
 
 BRIVOK_LUA_BINDINGS(Engine) {
@@ -494,4 +530,55 @@ BRIVOK_LUA_BINDINGS(Engine) {
         .StaticProperty<&Application::isQuitting>("isQuitting")
         .Static<&Application::Quit>("Quit")
         .Static<&Application::OpenURL>("OpenURL", {"url"});
+
+    // Assets that the shell hands to scripts (the typed getters of the resources manager).
+    registry.Class<engine::Asset, Object>("Engine", "Asset");
+    registry.Class<engine::TextAsset, engine::Asset>("Engine", "TextAsset")
+        .Property<&TextOf>("text")
+        .Property<&BytesOf>("bytes");
+    registry.Class<engine::Texture2D, engine::Asset>("Engine", "Texture2D")
+        .Property<&engine::Texture2D::width>("width")
+        .Property<&engine::Texture2D::height>("height");
+    registry.Class<engine::Sprite, engine::Asset>("Engine", "Sprite")
+        .Property<&engine::Sprite::texture>("texture");
+    registry.Class<engine::AudioClip, engine::Asset>("Engine", "AudioClip")
+        .Property<&engine::AudioClip::length>("length")
+        .Property<&engine::AudioClip::channels>("channels")
+        .Property<&engine::AudioClip::frequency>("frequency");
+
+    using engine::WebRequest;
+    registry.Enum<WebRequest::Result>(
+        "Engine", "WebRequestResult",
+        {{"InProgress", WebRequest::Result::InProgress},
+         {"Success", WebRequest::Result::Success},
+         {"ConnectionError", WebRequest::Result::ConnectionError},
+         {"ProtocolError", WebRequest::Result::ProtocolError},
+         {"DataProcessingError", WebRequest::Result::DataProcessingError}});
+    registry.Class<WebRequest>("Engine", "WebRequest")
+        .Static<&WebRequest::Get>("Get", {"url"})
+        .Static<&PostText>("Post", {"url", "body", "contentType"})
+        .Static<&WebRequest::Create>("Create", {"url", "method"})
+        .Method<&WebRequest::SetRequestHeader>("SetRequestHeader", {"name", "value"})
+        .Method<&WebRequest::GetRequestHeader>("GetRequestHeader", {"name"})
+        .Method<&WebRequest::SetUploadData>("SetUploadData", {"body", "contentType"})
+        .Method<&WebRequest::SetTimeout>("SetTimeout", {"seconds"})
+        .Method<&WebRequest::SendWebRequest>("SendWebRequest")
+        .Method<&WebRequest::Abort>("Abort")
+        .Method<&WebRequest::Dispose>("Dispose")
+        .Method<&WebRequest::GetResponseHeader>("GetResponseHeader", {"name"})
+        .Property<&WebRequest::url>("url")
+        .Property<&WebRequest::method>("method")
+        .Property<&WebRequest::timeout>("timeout")
+        .Property<&WebRequest::isDone>("isDone")
+        .Property<&WebRequest::result>("result")
+        .Property<&WebRequest::error>("error")
+        .Property<&WebRequest::responseCode>("responseCode")
+        .Property<&WebRequest::downloadProgress>("downloadProgress")
+        .Property<&ResponseText>("text")
+        .Property<&ResponseBytes>("bytes");
+    // What SendWebRequest returns: a frame task yields it to wait for the request's end.
+    registry.Class<engine::WebRequestAsyncOperation>("Engine", "WebRequestAsyncOperation")
+        .Property<&OperationDone>("isDone")
+        .Property<&OperationProgress>("progress")
+        .Property<&OperationRequest>("webRequest");
 }

@@ -1,10 +1,16 @@
-// What scripts reach of the script host: the timer wheels, and the frame-task host.
+// What scripts reach of the script host: the Lua environment manager, the timer wheels, the
+// vessels and the frame-task host.
 
 #include "common/FrameTaskUtil.h"
 #include "lua/LuaRegistry.h"
+#include "net/HjNetworkBase.h"
 #include "scripting/LuaTimer.h"
+#include "scripting/LuaVessel.h"
+#include "scripting/XLuaManager.h"
 
 namespace {
+
+using Brivok::XLuaManager;
 
 template <class Timer>
 void BindTimer(lua::Registry& registry, std::string_view name) {
@@ -15,6 +21,45 @@ void BindTimer(lua::Registry& registry, std::string_view name) {
         .template Static<&Timer::AddDelay>("AddDelay", {"delay", "handler"})
         .template Static<&Timer::Delete>("Delete", {"sn"})
         .template Static<&Timer::now>("now");
+}
+
+// Scripts see the runtime as its global table: that is all of it a script can use.
+lua::Table GetLuaEnv(XLuaManager& self) {
+    return self.luaEnv ? self.luaEnv->Globals() : lua::Table();
+}
+void SetNetWork(XLuaManager& self, std::shared_ptr<Networks::HjNetworkBase> net) {
+    self.SetNetWork(std::move(net));
+}
+lua::Function GetTableFunction(XLuaManager& self, std::string_view luaName,
+                               std::string_view funcName) {
+    return self.GetGlobalFunction(luaName, funcName);
+}
+lua::Function GetFunction(XLuaManager& self, std::string_view funcName) {
+    return self.GetGlobalFunction(funcName);
+}
+// Byte arrays cross as copies, so the script gets the result instead of a changed argument.
+std::string Decrypt(std::string data) {
+    XLuaManager::Decrypt(data);
+    return data;
+}
+std::optional<std::string> CustomLoader(std::string filepath) {
+    return XLuaManager::CustomLoader(filepath);
+}
+bool IsReset(const XLuaManager& self) {
+    return self.reset;
+}
+
+// The calls that close the runtime cannot run while a script of that runtime is on the stack:
+// from scripts they are carried out by the next frame's delayed-call step, outside Lua.
+template <auto Call>
+void Later(XLuaManager& self) {
+    engine::Ref<XLuaManager> manager(&self);
+    self.Invoke("XLuaManager.runtimeCall", 0.0f, [manager] {
+        if (XLuaManager* m = manager.get()) (m->*Call)();
+    });
+}
+XLuaManager& Instance() {
+    return XLuaManager::Instance();
 }
 
 }  // namespace
@@ -28,4 +73,31 @@ BRIVOK_LUA_BINDINGS(Scripting) {
     registry.Class<Brivok::FrameTaskUtil, engine::Component>("Brivok", "FrameTaskUtil")
         .SingleInstance()
         .Method<&Brivok::FrameTaskUtil::StartFrameTask1>("StartFrameTask1", {"methodName"});
+
+    registry.Class<XLuaManager, engine::Component>("Brivok", "XLuaManager")
+        .StaticProperty<&Instance>("Instance")
+        .Method<&XLuaManager::Startup>("Startup")
+        .Method<&Later<&XLuaManager::DestroySelf>>("DestroySelf")
+        .Method<&Later<&XLuaManager::Dispose>>("Dispose")
+        .Method<&GetLuaEnv>("GetLuaEnv")
+        .Method<&SetNetWork>("SetNetWork", {"net"})
+        .Static<&CustomLoader>("CustomLoader", {"filepath"})
+        .Method<&Later<&XLuaManager::StartGame>>("StartGame")
+        .Method<&XLuaManager::LoadScript>("LoadScript", {"scriptName"})
+        .Method<&XLuaManager::SafeDoString>("SafeDoString", {"scriptContent"})
+        .Method<&XLuaManager::DoFile>("DoFile", {"luaPath"})
+        .Method<&XLuaManager::Require>("Require", {"luaPath"})
+        .Method<&Later<&XLuaManager::Reset>>("Reset")
+        .Method<&Later<&XLuaManager::DisposeLuaEnv>>("DisposeLuaEnv")
+        .Method<&GetTableFunction>("GetGlobalFunction", {"luaName", "funcName"})
+        .Method<&GetFunction>("GetGlobalFunction", {"funcName"})
+        .Static<&Decrypt>("Decrypt", {"data"})
+        .Method<&XLuaManager::LoadLuaAssetBundle>("LoadLuaAssetBundle", {"module"})
+        .Method<&XLuaManager::UnLoadLuaAssetBundle>("UnLoadLuaAssetBundle", {"module"})
+        .Static<&XLuaManager::GetLuaFileName>("GetLuaFileName", {"filepath"})
+        .Static<&XLuaManager::GetModuleName>("GetModuleName", {"filepath"})
+        .Property<&IsReset>("reset");
+
+    registry.Class<Brivok::LuaVessel, engine::Component>("Brivok", "LuaVessel")
+        .Method<&Brivok::LuaVessel::Inject>("Inject", {"vessel"});
 }

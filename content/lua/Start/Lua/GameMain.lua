@@ -1,4 +1,8 @@
 -- The entry module: the shell requires it, then calls GameMain.Start with its game parameter.
+-- Modules of other script bundles are required once their bundle is loaded.
+if Shell and Shell.Brivok and Shell.Brivok.ResourcesManager then
+    Shell.Brivok.ResourcesManager.Instance:LoadLuaModule("common")
+end
 local Util = require("Common.Util")
 
 GameMain = {}
@@ -6,6 +10,9 @@ GameMain = {}
 function GameMain.Start(gameParam)
     GameMain.gameParam = gameParam
     GameMain.started = Util.Greeting(gameParam)
+    if Shell and Shell.Engine and Shell.Engine.Debug then
+        Shell.Engine.Debug.Log("GameMain.Start: " .. GameMain.started)
+    end
 end
 
 function GameMain.OnApplicationFocus(hasFocus)

@@ -1,0 +1,1294 @@
+---@meta
+-- Generated from the shell's binding registry.
+
+Shell = {}
+Shell.Brivok = {}
+Shell.Engine = {}
+Shell.Networks = {}
+Shell.CustomDataStruct = {}
+
+---@class Shell.Brivok.FileTool
+Shell.Brivok.FileTool = {}
+
+---@param path string
+---@param extension string
+---@param exception string?
+function Shell.Brivok.FileTool.DeleteAllFileByExtension(path, extension, exception) end
+
+---@param folderName string
+---@param extension string
+---@param exception string?
+---@return string[]
+function Shell.Brivok.FileTool.CollectionFile(folderName, extension, exception) end
+
+---@param folderName string
+---@param isFullName boolean
+---@return string[]
+function Shell.Brivok.FileTool.CollectionFolder(folderName, isFullName) end
+
+---@param folderName string
+---@param isFullName boolean
+---@return string[]
+function Shell.Brivok.FileTool.CollectionBuildLuadFolder(folderName, isFullName) end
+
+---@param folderName string
+---@param isFullName boolean
+---@return string[]
+function Shell.Brivok.FileTool.CollectionBuildSubLuadFolder(folderName, isFullName) end
+
+---@param fileName string
+---@return string
+function Shell.Brivok.FileTool.GetFileMd5(fileName) end
+
+---@param bytes string
+---@return string
+function Shell.Brivok.FileTool.GetMD5Hash(bytes) end
+
+---@param fileName string
+---@return integer
+function Shell.Brivok.FileTool.GetFileSize(fileName) end
+
+---@param folderPath string
+function Shell.Brivok.FileTool.MakeSureFolderExists(folderPath) end
+
+---@param path string
+---@return string
+function Shell.Brivok.FileTool.FileRead(path) end
+
+---@param srcdir string
+---@param desPath string
+---@param exception string
+---@overload fun(srcdir: string, desPath: string, exceptions: string[])
+function Shell.Brivok.FileTool.CopyDirectory(srcdir, desPath, exception) end
+
+---@param srcdir string
+---@param desPath string
+function Shell.Brivok.FileTool.CopyDirectoryAll(srcdir, desPath) end
+
+---@param srcdir string
+---@param desPath string
+---@param suffix string
+---@param extension string
+function Shell.Brivok.FileTool.CopyLua(srcdir, desPath, suffix, extension) end
+
+---@param path string
+function Shell.Brivok.FileTool.ClearFolder(path) end
+
+---@param bytes string
+---@param path string
+---@param filePathName string
+---@overload fun(path: string, allLine: string[])
+function Shell.Brivok.FileTool.SaveFile(bytes, path, filePathName) end
+
+---@param path string
+---@return string[]
+function Shell.Brivok.FileTool.ReadFile(path) end
+
+---@param txt string
+---@param path string
+---@param fileName string
+function Shell.Brivok.FileTool.SaveFileTest(txt, path, fileName) end
+
+---@param fullPath string
+---@return string
+function Shell.Brivok.FileTool.GetFolderName(fullPath) end
+
+---@param startFolder string
+---@param fullPath string
+---@return string
+function Shell.Brivok.FileTool.CreateRelativePath(startFolder, fullPath) end
+
+---@param oldFullPath string
+---@param newFullPath string
+function Shell.Brivok.FileTool.RenameFolder(oldFullPath, newFullPath) end
+
+---@param path string
+---@param srcStr string
+---@param desStr string
+function Shell.Brivok.FileTool.FileContentReplace(path, srcStr, desStr) end
+
+---@param path string
+---@param resPath string
+function Shell.Brivok.FileTool.CreatePath(path, resPath) end
+
+---@class Shell.Brivok.GameUtility
+Shell.Brivok.GameUtility = {}
+
+---@param path string
+---@return string
+function Shell.Brivok.GameUtility.FormatToEnginePath(path) end
+
+---@param path string
+---@return string
+function Shell.Brivok.GameUtility.FormatToSysFilePath(path) end
+
+---@return string
+function Shell.Brivok.GameUtility.GetPlatform() end
+
+---@return boolean
+function Shell.Brivok.GameUtility.IsMobile() end
+
+---@return integer
+function Shell.Brivok.GameUtility.GetInternet() end
+
+function Shell.Brivok.GameUtility.NeverSleep() end
+
+---@return string
+function Shell.Brivok.GameUtility.GetTimeStamp() end
+
+---@param parent Shell.Engine.Transform?
+---@param name string
+---@return Shell.Engine.Transform?
+function Shell.Brivok.GameUtility.FindChildRecursion(parent, name) end
+
+---@param full_path string
+---@return string?
+function Shell.Brivok.GameUtility.FullPathToAssetPath(full_path) end
+
+---@param path string
+---@return string
+function Shell.Brivok.GameUtility.GetFileExtension(path) end
+
+---@param path string
+---@param pattern string
+---@return string[]?
+---@overload fun(path: string, extensions: string[], exclude: boolean?): string[]?
+function Shell.Brivok.GameUtility.GetSpecifyFilesInFolder(path, pattern) end
+
+---@param path string
+---@return string[]?
+function Shell.Brivok.GameUtility.GetAllFilesInFolder(path) end
+
+---@param path string
+---@return string[]?
+function Shell.Brivok.GameUtility.GetAllDirsInFolder(path) end
+
+---@param filePath string
+function Shell.Brivok.GameUtility.CheckFileAndCreateDirWhenNeeded(filePath) end
+
+---@param folderPath string
+function Shell.Brivok.GameUtility.CheckDirAndCreateWhenNeeded(folderPath) end
+
+---@param outFile string
+---@param data string
+---@return boolean
+function Shell.Brivok.GameUtility.SafeWriteAllBytes(outFile, data) end
+
+---@param outFile string
+---@param data string[]
+---@return boolean
+function Shell.Brivok.GameUtility.SafeWriteAllLines(outFile, data) end
+
+---@param outFile string
+---@param data string
+---@return boolean
+function Shell.Brivok.GameUtility.SafeWriteAllText(outFile, data) end
+
+---@param inFile string
+---@return string?
+function Shell.Brivok.GameUtility.SafeReadAllBytes(inFile) end
+
+---@param inFile string
+---@return string[]?
+function Shell.Brivok.GameUtility.SafeReadAllLines(inFile) end
+
+---@param inFile string
+---@return string?
+function Shell.Brivok.GameUtility.SafeReadAllText(inFile) end
+
+---@param dirPath string
+function Shell.Brivok.GameUtility.DeleteDirectory(dirPath) end
+
+---@param folderPath string
+---@return boolean
+function Shell.Brivok.GameUtility.SafeClearDir(folderPath) end
+
+---@param folderPath string
+---@return boolean
+function Shell.Brivok.GameUtility.SafeDeleteDir(folderPath) end
+
+---@param filePath string
+---@return boolean
+function Shell.Brivok.GameUtility.SafeDeleteFile(filePath) end
+
+---@param sourceFileName string
+---@param destFileName string
+---@return boolean
+function Shell.Brivok.GameUtility.SafeRenameFile(sourceFileName, destFileName) end
+
+---@param fromFile string
+---@param toFile string
+---@return boolean
+function Shell.Brivok.GameUtility.SafeCopyFile(fromFile, toFile) end
+
+---@class Shell.Engine.Object
+---@field name string
+Shell.Engine.Object = {}
+
+---@return boolean
+function Shell.Engine.Object:IsNull() end
+
+---@return integer
+function Shell.Engine.Object:GetInstanceID() end
+
+---@param object Shell.Engine.Object?
+---@overload fun(object: Shell.Engine.Object?, delaySeconds: number)
+function Shell.Engine.Object.Destroy(object) end
+
+---@param object Shell.Engine.Object?
+function Shell.Engine.Object.DestroyImmediate(object) end
+
+---@class Shell.Engine.GameObject : Shell.Engine.Object
+---@overload fun(): Shell.Engine.GameObject
+---@overload fun(name: string): Shell.Engine.GameObject
+---@field transform Shell.Engine.Transform?
+---@field parent Shell.Engine.GameObject?
+---@field activeSelf boolean
+---@field activeInHierarchy boolean
+Shell.Engine.GameObject = {}
+
+---@param name string
+---@return Shell.Engine.GameObject?
+function Shell.Engine.GameObject.Create(name) end
+
+---@param name string
+---@return Shell.Engine.GameObject?
+function Shell.Engine.GameObject.CreateUI(name) end
+
+---@param name string
+---@return Shell.Engine.GameObject?
+function Shell.Engine.GameObject.Find(name) end
+
+---@param object Shell.Engine.GameObject?
+function Shell.Engine.GameObject.DontDestroyOnLoad(object) end
+
+---@param active boolean
+function Shell.Engine.GameObject:SetActive(active) end
+
+---@param type table|string
+---@return Shell.Engine.Component?
+function Shell.Engine.GameObject:GetComponent(type) end
+
+---@param type table|string
+---@return Shell.Engine.Component?
+function Shell.Engine.GameObject:AddComponent(type) end
+
+---@class Shell.Engine.Component : Shell.Engine.Object
+---@field gameObject Shell.Engine.GameObject?
+---@field transform Shell.Engine.Transform?
+---@field enabled boolean
+---@field isActiveAndEnabled boolean
+Shell.Engine.Component = {}
+
+---@param type table|string
+---@return Shell.Engine.Component?
+function Shell.Engine.Component:GetComponent(type) end
+
+---@param task fun()|table
+---@return integer
+---@overload fun(self: Shell.Engine.Component, name: string): integer
+function Shell.Engine.Component:StartFrameTask(task) end
+
+---@param handle integer
+---@overload fun(self: Shell.Engine.Component, name: string)
+function Shell.Engine.Component:StopFrameTask(handle) end
+
+function Shell.Engine.Component:StopAllFrameTasks() end
+
+---@param handle integer
+---@return boolean
+function Shell.Engine.Component:IsFrameTaskRunning(handle) end
+
+---@param name string
+---@param delaySeconds number
+---@param call fun()
+function Shell.Engine.Component:Invoke(name, delaySeconds, call) end
+
+---@param name string
+---@param delaySeconds number
+---@param periodSeconds number
+---@param call fun()
+function Shell.Engine.Component:InvokeRepeating(name, delaySeconds, periodSeconds, call) end
+
+---@overload fun(self: Shell.Engine.Component, name: string)
+function Shell.Engine.Component:CancelInvoke() end
+
+---@return boolean
+---@overload fun(self: Shell.Engine.Component, name: string): boolean
+function Shell.Engine.Component:IsInvoking() end
+
+---@class Shell.Engine.Transform : Shell.Engine.Component
+---@field parent Shell.Engine.Transform?
+---@field root Shell.Engine.Transform?
+---@field childCount integer
+---@field localPosition Shell.Engine.Vector3
+---@field localScale Shell.Engine.Vector3
+---@field localEulerAngles Shell.Engine.Vector3
+---@field position Shell.Engine.Vector3
+---@field eulerAngles Shell.Engine.Vector3
+---@field lossyScale Shell.Engine.Vector3
+---@field right Shell.Engine.Vector3
+---@field up Shell.Engine.Vector3
+---@field forward Shell.Engine.Vector3
+Shell.Engine.Transform = {}
+
+---@param parent Shell.Engine.Transform?
+---@overload fun(self: Shell.Engine.Transform, parent: Shell.Engine.Transform?, worldPositionStays: boolean)
+function Shell.Engine.Transform:SetParent(parent) end
+
+---@param index integer
+---@return Shell.Engine.Transform?
+function Shell.Engine.Transform:GetChild(index) end
+
+---@return integer
+function Shell.Engine.Transform:GetSiblingIndex() end
+
+---@param index integer
+function Shell.Engine.Transform:SetSiblingIndex(index) end
+
+function Shell.Engine.Transform:SetAsFirstSibling() end
+
+function Shell.Engine.Transform:SetAsLastSibling() end
+
+---@param path string
+---@return Shell.Engine.Transform?
+function Shell.Engine.Transform:Find(path) end
+
+---@param ancestor Shell.Engine.Transform?
+---@return boolean
+function Shell.Engine.Transform:IsChildOf(ancestor) end
+
+---@param point Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.Engine.Transform:TransformPoint(point) end
+
+---@param point Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.Engine.Transform:InverseTransformPoint(point) end
+
+---@param direction Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.Engine.Transform:TransformDirection(direction) end
+
+---@param direction Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.Engine.Transform:InverseTransformDirection(direction) end
+
+---@param worldOffset Shell.Engine.Vector3
+function Shell.Engine.Transform:Translate(worldOffset) end
+
+---@class Shell.Engine.RectTransform : Shell.Engine.Transform
+---@field anchorMin Shell.Engine.Vector2
+---@field anchorMax Shell.Engine.Vector2
+---@field pivot Shell.Engine.Vector2
+---@field anchoredPosition Shell.Engine.Vector2
+---@field sizeDelta Shell.Engine.Vector2
+---@field offsetMin Shell.Engine.Vector2
+---@field offsetMax Shell.Engine.Vector2
+Shell.Engine.RectTransform = {}
+
+---@return Shell.Engine.Vector3[]
+function Shell.Engine.RectTransform:GetWorldCorners() end
+
+---@param axis integer
+---@param size number
+function Shell.Engine.RectTransform:SetSizeWithCurrentAnchors(axis, size) end
+
+---@class Shell.Engine.Vector2
+---@overload fun(): Shell.Engine.Vector2
+---@overload fun(x: number, y: number): Shell.Engine.Vector2
+---@field x number
+---@field y number
+---@field zero Shell.Engine.Vector2
+---@field one Shell.Engine.Vector2
+---@field magnitude number
+---@field sqrMagnitude number
+---@field normalized Shell.Engine.Vector2
+---@operator add(Shell.Engine.Vector2): Shell.Engine.Vector2
+---@operator sub(Shell.Engine.Vector2): Shell.Engine.Vector2
+---@operator mul(number): Shell.Engine.Vector2
+---@operator mul(Shell.Engine.Vector2): Shell.Engine.Vector2
+---@operator div(number): Shell.Engine.Vector2
+---@operator unm: Shell.Engine.Vector2
+Shell.Engine.Vector2 = {}
+
+---@param current Shell.Engine.Vector2
+---@param target Shell.Engine.Vector2
+---@param maxDistanceDelta number
+---@return Shell.Engine.Vector2
+function Shell.Engine.Vector2.MoveTowards(current, target, maxDistanceDelta) end
+
+---@param a Shell.Engine.Vector2
+---@param b Shell.Engine.Vector2
+---@return number
+function Shell.Engine.Vector2.Dot(a, b) end
+
+---@param a Shell.Engine.Vector2
+---@param b Shell.Engine.Vector2
+---@return number
+function Shell.Engine.Vector2.Distance(a, b) end
+
+---@param a Shell.Engine.Vector2
+---@param b Shell.Engine.Vector2
+---@param t number
+---@return Shell.Engine.Vector2
+function Shell.Engine.Vector2.Lerp(a, b, t) end
+
+---@class Shell.Engine.Vector3
+---@overload fun(): Shell.Engine.Vector3
+---@overload fun(x: number, y: number, z: number): Shell.Engine.Vector3
+---@overload fun(x: number, y: number): Shell.Engine.Vector3
+---@field x number
+---@field y number
+---@field z number
+---@field up Shell.Engine.Vector3
+---@field down Shell.Engine.Vector3
+---@field left Shell.Engine.Vector3
+---@field right Shell.Engine.Vector3
+---@field forward Shell.Engine.Vector3
+---@field back Shell.Engine.Vector3
+---@field zero Shell.Engine.Vector3
+---@field one Shell.Engine.Vector3
+---@field magnitude number
+---@field sqrMagnitude number
+---@field normalized Shell.Engine.Vector3
+---@operator add(Shell.Engine.Vector3): Shell.Engine.Vector3
+---@operator sub(Shell.Engine.Vector3): Shell.Engine.Vector3
+---@operator mul(number): Shell.Engine.Vector3
+---@operator mul(Shell.Engine.Vector3): Shell.Engine.Vector3
+---@operator div(number): Shell.Engine.Vector3
+---@operator unm: Shell.Engine.Vector3
+Shell.Engine.Vector3 = {}
+
+---@param a Shell.Engine.Vector3
+---@param b Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.Engine.Vector3.Cross(a, b) end
+
+---@param current Shell.Engine.Vector3
+---@param target Shell.Engine.Vector3
+---@param maxDistanceDelta number
+---@return Shell.Engine.Vector3
+function Shell.Engine.Vector3.MoveTowards(current, target, maxDistanceDelta) end
+
+---@param a Shell.Engine.Vector3
+---@param b Shell.Engine.Vector3
+---@return number
+function Shell.Engine.Vector3.Dot(a, b) end
+
+---@param a Shell.Engine.Vector3
+---@param b Shell.Engine.Vector3
+---@return number
+function Shell.Engine.Vector3.Distance(a, b) end
+
+---@param a Shell.Engine.Vector3
+---@param b Shell.Engine.Vector3
+---@param t number
+---@return Shell.Engine.Vector3
+function Shell.Engine.Vector3.Lerp(a, b, t) end
+
+---@class Shell.Engine.Vector4
+---@overload fun(): Shell.Engine.Vector4
+---@overload fun(x: number, y: number, z: number, w: number): Shell.Engine.Vector4
+---@field x number
+---@field y number
+---@field z number
+---@field w number
+---@field zero Shell.Engine.Vector4
+---@field one Shell.Engine.Vector4
+---@field magnitude number
+---@field sqrMagnitude number
+---@field normalized Shell.Engine.Vector4
+---@operator add(Shell.Engine.Vector4): Shell.Engine.Vector4
+---@operator sub(Shell.Engine.Vector4): Shell.Engine.Vector4
+---@operator mul(number): Shell.Engine.Vector4
+---@operator mul(Shell.Engine.Vector4): Shell.Engine.Vector4
+---@operator div(number): Shell.Engine.Vector4
+---@operator unm: Shell.Engine.Vector4
+Shell.Engine.Vector4 = {}
+
+---@param a Shell.Engine.Vector4
+---@param b Shell.Engine.Vector4
+---@return number
+function Shell.Engine.Vector4.Dot(a, b) end
+
+---@param a Shell.Engine.Vector4
+---@param b Shell.Engine.Vector4
+---@return number
+function Shell.Engine.Vector4.Distance(a, b) end
+
+---@param a Shell.Engine.Vector4
+---@param b Shell.Engine.Vector4
+---@param t number
+---@return Shell.Engine.Vector4
+function Shell.Engine.Vector4.Lerp(a, b, t) end
+
+---@class Shell.Engine.Color
+---@overload fun(r: number, g: number, b: number): Shell.Engine.Color
+---@overload fun(r: number, g: number, b: number, a: number): Shell.Engine.Color
+---@field r number
+---@field g number
+---@field b number
+---@field a number
+---@field white Shell.Engine.Color
+---@field black Shell.Engine.Color
+---@field clear Shell.Engine.Color
+Shell.Engine.Color = {}
+
+---@class Shell.Engine.WaitForSeconds
+---@overload fun(seconds: number): Shell.Engine.WaitForSeconds
+---@field seconds number
+Shell.Engine.WaitForSeconds = {}
+
+---@class Shell.Engine.Time
+---@field deltaTime number
+---@field unscaledDeltaTime number
+---@field fixedDeltaTime number
+---@field time number
+---@field unscaledTime number
+---@field realtimeSinceStartup number
+---@field frameCount integer
+---@field timeScale number
+Shell.Engine.Time = {}
+
+---@class Shell.Engine.PlayerPrefs
+Shell.Engine.PlayerPrefs = {}
+
+---@param key string
+---@param value integer
+function Shell.Engine.PlayerPrefs.SetInt(key, value) end
+
+---@param key string
+---@return integer
+---@overload fun(key: string, defaultValue: integer): integer
+function Shell.Engine.PlayerPrefs.GetInt(key) end
+
+---@param key string
+---@param value number
+function Shell.Engine.PlayerPrefs.SetFloat(key, value) end
+
+---@param key string
+---@return number
+---@overload fun(key: string, defaultValue: number): number
+function Shell.Engine.PlayerPrefs.GetFloat(key) end
+
+---@param key string
+---@param value string
+function Shell.Engine.PlayerPrefs.SetString(key, value) end
+
+---@param key string
+---@return string
+---@overload fun(key: string, defaultValue: string): string
+function Shell.Engine.PlayerPrefs.GetString(key) end
+
+---@param key string
+---@return boolean
+function Shell.Engine.PlayerPrefs.HasKey(key) end
+
+---@param key string
+function Shell.Engine.PlayerPrefs.DeleteKey(key) end
+
+function Shell.Engine.PlayerPrefs.DeleteAll() end
+
+function Shell.Engine.PlayerPrefs.Save() end
+
+---@class Shell.Engine.Debug
+Shell.Engine.Debug = {}
+
+---@param message string
+function Shell.Engine.Debug.Log(message) end
+
+---@param message string
+function Shell.Engine.Debug.LogWarning(message) end
+
+---@param message string
+function Shell.Engine.Debug.LogError(message) end
+
+---@class Shell.Engine.Application
+---@field persistentDataPath string
+---@field streamingAssetsPath string
+---@field dataPath string
+---@field platform Shell.Engine.RuntimePlatform
+---@field isMobilePlatform boolean
+---@field identifier string
+---@field version string
+---@field productName string
+---@field targetFrameRate integer
+---@field internetReachability Shell.Engine.NetworkReachability
+---@field isFocused boolean
+---@field isQuitting boolean
+Shell.Engine.Application = {}
+
+function Shell.Engine.Application.Quit() end
+
+---@param url string
+function Shell.Engine.Application.OpenURL(url) end
+
+---@class Shell.Engine.Asset : Shell.Engine.Object
+Shell.Engine.Asset = {}
+
+---@class Shell.Engine.TextAsset : Shell.Engine.Asset
+---@field text string
+---@field bytes string
+Shell.Engine.TextAsset = {}
+
+---@class Shell.Engine.Texture2D : Shell.Engine.Asset
+---@field width integer
+---@field height integer
+Shell.Engine.Texture2D = {}
+
+---@class Shell.Engine.Sprite : Shell.Engine.Asset
+---@field texture Shell.Engine.Texture2D?
+Shell.Engine.Sprite = {}
+
+---@class Shell.Engine.AudioClip : Shell.Engine.Asset
+---@field length number
+---@field channels integer
+---@field frequency integer
+Shell.Engine.AudioClip = {}
+
+---@class Shell.Engine.WebRequest
+---@field url string
+---@field method string
+---@field timeout integer
+---@field isDone boolean
+---@field result Shell.Engine.WebRequestResult
+---@field error string
+---@field responseCode integer
+---@field downloadProgress number
+---@field text string
+---@field bytes string
+Shell.Engine.WebRequest = {}
+
+---@param url string
+---@return Shell.Engine.WebRequest
+function Shell.Engine.WebRequest.Get(url) end
+
+---@param url string
+---@param body string
+---@param contentType string
+---@return Shell.Engine.WebRequest
+function Shell.Engine.WebRequest.Post(url, body, contentType) end
+
+---@param url string
+---@param method string
+---@return Shell.Engine.WebRequest
+function Shell.Engine.WebRequest.Create(url, method) end
+
+---@param name string
+---@param value string
+function Shell.Engine.WebRequest:SetRequestHeader(name, value) end
+
+---@param name string
+---@return string?
+function Shell.Engine.WebRequest:GetRequestHeader(name) end
+
+---@param body string
+---@param contentType string
+function Shell.Engine.WebRequest:SetUploadData(body, contentType) end
+
+---@param seconds integer
+function Shell.Engine.WebRequest:SetTimeout(seconds) end
+
+---@return Shell.Engine.WebRequestAsyncOperation
+function Shell.Engine.WebRequest:SendWebRequest() end
+
+function Shell.Engine.WebRequest:Abort() end
+
+function Shell.Engine.WebRequest:Dispose() end
+
+---@param name string
+---@return string?
+function Shell.Engine.WebRequest:GetResponseHeader(name) end
+
+---@class Shell.Engine.WebRequestAsyncOperation
+---@field isDone boolean
+---@field progress number
+---@field webRequest Shell.Engine.WebRequest
+Shell.Engine.WebRequestAsyncOperation = {}
+
+---@class Shell.Networks.HjNetworkBase
+---@field OnConnect boolean
+---@field OnClosed boolean
+---@field ReceivePkgHandle boolean
+Shell.Networks.HjNetworkBase = {}
+
+---@param ip string
+---@param port integer
+function Shell.Networks.HjNetworkBase:SetHostPort(ip, port) end
+
+function Shell.Networks.HjNetworkBase:Connect() end
+
+---@return boolean
+function Shell.Networks.HjNetworkBase:IsConnect() end
+
+---@param resson string
+function Shell.Networks.HjNetworkBase:Close(resson) end
+
+function Shell.Networks.HjNetworkBase:UpdateNetwork() end
+
+---@class Shell.Networks.HjTcpNetwork : Shell.Networks.HjNetworkBase
+---@overload fun(): Shell.Networks.HjTcpNetwork
+---@overload fun(maxBytesOnceSent: integer, maxReceiveBuffer: integer): Shell.Networks.HjTcpNetwork
+Shell.Networks.HjTcpNetwork = {}
+
+function Shell.Networks.HjTcpNetwork:Dispose() end
+
+function Shell.Networks.HjTcpNetwork:StartAllThread() end
+
+function Shell.Networks.HjTcpNetwork:StopAllThread() end
+
+---@param msgObj string
+function Shell.Networks.HjTcpNetwork:SendMessage(msgObj) end
+
+---@class Shell.CustomDataStruct.ByteBuffer
+---@overload fun(): Shell.CustomDataStruct.ByteBuffer
+---@overload fun(data: string): Shell.CustomDataStruct.ByteBuffer
+Shell.CustomDataStruct.ByteBuffer = {}
+
+function Shell.CustomDataStruct.ByteBuffer:Close() end
+
+---@param value integer
+function Shell.CustomDataStruct.ByteBuffer:WriteByte(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.ByteBuffer:WriteInt(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.ByteBuffer:WriteShort(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.ByteBuffer:WriteLong(value) end
+
+---@param value number
+function Shell.CustomDataStruct.ByteBuffer:WriteFloat(value) end
+
+---@param value number
+function Shell.CustomDataStruct.ByteBuffer:WriteDouble(value) end
+
+---@param value string
+function Shell.CustomDataStruct.ByteBuffer:WriteString(value) end
+
+---@param value string
+function Shell.CustomDataStruct.ByteBuffer:WriteBytes(value) end
+
+---@return integer
+function Shell.CustomDataStruct.ByteBuffer:ReadByte() end
+
+---@return integer
+function Shell.CustomDataStruct.ByteBuffer:ReadInt() end
+
+---@return integer
+function Shell.CustomDataStruct.ByteBuffer:ReadShort() end
+
+---@return integer
+function Shell.CustomDataStruct.ByteBuffer:ReadLong() end
+
+---@return number
+function Shell.CustomDataStruct.ByteBuffer:ReadFloat() end
+
+---@return number
+function Shell.CustomDataStruct.ByteBuffer:ReadDouble() end
+
+---@return string
+function Shell.CustomDataStruct.ByteBuffer:ReadString() end
+
+---@return string
+function Shell.CustomDataStruct.ByteBuffer:ReadBytes() end
+
+---@return string
+function Shell.CustomDataStruct.ByteBuffer:ToBytes() end
+
+function Shell.CustomDataStruct.ByteBuffer:Flush() end
+
+---@class Shell.CustomDataStruct.StreamBuffer
+---@overload fun(bufferSize: integer, canWrite: boolean, canRead: boolean): Shell.CustomDataStruct.StreamBuffer
+---@field canWrite boolean
+---@field canRead boolean
+---@field size integer
+Shell.CustomDataStruct.StreamBuffer = {}
+
+---@param src string
+---@param srcOffset integer
+---@param dstOffest integer
+---@param length integer
+function Shell.CustomDataStruct.StreamBuffer:CopyFrom(src, srcOffset, dstOffest, length) end
+
+---@param dst string
+---@param srcOffset integer
+---@param dstOffest integer
+---@param length integer
+---@return string
+function Shell.CustomDataStruct.StreamBuffer:CopyTo(dst, srcOffset, dstOffest, length) end
+
+---@return integer
+function Shell.CustomDataStruct.StreamBuffer:Position() end
+
+---@return string
+---@overload fun(self: Shell.CustomDataStruct.StreamBuffer, start: integer, length: integer): string
+function Shell.CustomDataStruct.StreamBuffer:ToArray() end
+
+---@return string
+function Shell.CustomDataStruct.StreamBuffer:GetBuffer() end
+
+function Shell.CustomDataStruct.StreamBuffer:ClearBuffer() end
+
+function Shell.CustomDataStruct.StreamBuffer:ResetStream() end
+
+---@param offset integer
+function Shell.CustomDataStruct.StreamBuffer:SetPosition(offset) end
+
+function Shell.CustomDataStruct.StreamBuffer:Dispose() end
+
+---@class Shell.CustomDataStruct.StreamBufferPool
+Shell.CustomDataStruct.StreamBufferPool = {}
+
+---@param expectedSize integer
+---@param canWrite boolean
+---@param canRead boolean
+---@return Shell.CustomDataStruct.StreamBuffer
+function Shell.CustomDataStruct.StreamBufferPool.GetStream(expectedSize, canWrite, canRead) end
+
+---@param stream Shell.CustomDataStruct.StreamBuffer
+function Shell.CustomDataStruct.StreamBufferPool.RecycleStream(stream) end
+
+---@param expectedSize integer
+---@return string
+---@overload fun(streamBuffer: Shell.CustomDataStruct.StreamBuffer): string
+---@overload fun(streamBuffer: Shell.CustomDataStruct.StreamBuffer, start: integer, length: integer): string
+function Shell.CustomDataStruct.StreamBufferPool.GetBuffer(expectedSize) end
+
+---@param bytes string
+---@return string
+function Shell.CustomDataStruct.StreamBufferPool.DeepCopy(bytes) end
+
+---@param buffer string
+function Shell.CustomDataStruct.StreamBufferPool.RecycleBuffer(buffer) end
+
+---@class Shell.Brivok.ResourcesManager : Shell.Engine.Component
+---@field Instance Shell.Brivok.ResourcesManager
+Shell.Brivok.ResourcesManager = {}
+
+function Shell.Brivok.ResourcesManager:Startup() end
+
+function Shell.Brivok.ResourcesManager:DestroySelf() end
+
+function Shell.Brivok.ResourcesManager:Dispose() end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.Sprite?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetSpriteSync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.Texture2D?, p2: string)
+---@param requesterName string
+---@overload fun(self: Shell.Brivok.ResourcesManager, bundleName: string, assetName: string, requesterName: string): Shell.Engine.Texture2D?
+function Shell.Brivok.ResourcesManager:GetRawImageSync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.GameObject?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetTemplateSync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.TextAsset?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetTextSync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.AudioClip?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetSoundSync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.Sprite?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetSpriteAsync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.Texture2D?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetRawImageAsync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.GameObject?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetTemplateAsync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.TextAsset?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetTextAsync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param callBack fun(p1: Shell.Engine.AudioClip?, p2: string)
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:GetSoundAsync(bundleName, assetName, callBack, requesterName) end
+
+---@param bundleName string
+---@param sceneName string
+---@param loadSceneMode Shell.Engine.LoadSceneMode
+---@param callBack fun()
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:LoadScene(bundleName, sceneName, loadSceneMode, callBack, requesterName) end
+
+---@param sceneName string
+function Shell.Brivok.ResourcesManager:UnloadScene(sceneName) end
+
+---@param assetBundleName string
+function Shell.Brivok.ResourcesManager:UnloadAsset(assetBundleName) end
+
+---@param path string
+---@return string?
+function Shell.Brivok.ResourcesManager:GetStreamingPathStr(path) end
+
+---@param bundleName string
+---@param assetName string
+---@param requesterName string
+---@return Shell.Engine.Sprite?
+function Shell.Brivok.ResourcesManager:GetSprite(bundleName, assetName, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param requesterName string
+---@return Shell.Engine.TextAsset?
+function Shell.Brivok.ResourcesManager:GetText(bundleName, assetName, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param requesterName string
+---@return Shell.Engine.GameObject?
+function Shell.Brivok.ResourcesManager:GetTemplate(bundleName, assetName, requesterName) end
+
+---@param bundleName string
+---@param assetName string
+---@param requesterName string
+---@return Shell.Engine.AudioClip?
+function Shell.Brivok.ResourcesManager:GetSound(bundleName, assetName, requesterName) end
+
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:ReleaseRequester(requesterName) end
+
+function Shell.Brivok.ResourcesManager:Rest() end
+
+---@return integer
+function Shell.Brivok.ResourcesManager:GetMillonTicks() end
+
+---@param module string
+function Shell.Brivok.ResourcesManager:LoadLuaModule(module) end
+
+---@param module string
+function Shell.Brivok.ResourcesManager:UnLoadLuaModule(module) end
+
+---@param assetBundleName string
+---@param requesterName string
+function Shell.Brivok.ResourcesManager:PreLeadAsset(assetBundleName, requesterName) end
+
+function Shell.Brivok.ResourcesManager:ClearLoadImage() end
+
+---@class Shell.Brivok.LuaTimer
+Shell.Brivok.LuaTimer = {}
+
+function Shell.Brivok.LuaTimer.init() end
+
+---@param deltaTime number
+function Shell.Brivok.LuaTimer.tick(deltaTime) end
+
+---@param delay integer
+---@param cycle integer
+---@param handler fun(p1: integer): boolean
+---@return integer
+function Shell.Brivok.LuaTimer.Add(delay, cycle, handler) end
+
+---@param delay integer
+---@param handler fun(p1: integer)
+---@return integer
+function Shell.Brivok.LuaTimer.AddDelay(delay, handler) end
+
+---@param sn integer
+---@return integer
+function Shell.Brivok.LuaTimer.Delete(sn) end
+
+---@return integer
+function Shell.Brivok.LuaTimer.now() end
+
+---@class Shell.Brivok.LuaTimerAndScale
+Shell.Brivok.LuaTimerAndScale = {}
+
+function Shell.Brivok.LuaTimerAndScale.init() end
+
+---@param deltaTime number
+function Shell.Brivok.LuaTimerAndScale.tick(deltaTime) end
+
+---@param delay integer
+---@param cycle integer
+---@param handler fun(p1: integer): boolean
+---@return integer
+function Shell.Brivok.LuaTimerAndScale.Add(delay, cycle, handler) end
+
+---@param delay integer
+---@param handler fun(p1: integer)
+---@return integer
+function Shell.Brivok.LuaTimerAndScale.AddDelay(delay, handler) end
+
+---@param sn integer
+---@return integer
+function Shell.Brivok.LuaTimerAndScale.Delete(sn) end
+
+---@return integer
+function Shell.Brivok.LuaTimerAndScale.now() end
+
+---@class Shell.Brivok.FrameTaskUtil : Shell.Engine.Component
+---@field Instance Shell.Brivok.FrameTaskUtil
+Shell.Brivok.FrameTaskUtil = {}
+
+function Shell.Brivok.FrameTaskUtil:Startup() end
+
+function Shell.Brivok.FrameTaskUtil:DestroySelf() end
+
+function Shell.Brivok.FrameTaskUtil:Dispose() end
+
+---@param methodName string
+---@return integer
+function Shell.Brivok.FrameTaskUtil:StartFrameTask1(methodName) end
+
+---@class Shell.Brivok.XLuaManager : Shell.Engine.Component
+---@field Instance Shell.Brivok.XLuaManager
+---@field reset boolean
+Shell.Brivok.XLuaManager = {}
+
+function Shell.Brivok.XLuaManager:Startup() end
+
+function Shell.Brivok.XLuaManager:DestroySelf() end
+
+function Shell.Brivok.XLuaManager:Dispose() end
+
+---@return table
+function Shell.Brivok.XLuaManager:GetLuaEnv() end
+
+---@param net Shell.Networks.HjNetworkBase
+function Shell.Brivok.XLuaManager:SetNetWork(net) end
+
+---@param filepath string
+---@return string?
+function Shell.Brivok.XLuaManager.CustomLoader(filepath) end
+
+function Shell.Brivok.XLuaManager:StartGame() end
+
+---@param scriptName string
+function Shell.Brivok.XLuaManager:LoadScript(scriptName) end
+
+---@param scriptContent string
+function Shell.Brivok.XLuaManager:SafeDoString(scriptContent) end
+
+---@param luaPath string
+---@return table
+function Shell.Brivok.XLuaManager:DoFile(luaPath) end
+
+---@param luaPath string
+---@return table
+function Shell.Brivok.XLuaManager:Require(luaPath) end
+
+function Shell.Brivok.XLuaManager:Reset() end
+
+function Shell.Brivok.XLuaManager:DisposeLuaEnv() end
+
+---@param luaName string
+---@param funcName string
+---@return function
+---@overload fun(self: Shell.Brivok.XLuaManager, funcName: string): function
+function Shell.Brivok.XLuaManager:GetGlobalFunction(luaName, funcName) end
+
+---@param data string
+---@return string
+function Shell.Brivok.XLuaManager.Decrypt(data) end
+
+---@param module string
+function Shell.Brivok.XLuaManager:LoadLuaAssetBundle(module) end
+
+---@param module string
+function Shell.Brivok.XLuaManager:UnLoadLuaAssetBundle(module) end
+
+---@param filepath string
+---@return string
+function Shell.Brivok.XLuaManager.GetLuaFileName(filepath) end
+
+---@param filepath string
+---@return string
+function Shell.Brivok.XLuaManager.GetModuleName(filepath) end
+
+---@class Shell.Brivok.LuaVessel : Shell.Engine.Component
+Shell.Brivok.LuaVessel = {}
+
+---@param vessel table
+function Shell.Brivok.LuaVessel:Inject(vessel) end
+
+---@class Shell.Brivok.DownLoadTaskManager : Shell.Engine.Component
+---@field Instance Shell.Brivok.DownLoadTaskManager
+Shell.Brivok.DownLoadTaskManager = {}
+
+function Shell.Brivok.DownLoadTaskManager:Startup() end
+
+function Shell.Brivok.DownLoadTaskManager:DestroySelf() end
+
+function Shell.Brivok.DownLoadTaskManager:Dispose() end
+
+---@param remoteUrl string
+---@param fileName string
+---@param progress fun(p1: integer, p2: integer)
+---@param onUpdateError fun(p1: integer)
+---@param onDownSuccess fun(p1: string)
+function Shell.Brivok.DownLoadTaskManager:AddTask(remoteUrl, fileName, progress, onUpdateError, onDownSuccess) end
+
+---@class Shell.Brivok.HttpTool : Shell.Engine.Component
+---@field Instance Shell.Brivok.HttpTool
+---@field netHttpGetContent fun(p1: string)
+---@field netHttpPostContent fun(p1: string)
+---@field httpError fun(p1: string)
+---@field openGm fun()
+---@field timeOut integer
+Shell.Brivok.HttpTool = {}
+
+function Shell.Brivok.HttpTool:Startup() end
+
+function Shell.Brivok.HttpTool:DestroySelf() end
+
+function Shell.Brivok.HttpTool:Dispose() end
+
+---@param url string
+---@param httpGetContent fun(p1: integer, p2: string)
+---@param onError fun(p1: integer, p2: string)
+---@return integer
+function Shell.Brivok.HttpTool:HttpGet(url, httpGetContent, onError) end
+
+---@param url string
+---@param jsonData string
+---@overload fun(self: Shell.Brivok.HttpTool, url: string, dic: table)
+function Shell.Brivok.HttpTool:HttpPost(url, jsonData) end
+
+---@param text string?
+---@return string?
+function Shell.Brivok.HttpTool.UrlEncode(text) end
+
+---@class Shell.Brivok.UpdateManager : Shell.Engine.Component
+---@field Instance Shell.Brivok.UpdateManager
+---@field OnInLobbyUpdate fun()
+---@field latestVersion string
+---@field channel integer
+---@field resVersion string
+---@field appVersionUrl string
+---@field CheckUpdateCD integer
+---@field inLobby boolean
+---@field openLog boolean
+Shell.Brivok.UpdateManager = {}
+
+function Shell.Brivok.UpdateManager:Startup() end
+
+function Shell.Brivok.UpdateManager:DestroySelf() end
+
+function Shell.Brivok.UpdateManager:Dispose() end
+
+---@param onIsNeedUpdate fun(p1: boolean, p2: string, p3: integer, p4: integer)
+function Shell.Brivok.UpdateManager:StartCheckUpdate(onIsNeedUpdate) end
+
+---@param progress fun(p1: integer, p2: integer)
+---@param onUpdateSuccess fun()
+---@param onUpdateError fun(p1: integer)
+function Shell.Brivok.UpdateManager:StartUpdate(progress, onUpdateSuccess, onUpdateError) end
+
+function Shell.Brivok.UpdateManager:EnterGame() end
+
+---@return integer
+function Shell.Brivok.UpdateManager:GetChannel() end
+
+---@param callBack fun()
+function Shell.Brivok.UpdateManager:AddFixedUpdateCallBack(callBack) end
+
+---@param gameNames string[]
+---@param needDownLoad fun(p1: string, p2: integer)
+function Shell.Brivok.UpdateManager:StartCheckGameUpdate(gameNames, needDownLoad) end
+
+---@param gameName string
+---@param needDownLoad fun(p1: string, p2: integer)
+function Shell.Brivok.UpdateManager:StartCheckOneGameUpdate(gameName, needDownLoad) end
+
+---@param gameName string
+---@param downloadProgress fun(p1: string, p2: integer, p3: integer)
+---@param onResult fun(p1: string, p2: boolean)
+function Shell.Brivok.UpdateManager:StartDownLoadGame(gameName, downloadProgress, onResult) end
+
+---@param fileName string
+---@return boolean
+function Shell.Brivok.UpdateManager:FileInfoExist(fileName) end
+
+---@return string?
+function Shell.Brivok.UpdateManager:GetGameParam() end
+
+---@return string?
+function Shell.Brivok.UpdateManager:GerConnectServer() end
+
+---@return boolean
+function Shell.Brivok.UpdateManager:LogIsOpen() end
+
+---@return integer
+function Shell.Brivok.UpdateManager.GetTimeRandom() end
+
+function Shell.Brivok.UpdateManager:ClearFolder() end
+
+function Shell.Brivok.UpdateManager:QuitApp() end
+
+---@enum Shell.Engine.RuntimePlatform
+Shell.Engine.RuntimePlatform = {
+    Android = 0,
+    IPhonePlayer = 1,
+    WindowsPlayer = 2,
+    OSXPlayer = 3,
+    LinuxPlayer = 4,
+    WebGLPlayer = 5,
+    WindowsEditor = 6,
+    OSXEditor = 7,
+    LinuxEditor = 8,
+}
+
+---@enum Shell.Engine.NetworkReachability
+Shell.Engine.NetworkReachability = {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2,
+}
+
+---@enum Shell.Engine.WebRequestResult
+Shell.Engine.WebRequestResult = {
+    InProgress = 0,
+    Success = 1,
+    ConnectionError = 2,
+    ProtocolError = 3,
+    DataProcessingError = 4,
+}
+
+---@enum Shell.Engine.LoadSceneMode
+Shell.Engine.LoadSceneMode = {
+    Single = 0,
+    Additive = 1,
+}
+
+---@enum Shell.Brivok.EUpdateError
+Shell.Brivok.EUpdateError = {
+    None = 0,
+    ReadLocalVersionError = 1,
+    HttpUrlError = 2,
+    NetError = 3,
+    MD5Error = 4,
+    JosonError = 5,
+}

@@ -1,0 +1,175 @@
+// What scripts reach of networking: the TCP client, the message builder and reader, and the
+// buffer pools. Byte arrays cross as Lua strings (copies).
+
+#include "lua/LuaRegistry.h"
+#include "net/ByteBuffer.h"
+#include "net/HjTcpNetwork.h"
+#include "net/StreamBuffer.h"
+#include "net/StreamBufferPool.h"
+
+namespace lua {
+
+template <>
+struct Stack<CustomDataStruct::ByteArray> : StackBase {
+    static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING || lua_isnil(L, i); }
+    static CustomDataStruct::ByteArray Check(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return nullptr;
+        return CustomDataStruct::NewByteArray(Stack<std::span<const std::uint8_t>>::Check(L, i));
+    }
+    static void Push(lua_State* L, const CustomDataStruct::ByteArray& v) {
+        if (!v) {
+            lua_pushnil(L);
+            return;
+        }
+        lua_pushlstring(L, reinterpret_cast<const char*>(v->data()), v->size());
+    }
+    static LuaType Describe() { return {LuaType::Kind::Bytes}; }
+};
+
+}  // namespace lua
+
+namespace {
+
+using namespace CustomDataStruct;
+using Networks::HjNetworkBase;
+using Networks::HjTcpNetwork;
+
+// The shape scripts hand over: (sender, result, message). The sender crosses as the shared
+// client, so that a script can keep it.
+using ScriptEventHandler =
+    std::function<void(std::shared_ptr<HjNetworkBase>, int, const std::string&)>;
+
+Networks::NetworkEventHandler Wrap(ScriptEventHandler handler) {
+    if (!handler) return {};
+    return
+        [handler = std::move(handler)](HjNetworkBase* sender, int result, const std::string& msg) {
+            handler(sender ? sender->shared_from_this() : nullptr, result, msg);
+        };
+}
+
+void SetOnConnect(HjNetworkBase& self, ScriptEventHandler handler) {
+    self.OnConnect = Wrap(std::move(handler));
+}
+void SetOnClosed(HjNetworkBase& self, ScriptEventHandler handler) {
+    self.OnClosed = Wrap(std::move(handler));
+}
+bool HasOnConnect(const HjNetworkBase& self) {
+    return static_cast<bool>(self.OnConnect);
+}
+bool HasOnClosed(const HjNetworkBase& self) {
+    return static_cast<bool>(self.OnClosed);
+}
+void SetReceive(HjNetworkBase& self, std::function<void(int, const ByteArray&)> handler) {
+    self.ReceivePkgHandle = std::move(handler);
+}
+bool HasReceive(const HjNetworkBase& self) {
+    return static_cast<bool>(self.ReceivePkgHandle);
+}
+
+std::shared_ptr<HjTcpNetwork> NewTcp() {
+    return std::make_shared<HjTcpNetwork>();
+}
+std::shared_ptr<HjTcpNetwork> NewTcpSized(int maxBytesOnceSent, int maxReceiveBuffer) {
+    return std::make_shared<HjTcpNetwork>(maxBytesOnceSent, maxReceiveBuffer);
+}
+
+std::shared_ptr<ByteBuffer> NewWriter() {
+    return std::make_shared<ByteBuffer>();
+}
+std::shared_ptr<ByteBuffer> NewReader(ByteArray data) {
+    return std::make_shared<ByteBuffer>(std::move(data));
+}
+
+ByteArray ToArray(StreamBuffer& self) {
+    return self.ToArray();
+}
+ByteArray ToArrayPart(StreamBuffer& self, int start, int length) {
+    return self.ToArray(start, length);
+}
+ByteArray GetStreamBuffer(StreamBuffer& self) {
+    return self.GetBuffer();
+}
+// Scripts get copies of byte arrays, so CopyTo hands the changed array back.
+ByteArray CopyTo(StreamBuffer& self, ByteArray dst, int srcOffset, int dstOffset, int length) {
+    self.CopyTo(dst, srcOffset, dstOffset, length);
+    return dst;
+}
+ByteArray GetPoolBuffer(int expectedSize) {
+    return StreamBufferPool::GetBuffer(expectedSize);
+}
+ByteArray GetStreamPoolBuffer(StreamBuffer& stream) {
+    return StreamBufferPool::GetBuffer(stream);
+}
+ByteArray GetStreamPoolBufferPart(StreamBuffer& stream, int start, int length) {
+    return StreamBufferPool::GetBuffer(stream, start, length);
+}
+
+}  // namespace
+
+BRIVOK_LUA_BINDINGS(Net) {
+    registry.Class<HjNetworkBase>("Networks", "HjNetworkBase")
+        .Method<&HjNetworkBase::SetHostPort>("SetHostPort", {"ip", "port"})
+        .Method<&HjNetworkBase::Connect>("Connect")
+        .Method<&HjNetworkBase::IsConnect>("IsConnect")
+        .Method<&HjNetworkBase::Close>("Close", {"resson"})
+        .Method<&HjNetworkBase::UpdateNetwork>("UpdateNetwork")
+        .Property<&HasOnConnect, &SetOnConnect>("OnConnect")
+        .Property<&HasOnClosed, &SetOnClosed>("OnClosed")
+        .Property<&HasReceive, &SetReceive>("ReceivePkgHandle");
+
+    registry.Class<HjTcpNetwork, HjNetworkBase>("Networks", "HjTcpNetwork")
+        .Factory<&NewTcp>()
+        .Factory<&NewTcpSized>({"maxBytesOnceSent", "maxReceiveBuffer"})
+        .Method<&HjTcpNetwork::Dispose>("Dispose")
+        .Method<&HjTcpNetwork::StartAllThread>("StartAllThread")
+        .Method<&HjTcpNetwork::StopAllThread>("StopAllThread")
+        .Method<&HjTcpNetwork::SendMessage>("SendMessage", {"msgObj"});
+
+    registry.Class<ByteBuffer>("CustomDataStruct", "ByteBuffer")
+        .Factory<&NewWriter>()
+        .Factory<&NewReader>({"data"})
+        .Method<&ByteBuffer::Close>("Close")
+        .Method<&ByteBuffer::WriteByte>("WriteByte", {"value"})
+        .Method<&ByteBuffer::WriteInt>("WriteInt", {"value"})
+        .Method<&ByteBuffer::WriteShort>("WriteShort", {"value"})
+        .Method<&ByteBuffer::WriteLong>("WriteLong", {"value"})
+        .Method<&ByteBuffer::WriteFloat>("WriteFloat", {"value"})
+        .Method<&ByteBuffer::WriteDouble>("WriteDouble", {"value"})
+        .Method<&ByteBuffer::WriteString>("WriteString", {"value"})
+        .Method<&ByteBuffer::WriteBytes>("WriteBytes", {"value"})
+        .Method<&ByteBuffer::ReadByte>("ReadByte")
+        .Method<&ByteBuffer::ReadInt>("ReadInt")
+        .Method<&ByteBuffer::ReadShort>("ReadShort")
+        .Method<&ByteBuffer::ReadLong>("ReadLong")
+        .Method<&ByteBuffer::ReadFloat>("ReadFloat")
+        .Method<&ByteBuffer::ReadDouble>("ReadDouble")
+        .Method<&ByteBuffer::ReadString>("ReadString")
+        .Method<&ByteBuffer::ReadBytes>("ReadBytes")
+        .Method<&ByteBuffer::ToBytes>("ToBytes")
+        .Method<&ByteBuffer::Flush>("Flush");
+
+    registry.Class<StreamBuffer>("CustomDataStruct", "StreamBuffer")
+        .Constructor<int, bool, bool>({"bufferSize", "canWrite", "canRead"})
+        .Method<&StreamBuffer::CopyFrom>("CopyFrom", {"src", "srcOffset", "dstOffest", "length"})
+        .Method<&CopyTo>("CopyTo", {"dst", "srcOffset", "dstOffest", "length"})
+        .Method<&StreamBuffer::Position>("Position")
+        .Method<&ToArray>("ToArray")
+        .Method<&ToArrayPart>("ToArray", {"start", "length"})
+        .Method<&GetStreamBuffer>("GetBuffer")
+        .Method<&StreamBuffer::ClearBuffer>("ClearBuffer")
+        .Method<&StreamBuffer::ResetStream>("ResetStream")
+        .Method<&StreamBuffer::SetPosition>("SetPosition", {"offset"})
+        .Method<&StreamBuffer::Dispose>("Dispose")
+        .Property<&StreamBuffer::canWrite>("canWrite")
+        .Property<&StreamBuffer::canRead>("canRead")
+        .Property<&StreamBuffer::size>("size");
+
+    registry.Class<StreamBufferPool>("CustomDataStruct", "StreamBufferPool")
+        .Static<&StreamBufferPool::GetStream>("GetStream", {"expectedSize", "canWrite", "canRead"})
+        .Static<&StreamBufferPool::RecycleStream>("RecycleStream", {"stream"})
+        .Static<&GetPoolBuffer>("GetBuffer", {"expectedSize"})
+        .Static<&GetStreamPoolBuffer>("GetBuffer", {"streamBuffer"})
+        .Static<&GetStreamPoolBufferPart>("GetBuffer", {"streamBuffer", "start", "length"})
+        .Static<&StreamBufferPool::DeepCopy>("DeepCopy", {"bytes"})
+        .Static<&StreamBufferPool::RecycleBuffer>("RecycleBuffer", {"buffer"});
+}

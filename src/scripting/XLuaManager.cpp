@@ -1,0 +1,287 @@
+#include "scripting/XLuaManager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/GameUtility.h"
+#include "engine/Application.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Debug.h"
+#include "engine/Exceptions.h"
+#include "engine/FileSystem.h"
+#include "engine/TextAsset.h"
+#include "engine/Time.h"
+#include "lua/LuaStack.h"
+#include "net/HjNetworkBase.h"
+#include "resources/AssetBundleMgr.h"
+#include "resources/ResourcesManager.h"
+#include "scripting/LuaTimer.h"
+#include "scripting/LuaVessel.h"
+#include "scripting/RapidJsonModule.h"
+#include "update/UpdateManager.h"
+
+namespace Brivok {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool Simulating() {
+    return AssetBundleMgr::SimulateAssetBundleInEditor;
+}
+
+}  // namespace
+
+void XLuaManager::Init() {
+    LuaTimer::init();
+    // Object templates that scripts instantiate name their vessels.
+    engine::ComponentTypes::Register<LuaVessel>();
+    // The resources manager reaches the script bundles through these; they go with the
+    // instance (OnDestroy), so that a later manager plugs in its own.
+    ResourcesManager::loadLuaAssetBundle = [](std::string_view module) {
+        Instance().LoadLuaAssetBundle(module);
+    };
+    ResourcesManager::unLoadLuaAssetBundle = [](std::string_view module) {
+        Instance().UnLoadLuaAssetBundle(module);
+    };
+}
+
+void XLuaManager::OnDestroy() {
+    if (mInstance.get() != this && mInstance) return;
+    ResourcesManager::loadLuaAssetBundle = nullptr;
+    ResourcesManager::unLoadLuaAssetBundle = nullptr;
+}
+
+void XLuaManager::InitLuaEnv() {
+    if (!Simulating()) LoadLuaAssetBundle("start");
+    luaEnv = std::make_unique<lua::Runtime>();
+    luaEnv->AddLoader(&XLuaManager::CustomLoader);
+    RapidJsonModule::Register(*luaEnv);
+    luaEnv->InstallRegistered();
+}
+
+void XLuaManager::StartGame() {
+    // A restart ends here too: the new runtime gets focus and quit again.
+    reset = false;
+    InitLuaEnv();
+    LoadScript(gameMainScriptName);
+    CallStart();
+}
+
+void XLuaManager::CallStart() {
+    // The parameter comes from the configuration file: it goes in as a value, never as text
+    // of a chunk, so that whatever it holds cannot change what runs.
+    const std::optional<std::string>& gameParam = UpdateManager::Instance().GetGameParam();
+    try {
+        lua::Function start = luaEnv->GetFunction("GameMain.Start");
+        start.Call<void>(gameParam.value_or(std::string()));
+    } catch (const lua::LuaException& e) {
+        LogScriptError(e);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(engine::DescribeException(e));
+    }
+}
+
+void XLuaManager::LoadScript(std::string_view scriptName) {
+    SafeDoString("require('" + std::string(scriptName) + "')");
+}
+
+void XLuaManager::LogScriptError(const lua::LuaException& e) {
+    engine::Debug::LogError(e.message() + "\n" + e.traceback());
+}
+
+void XLuaManager::SafeDoString(std::string_view scriptContent) {
+    if (!luaEnv) return;
+    try {
+        luaEnv->DoString(scriptContent, "chunk");
+    } catch (const lua::LuaException& e) {
+        LogScriptError(e);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(engine::DescribeException(e));
+    }
+}
+
+lua::Table XLuaManager::DoFile(std::string luaPath) {
+    if (!luaEnv) throw engine::InvalidOperationException("DoFile needs a Lua runtime");
+    const std::string requested = luaPath;
+    std::optional<std::string> bytes = CustomLoader(luaPath);
+    if (!bytes) throw engine::IOException("no Lua module found for " + requested);
+    std::vector<lua::Value> results = luaEnv->DoString(*bytes, "@" + luaPath);
+    if (results.empty())
+        throw engine::InvalidOperationException("the Lua module " + luaPath + " returned nothing");
+    if (results.front().type() != LUA_TTABLE) return {};
+    return lua::Table(results.front());
+}
+
+lua::Table XLuaManager::Require(std::string_view luaPath) {
+    if (!luaEnv) return {};
+    try {
+        lua::Function require = luaEnv->GetFunction("require");
+        lua::Value module = require.Call<lua::Value>(std::string(luaPath));
+        if (module.type() != LUA_TTABLE) return {};
+        return lua::Table(module);
+    } catch (const lua::LuaException& e) {
+        engine::Debug::LogError(e.message());
+        return {};
+    }
+}
+
+lua::Function XLuaManager::GetGlobalFunction(std::string_view luaName,
+                                             std::string_view funcName) const {
+    if (!luaEnv) return {};
+    lua::Table table = luaEnv->GetTable(luaName);
+    if (!table) return {};
+    return luaEnv->GetFunction(table, funcName);
+}
+
+lua::Function XLuaManager::GetGlobalFunction(std::string_view funcName) const {
+    if (!luaEnv) return {};
+    return luaEnv->GetFunction(funcName);
+}
+
+void XLuaManager::LoadLuaAssetBundle(std::string_view module) {
+    if (Simulating()) return;
+    const std::string name = Lower(module);
+    // An entry whose bundle was unloaded elsewhere (every bundle goes on a full unload) is
+    // opened again rather than left dead.
+    if (auto it = abDict.find(name); it != abDict.end()) {
+        if (it->second) return;
+        abDict.erase(it);
+    }
+    // Module names come from scripts: the file must stay inside the bundle folder.
+    if (name.empty() ||
+        !engine::files::ResolveInside(AssetBundleMgr::LoadABPath + "/luabytes", name))
+        throw engine::ArgumentException("the Lua module name '" + std::string(module) +
+                                        "' does not name a script bundle");
+    const std::string path = AssetBundleMgr::LoadABPath + "/luabytes/" + name;
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path);
+    if (!bundle) {
+        engine::Debug::LogError("------模块加载失败----- loadPath = " + path);
+        throw engine::IOException("the script bundle " + path + " does not open");
+    }
+    abDict.emplace(name, bundle);
+}
+
+void XLuaManager::UnLoadLuaAssetBundle(std::string_view module) {
+    if (Simulating()) return;
+    auto it = abDict.find(Lower(module));
+    if (it == abDict.end()) return;
+    engine::Ref<engine::AssetBundle> bundle = it->second;
+    abDict.erase(it);
+    if (bundle) bundle->Unload(true);
+}
+
+void XLuaManager::Reset() {
+    for (auto& [name, bundle] : abDict) {
+        if (bundle) bundle->Unload(true);
+    }
+    abDict.clear();
+    reset = true;
+    // Timers and the TCP client's handlers call into the runtime that goes now; the scripts of
+    // the next start make their own.
+    LuaTimer::init();
+    if (network) {
+        network->Dispose();
+        network.reset();
+    }
+    DisposeLuaEnv();
+    luaEnv.reset();
+}
+
+void XLuaManager::DisposeLuaEnv() {
+    try {
+        luaEnv.reset();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(engine::DescribeException(e));
+    }
+}
+
+void XLuaManager::Dispose() {
+    luaEnv.reset();
+}
+
+std::string XLuaManager::GetLuaFileName(std::string_view filepath) {
+    return "assets/luabytes/" + std::string(filepath);
+}
+
+std::string XLuaManager::GetModuleName(std::string_view filepath) {
+    const std::size_t slash = filepath.find('/');
+    return std::string(slash == std::string_view::npos ? filepath : filepath.substr(0, slash));
+}
+
+std::optional<std::string> XLuaManager::CustomLoader(std::string& filepath) {
+    std::replace(filepath.begin(), filepath.end(), '.', '/');
+    filepath += ".lua";
+    return Simulating() ? ReadSimulatedModule(filepath) : ReadBundledModule(filepath);
+}
+
+std::optional<std::string> XLuaManager::ReadSimulatedModule(const std::string& filepath) {
+    const std::filesystem::path folder =
+        std::filesystem::path(engine::Application::dataPath()) / luaScriptsFolder;
+    std::optional<std::filesystem::path> file = engine::files::ResolveInside(folder, filepath);
+    if (!file) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes = GameUtility::SafeReadAllBytes(file->string());
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> XLuaManager::ReadBundledModule(const std::string& filepath) {
+    try {
+        const std::string assetName = GetLuaFileName(filepath) + ".bytes";
+        const std::string moduleName = Lower(GetModuleName(filepath));
+        if (filepath == "libpdebug.lua" || moduleName == bindingModulePrefix ||
+            moduleName == "socket")
+            return std::nullopt;
+        auto it = abDict.find(moduleName);
+        if (it == abDict.end()) {
+            engine::Debug::Log("not find moduleName = " + moduleName + "  filePath = " + filepath);
+            return std::nullopt;
+        }
+        if (!it->second) return std::nullopt;
+        const engine::TextAsset* asset = it->second->LoadAsset<engine::TextAsset>(assetName);
+        if (!asset) return std::nullopt;
+        return asset->bytes();
+    } catch (const std::exception&) {
+        engine::Debug::LogError("加载lua文件失败 filePath = " + filepath);
+        return std::nullopt;
+    }
+}
+
+void XLuaManager::Decrypt(std::vector<std::uint8_t>& data) {
+    const std::string& key = secretKey;
+    if (key.empty()) return;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] ^= static_cast<std::uint8_t>(static_cast<unsigned char>(key[i % key.size()]));
+}
+
+void XLuaManager::Decrypt(std::string& data) {
+    const std::string& key = secretKey;
+    if (key.empty()) return;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(data[i] ^ key[i % key.size()]);
+}
+
+void XLuaManager::Update() {
+    if (!luaEnv) return;
+    luaEnv->Tick();
+    LuaTimer::tick(engine::Time::unscaledDeltaTime());
+    if (network) network->UpdateNetwork();
+}
+
+void XLuaManager::OnApplicationFocus(bool hasFocus) {
+    if (reset || !luaEnv) return;
+    lua::Function focus = GetGlobalFunction("GameMain", "OnApplicationFocus");
+    focus.Call<void>(hasFocus);
+}
+
+void XLuaManager::OnApplicationQuit() {
+    if (reset || !luaEnv) return;
+    SafeDoString("GameMain.OnApplicationQuit()");
+}
+
+}  // namespace Brivok

@@ -1,0 +1,123 @@
+// What scripts reach of the hot update: the update manager's script-facing members, single
+// downloads and HTTP requests.
+
+#include "lua/LuaRegistry.h"
+#include "update/DownLoadTask.h"
+#include "update/HttpTool.h"
+#include "update/UpdateError.h"
+#include "update/UpdateManager.h"
+
+namespace {
+
+using Brivok::DownLoadTaskManager;
+using Brivok::EUpdateError;
+using Brivok::HttpTool;
+using Brivok::UpdateManager;
+
+void PostJson(HttpTool& self, const std::string& url, const std::string& jsonData) {
+    self.HttpPost(url, jsonData);
+}
+void PostTable(HttpTool& self, const std::string& url, lua::Table fields) {
+    // A script hands the form as a table of names to values; other entries are left out. Only
+    // raw reads and conversions that cannot raise a Lua error run here.
+    std::map<std::string, std::string> dic;
+    if (lua_State* L = fields.state(); L && fields.type() == LUA_TTABLE) {
+        fields.Push(L);
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            const int valueType = lua_type(L, -1);
+            if (lua_type(L, -2) == LUA_TSTRING &&
+                (valueType == LUA_TSTRING || valueType == LUA_TNUMBER)) {
+                std::size_t size = 0;
+                const char* value = lua_tolstring(L, -1, &size);
+                dic.emplace(lua_tostring(L, -2), std::string(value, size));
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    self.HttpPost(url, dic);
+}
+std::optional<std::string> UrlEncode(std::optional<std::string> text) {
+    return HttpTool::UrlEncode(text ? std::optional<std::string_view>(*text) : std::nullopt);
+}
+std::optional<std::string> GetGameParam(const UpdateManager& self) {
+    return self.GetGameParam();
+}
+std::optional<std::string> GetConnectServer(const UpdateManager& self) {
+    return self.GerConnectServer();
+}
+void StartUpdate(UpdateManager& self, UpdateManager::ProgressCallback progress,
+                 std::function<void()> onUpdateSuccess, std::function<void(std::int32_t)> onError) {
+    self.StartUpdate(std::move(progress), std::move(onUpdateSuccess),
+                     [onError = std::move(onError)](EUpdateError e) {
+                         if (onError) onError(static_cast<std::int32_t>(e));
+                     });
+}
+void StartCheckUpdate(
+    UpdateManager& self,
+    std::function<void(bool, const std::string&, std::uint64_t, std::int32_t)> onIsNeedUpdate) {
+    self.StartCheckUpdate(
+        [onIsNeedUpdate = std::move(onIsNeedUpdate)](bool need, const std::string& version,
+                                                     std::uint64_t size, EUpdateError e) {
+            if (onIsNeedUpdate) onIsNeedUpdate(need, version, size, static_cast<std::int32_t>(e));
+        });
+}
+
+}  // namespace
+
+BRIVOK_LUA_BINDINGS(Update) {
+    registry.Enum<EUpdateError>("Brivok", "EUpdateError",
+                                {{"None", EUpdateError::None},
+                                 {"ReadLocalVersionError", EUpdateError::ReadLocalVersionError},
+                                 {"HttpUrlError", EUpdateError::HttpUrlError},
+                                 {"NetError", EUpdateError::NetError},
+                                 {"MD5Error", EUpdateError::MD5Error},
+                                 {"JosonError", EUpdateError::JosonError}});
+
+    registry.Class<DownLoadTaskManager, engine::Component>("Brivok", "DownLoadTaskManager")
+        .SingleInstance()
+        .Method<&DownLoadTaskManager::AddTask>(
+            "AddTask", {"remoteUrl", "fileName", "progress", "onUpdateError", "onDownSuccess"});
+
+    registry.Class<HttpTool, engine::Component>("Brivok", "HttpTool")
+        .SingleInstance()
+        .Method<&HttpTool::HttpGet>("HttpGet", {"url", "httpGetContent", "onError"})
+        .Method<&PostJson>("HttpPost", {"url", "jsonData"})
+        .Method<&PostTable>("HttpPost", {"url", "dic"})
+        .Static<&UrlEncode>("UrlEncode", {"text"})
+        .Field<&HttpTool::netHttpGetContent>("netHttpGetContent")
+        .Field<&HttpTool::netHttpPostContent>("netHttpPostContent")
+        .Field<&HttpTool::httpError>("httpError")
+        .Field<&HttpTool::openGm>("openGm")
+        .Field<&HttpTool::timeOut>("timeOut");
+
+    registry.Class<UpdateManager, engine::Component>("Brivok", "UpdateManager")
+        .SingleInstance()
+        .Method<&StartCheckUpdate>("StartCheckUpdate", {"onIsNeedUpdate"})
+        .Method<&StartUpdate>("StartUpdate", {"progress", "onUpdateSuccess", "onUpdateError"})
+        .Method<&UpdateManager::EnterGame>("EnterGame")
+        .Method<&UpdateManager::GetChannel>("GetChannel")
+        .Method<&UpdateManager::AddFixedUpdateCallBack>("AddFixedUpdateCallBack", {"callBack"})
+        .Method<&UpdateManager::StartCheckGameUpdate>("StartCheckGameUpdate",
+                                                      {"gameNames", "needDownLoad"})
+        .Method<&UpdateManager::StartCheckOneGameUpdate>("StartCheckOneGameUpdate",
+                                                         {"gameName", "needDownLoad"})
+        .Method<&UpdateManager::StartDownLoadGame>("StartDownLoadGame",
+                                                   {"gameName", "downloadProgress", "onResult"})
+        .Method<&UpdateManager::FileInfoExist>("FileInfoExist", {"fileName"})
+        .Method<&GetGameParam>("GetGameParam")
+        .Method<&GetConnectServer>("GerConnectServer")
+        .Method<&UpdateManager::LogIsOpen>("LogIsOpen")
+        .Static<&UpdateManager::GetTimeRandom>("GetTimeRandom")
+        .Method<&UpdateManager::ClearFolder>("ClearFolder")
+        .Method<&UpdateManager::QuitApp>("QuitApp")
+        .Field<&UpdateManager::OnInLobbyUpdate>("OnInLobbyUpdate")
+        .Field<&UpdateManager::latestVersion>("latestVersion")
+        .Field<&UpdateManager::channel>("channel")
+        .Field<&UpdateManager::resVersion>("resVersion")
+        .Field<&UpdateManager::appVersionUrl>("appVersionUrl")
+        .Field<&UpdateManager::CheckUpdateCD>("CheckUpdateCD")
+        .Field<&UpdateManager::inLobby>("inLobby")
+        .Field<&UpdateManager::openLog>("openLog");
+}
