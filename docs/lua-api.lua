@@ -707,6 +707,50 @@ function Shell.Engine.WebRequest:GetResponseHeader(name) end
 ---@field webRequest Shell.Engine.WebRequest
 Shell.Engine.WebRequestAsyncOperation = {}
 
+---@class Shell.Brivok.AppVersionConfig
+---@overload fun(): Shell.Brivok.AppVersionConfig
+---@field version string
+---@field forceUpdate boolean
+---@field url string
+---@field content string
+Shell.Brivok.AppVersionConfig = {}
+
+---@class Shell.Brivok.UIInitLoading : Shell.Engine.Component
+Shell.Brivok.UIInitLoading = {}
+
+---@param status string
+function Shell.Brivok.UIInitLoading:SetStatus(status) end
+
+function Shell.Brivok.UIInitLoading:ShowWaiting() end
+
+function Shell.Brivok.UIInitLoading:HideWaiting() end
+
+---@param _tips string
+function Shell.Brivok.UIInitLoading:CheckUpdate(_tips) end
+
+---@param curValue number
+---@param maxValue number
+function Shell.Brivok.UIInitLoading:UpdateProgress(curValue, maxValue) end
+
+---@param content string
+function Shell.Brivok.UIInitLoading:SetTips(content) end
+
+function Shell.Brivok.UIInitLoading:ShowLogin() end
+
+function Shell.Brivok.UIInitLoading:Close() end
+
+---@class Shell.Brivok.GameLaunch : Shell.Engine.Component
+---@field uiLoading Shell.Brivok.UIInitLoading?
+---@field uiloadingPath string
+Shell.Brivok.GameLaunch = {}
+
+function Shell.Brivok.GameLaunch:Restar() end
+
+---@param config Shell.Brivok.AppVersionConfig
+---@param confirmCallBack fun()
+---@param cancelCallBack fun()
+function Shell.Brivok.GameLaunch:UpdateAppVersion(config, confirmCallBack, cancelCallBack) end
+
 ---@class Shell.Networks.HjNetworkBase
 ---@field OnConnect boolean
 ---@field OnClosed boolean

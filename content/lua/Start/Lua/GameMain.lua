@@ -12,6 +12,13 @@ function GameMain.Start(gameParam)
     GameMain.started = Util.Greeting(gameParam)
     if Shell and Shell.Engine and Shell.Engine.Debug then
         Shell.Engine.Debug.Log("GameMain.Start: " .. GameMain.started)
+        -- The lobby would come up here; the loading screen is ours to close.
+        local launcher = Shell.Engine.GameObject.Find("GameLaunch")
+        local launch = launcher and launcher:GetComponent("GameLaunch")
+        if launch and launch.uiLoading and not launch.uiLoading:IsNull() then
+            launch.uiLoading:Close()
+            Shell.Engine.Debug.Log("GameMain: loading screen closed")
+        end
     end
 end
 
