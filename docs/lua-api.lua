@@ -1178,6 +1178,32 @@ Shell.Brivok.LuaVessel = {}
 ---@param vessel table
 function Shell.Brivok.LuaVessel:Inject(vessel) end
 
+---@class Shell.Brivok.ADJustMgr : Shell.Engine.Component
+---@field Instance Shell.Brivok.ADJustMgr
+Shell.Brivok.ADJustMgr = {}
+
+---@param eventName string
+function Shell.Brivok.ADJustMgr:AddEvent(eventName) end
+
+---@param eventName string
+---@param amount number
+---@param currency string
+function Shell.Brivok.ADJustMgr:AddDeposit(eventName, amount, currency) end
+
+---@param eventName string
+---@param key string
+---@param value string
+function Shell.Brivok.ADJustMgr:AddEventWithParameter(eventName, key, value) end
+
+---@class Shell.Brivok.AppsFlyerMgr : Shell.Engine.Component
+---@field Instance Shell.Brivok.AppsFlyerMgr
+Shell.Brivok.AppsFlyerMgr = {}
+
+---@param eventName string
+---@param _key string
+---@param _value string
+function Shell.Brivok.AppsFlyerMgr:AddEvent(eventName, _key, _value) end
+
 ---@class Shell.Brivok.DownLoadTaskManager : Shell.Engine.Component
 ---@field Instance Shell.Brivok.DownLoadTaskManager
 Shell.Brivok.DownLoadTaskManager = {}

@@ -167,6 +167,7 @@ engine::EngineSettings MakeSettings(const PlayerOptions& options, const Folders&
     settings.application.persistentDataPath = folders.persistent;
     settings.application.platform = options.platform;
     settings.application.targetFrameRate = options.targetFrameRate;
+    if (options.targetFrameRateGiven) settings.frameRateOverride = options.targetFrameRate;
     settings.screen.width = options.screenWidth;
     settings.screen.height = options.screenHeight;
     settings.screen.safeArea = options.safeArea;

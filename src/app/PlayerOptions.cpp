@@ -242,6 +242,7 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
     }
 
     options.dataFolderGiven = app.count("--data") > 0;
+    options.targetFrameRateGiven = app.count("--fps") > 0;
     const bool needDefaults = data.empty() || persistent.empty() || prefs.empty();
     const auto userData = needDefaults ? UserDataFolder() : std::nullopt;
     if (needDefaults && !userData) {

@@ -30,6 +30,8 @@ struct PlayerOptions {
     std::optional<engine::Rect> safeArea;  // the whole screen when unset
     // Frames per second; 0 runs frames back to back.
     int targetFrameRate = 60;
+    // Given on the command line: it then holds whatever the content sets.
+    bool targetFrameRateGiven = false;
 
     // Quit after this many frames or seconds, whichever comes first; neither: run until the
     // content quits or the process is told to stop.

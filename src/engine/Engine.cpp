@@ -82,6 +82,7 @@ Engine::Engine(EngineSettings settings) {
     current_ = this;
     application_.settings = std::move(settings.application);
     detail::InitScreenState(screen_, settings.screen);
+    frameRateOverride_ = settings.frameRateOverride;
     realClockStartNs_ = SteadyNowNs();
     persistentScene_ = std::make_unique<Scene>("DontDestroyOnLoad", true);
     scenes_.push_back(std::make_unique<Scene>(settings.firstSceneName));
@@ -243,7 +244,7 @@ void Engine::Run(const RunLimits& limits) {
         RunFrame(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count());
         last = now;
         ++frames;
-        const int fps = application_.settings.targetFrameRate;
+        const int fps = effectiveTargetFrameRate();
         if (fps <= 0) continue;
         nextFrame += std::chrono::nanoseconds(1'000'000'000 / fps);
         // A frame that ran late does not make the next ones hurry to catch up.

@@ -35,6 +35,9 @@ struct EngineSettings {
     // Empty: preferences live in memory only.
     std::filesystem::path prefsFile;
     std::string firstSceneName = "Main";
+    // When set, the real clock keeps this frame rate whatever Application::SetTargetFrameRate
+    // asks for (a player's command line over the content's choice; 0 = back to back).
+    std::optional<int> frameRateOverride;
 };
 
 // Subsystems of the engine layer that the frame loop pumps at fixed points.
@@ -134,6 +137,11 @@ public:
     // The application gains or loses focus: OnApplicationFocus on active objects' components.
     void SetApplicationFocus(bool focused);
 
+    // The frame rate the real clock keeps: the override when set, else the application's.
+    int effectiveTargetFrameRate() const {
+        return frameRateOverride_.value_or(application_.settings.targetFrameRate);
+    }
+
     using PumpId = std::uint64_t;
     PumpId AddFramePump(FramePhase phase, std::function<void()> pump);
     void RemoveFramePump(PumpId id);
@@ -185,6 +193,7 @@ private:
     detail::ApplicationState application_;
     std::unique_ptr<PlayerPrefsStore> prefs_;
     bool realClock_ = false;
+    std::optional<int> frameRateOverride_;
     std::int64_t realClockStartNs_ = 0;
 
     std::vector<std::unique_ptr<Scene>> scenes_;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -67,7 +68,8 @@ void UIInitLoading::Start() {
     gameObject()->SetActive(true);
 
     if (engine::PlayerPrefs::HasKey("languageid")) {
-        languangeId = engine::PlayerPrefs::GetInt("languageid");
+        // A stored id of 0 or below selects no text at all; language 1 is shown instead.
+        languangeId = std::max(1, engine::PlayerPrefs::GetInt("languageid"));
     }
 
     SetShown(tipsPanel, false);

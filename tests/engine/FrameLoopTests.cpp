@@ -209,6 +209,20 @@ TEST_F(FrameLoopTest, ApplicationAndScreenSettingsAreTheEngines) {
     EXPECT_EQ(engine::ParsePlatform("nope"), std::nullopt);
 }
 
+TEST(FrameRateTest, AnOverrideHoldsWhateverTheContentAsksFor) {
+    engine::EngineSettings settings;
+    settings.frameRateOverride = 0;
+    engine::Engine engine(settings);
+    engine::Application::SetTargetFrameRate(60);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 60) << "the content sees its own value";
+    EXPECT_EQ(engine.effectiveTargetFrameRate(), 0);
+}
+
+TEST_F(FrameLoopTest, TheContentsFrameRateHoldsWithoutAnOverride) {
+    engine::Application::SetTargetFrameRate(30);
+    EXPECT_EQ(engine().effectiveTargetFrameRate(), 30);
+}
+
 TEST_F(FrameLoopTest, TurningTheScreenSwapsItsSizeAndTurnsTheSafeArea) {
     using engine::Screen;
     using engine::ScreenOrientation;

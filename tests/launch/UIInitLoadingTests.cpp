@@ -83,6 +83,13 @@ TEST_F(LoadingScreenTest, TheStoredLanguageChoosesTheTexts) {
     EXPECT_EQ(screen->panelTips->text(), "") << "a language the table lacks empties the label";
 }
 
+TEST_F(LoadingScreenTest, AStoredLanguageOfZeroOrBelowShowsLanguageOne) {
+    engine::PlayerPrefs::SetInt("languageid", 0);
+    Build();
+    EXPECT_EQ(screen->languangeId, 1);
+    EXPECT_EQ(screen->BtnConfirmText->text(), "OK");
+}
+
 TEST_F(LoadingScreenTest, CheckUpdateNudgesOnlyABarAtZero) {
     Build();
     screen->CheckUpdate("");
