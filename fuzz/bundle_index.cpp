@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     } catch (const engine::FormatException&) {
     }
-    // The same bytes as a whole bundle file (mostly not a zip; seeds include real bundles).
+    // The same bytes as a whole bundle file (mostly not a zip; the samples include real bundles).
     try {
         auto archive = engine::BundleArchive::Open(bytes, "fuzz");
         for (const auto& asset : archive->index().assets) {

@@ -31,11 +31,11 @@ public:
         return service;
     }
 
-    std::uint64_t Start(WebRequest& request, TransferSpec spec) {
+    std::uint64_t Start(WebRequest& request, TransferOrder order) {
         const std::uint64_t id = ++lastId_;
-        spec.id = id;
+        order.id = id;
         running_.emplace(id, request.weak_from_this());
-        worker_.Submit(std::move(spec));
+        worker_.Submit(std::move(order));
         return id;
     }
 
@@ -326,26 +326,26 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     RequireNotSent();
     auto service = detail::WebRequestService::ForCurrentEngine();
 
-    detail::TransferSpec spec;
-    spec.url = url_;
-    spec.method = method_;
-    spec.file = LocalFileOf(url_);
-    spec.timeoutSeconds = timeout_;
-    spec.body = body_;
+    detail::TransferOrder order;
+    order.url = url_;
+    order.method = method_;
+    order.file = LocalFileOf(url_);
+    order.timeoutSeconds = timeout_;
+    order.body = body_;
     bool labelled = false;
     for (const auto& [name, value] : headers_) {
-        spec.headers.push_back(name + ": " + value);
+        order.headers.push_back(name + ": " + value);
         labelled = labelled || EqualsIgnoreCase(name, "Content-Type");
     }
     // libcurl would label a body of its own accord; an unlabelled body stays unlabelled.
     const bool sendsBody = body_ || (method_ != "GET" && method_ != "HEAD");
-    if (sendsBody && !labelled) spec.headers.emplace_back("Content-Type:");
+    if (sendsBody && !labelled) order.headers.emplace_back("Content-Type:");
     progress_ = std::make_shared<detail::TransferProgress>();
-    spec.progress = progress_;
+    order.progress = progress_;
 
     state_ = State::Running;
     service_ = service;
-    id_ = service->Start(*this, std::move(spec));
+    id_ = service->Start(*this, std::move(order));
     return std::make_shared<WebRequestAsyncOperation>(shared_from_this());
 }
 

@@ -40,14 +40,14 @@ std::string Trimmed(std::string_view text) {
 
 struct WebRequestWorker::Command {
     enum class Kind { Start, Cancel, Stop } kind;
-    TransferSpec spec;     // Start
+    TransferOrder order;   // Start
     std::uint64_t id = 0;  // Cancel
 };
 
 struct WebRequestWorker::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    TransferSpec spec;
+    TransferOrder order;
     std::string body;
     std::vector<Header> responseHeaders;
 };
@@ -102,22 +102,22 @@ private:
                     Cancel(command.id);
                     break;
                 case Command::Kind::Start:
-                    Start(std::move(command.spec), finished);
+                    Start(std::move(command.order), finished);
                     break;
             }
         }
         return true;
     }
 
-    void Start(TransferSpec spec, std::vector<TransferOutcome>& finished) {
-        if (spec.file) {
-            finished.push_back(ReadFileTransfer(spec));
+    void Start(TransferOrder order, std::vector<TransferOutcome>& finished) {
+        if (order.file) {
+            finished.push_back(ReadFileTransfer(order));
             return;
         }
-        const std::uint64_t id = spec.id;
+        const std::uint64_t id = order.id;
         try {
             auto transfer = std::make_unique<Transfer>();
-            transfer->spec = std::move(spec);
+            transfer->order = std::move(order);
             transfer->easy = TakeEasyHandle();
             if (!transfer->easy) throw std::bad_alloc();
             Configure(*transfer);
@@ -147,13 +147,13 @@ private:
             Transfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             TransferOutcome outcome;
-            outcome.id = transfer->spec.id;
+            outcome.id = transfer->order.id;
             outcome.curlCode = message->data.result;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &outcome.status);
             outcome.body = std::move(transfer->body);
             outcome.headers = std::move(transfer->responseHeaders);
             finished.push_back(std::move(outcome));
-            Cancel(transfer->spec.id);  // `message` is not used past this point
+            Cancel(transfer->order.id);  // `message` is not used past this point
         }
     }
 
@@ -180,10 +180,10 @@ private:
 
     // Local files are read here in one go: they are small next to what a network transfer
     // waits for, and reading them needs no connection.
-    static TransferOutcome ReadFileTransfer(const TransferSpec& spec) {
+    static TransferOutcome ReadFileTransfer(const TransferOrder& order) {
         TransferOutcome outcome;
-        outcome.id = spec.id;
-        const int fd = ::open(spec.file->c_str(), O_RDONLY | O_CLOEXEC);
+        outcome.id = order.id;
+        const int fd = ::open(order.file->c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             outcome.fileError = errno;
             return outcome;
@@ -196,7 +196,7 @@ private:
                 return outcome;
             }
             const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-            spec.progress->expected.store(size, std::memory_order_relaxed);
+            order.progress->expected.store(size, std::memory_order_relaxed);
         }
         try {
             std::string chunk(kFileChunk, '\0');
@@ -209,7 +209,7 @@ private:
                 }
                 if (got == 0) break;
                 outcome.body.append(chunk.data(), static_cast<std::size_t>(got));
-                spec.progress->received.store(outcome.body.size(), std::memory_order_relaxed);
+                order.progress->received.store(outcome.body.size(), std::memory_order_relaxed);
             }
         } catch (const std::bad_alloc&) {
             outcome.fileError = ENOMEM;
@@ -242,8 +242,8 @@ private:
 
     static void Configure(Transfer& transfer) {
         CURL* easy = transfer.easy;
-        const TransferSpec& spec = transfer.spec;
-        curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+        const TransferOrder& order = transfer.order;
+        curl_easy_setopt(easy, CURLOPT_URL, order.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         // Only the web: no other scheme, neither asked for nor reached through a redirect.
@@ -258,26 +258,26 @@ private:
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        if (spec.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, spec.timeoutSeconds);
+        if (order.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, order.timeoutSeconds);
 
-        if (spec.method == "GET") {
+        if (order.method == "GET") {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        } else if (spec.method == "HEAD") {
+        } else if (order.method == "HEAD") {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else {
-            if (spec.method == "POST") {
+            if (order.method == "POST") {
                 curl_easy_setopt(easy, CURLOPT_POST, 1L);
             } else {
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, order.method.c_str());
             }
             static const std::string kNoBody;
-            const std::string& body = spec.body ? *spec.body : kNoBody;
+            const std::string& body = order.body ? *order.body : kNoBody;
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(body.size()));
         }
 
-        for (const std::string& header : spec.headers)
+        for (const std::string& header : order.headers)
             transfer.headers = curl_slist_append(transfer.headers, header.c_str());
         // The body goes at once: waiting for "100 Continue" only costs a round trip.
         transfer.headers = curl_slist_append(transfer.headers, "Expect:");
@@ -294,7 +294,7 @@ private:
                 curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
                 if (expected > 0) {
                     const auto known = static_cast<std::uint64_t>(expected);
-                    transfer.spec.progress->expected.store(known, std::memory_order_relaxed);
+                    transfer.order.progress->expected.store(known, std::memory_order_relaxed);
                     transfer.body.reserve(static_cast<std::size_t>(std::min(known, kMaxReserve)));
                 }
             }
@@ -302,7 +302,7 @@ private:
         } catch (...) {
             return 0;  // ends the transfer with a write error
         }
-        transfer.spec.progress->received.store(transfer.body.size(), std::memory_order_relaxed);
+        transfer.order.progress->received.store(transfer.body.size(), std::memory_order_relaxed);
         return length;
     }
 
@@ -340,8 +340,8 @@ WebRequestWorker::~WebRequestWorker() {
     thread_.join();
 }
 
-void WebRequestWorker::Submit(TransferSpec spec) {
-    Post({Command::Kind::Start, std::move(spec), 0});
+void WebRequestWorker::Submit(TransferOrder order) {
+    Post({Command::Kind::Start, std::move(order), 0});
 }
 
 void WebRequestWorker::Cancel(std::uint64_t id) {

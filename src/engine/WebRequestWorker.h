@@ -30,7 +30,7 @@ struct TransferProgress {
 };
 
 // Everything the worker needs to carry out one request; built on the main thread.
-struct TransferSpec {
+struct TransferOrder {
     std::uint64_t id = 0;
     std::string url;
     std::string method = "GET";
@@ -63,7 +63,7 @@ public:
     WebRequestWorker(const WebRequestWorker&) = delete;
     WebRequestWorker& operator=(const WebRequestWorker&) = delete;
 
-    void Submit(TransferSpec spec);
+    void Submit(TransferOrder order);
     // The transfer stops as soon as the worker sees this; no outcome follows for it (one that
     // was already queued may still arrive, and is the caller's to drop).
     void Cancel(std::uint64_t id);

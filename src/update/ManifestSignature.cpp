@@ -47,14 +47,14 @@ std::string ToHex(const unsigned char* data, std::size_t size) {
 
 std::vector<unsigned char> SecretKey(std::string_view text) {
     if (auto full = FromHex(text, crypto_sign_SECRETKEYBYTES)) return *full;
-    if (auto seed = FromHex(text, crypto_sign_SEEDBYTES)) {
+    if (auto base = FromHex(text, crypto_sign_SEEDBYTES)) {
         std::vector<unsigned char> pk(crypto_sign_PUBLICKEYBYTES), sk(crypto_sign_SECRETKEYBYTES);
-        crypto_sign_seed_keypair(pk.data(), sk.data(), seed->data());
-        sodium_memzero(seed->data(), seed->size());
+        crypto_sign_seed_keypair(pk.data(), sk.data(), base->data());
+        sodium_memzero(base->data(), base->size());
         return sk;
     }
     throw engine::ArgumentException(
-        "an Ed25519 secret key is 128 (or, as a seed, 64) hexadecimal digits");
+        "an Ed25519 secret key is 128 (or 64 for the 32 bytes it is made from) hexadecimal digits");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // Detached Ed25519 signatures of manifests (libsodium). A signed manifest is served with its
 // signature beside it ("versions.csv.sig"): 128 hexadecimal digits, optionally followed by
 // white space. Keys are hexadecimal too: a public key is 64 digits, a secret key 128 digits
-// (libsodium's secret key) or 64 digits (its seed).
+// (libsodium's secret key) or 64 digits (the 32 bytes it is made from).
 
 #include <string>
 #include <string_view>
@@ -26,7 +26,8 @@ public:
     // The signature text of `message`. Throws engine::ArgumentException for a malformed key.
     static std::string Sign(std::string_view message, std::string_view secretKey);
     static KeyPair GenerateKeyPair();
-    // The public key that belongs to a secret key (or seed). Throws engine::ArgumentException.
+    // The public key that belongs to a secret key (or the 32 bytes it is made from). Throws
+    // engine::ArgumentException.
     static std::string PublicKeyOf(std::string_view secretKey);
 };
 

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
+std::string RandomBytes(std::size_t size, unsigned variant) {
+    std::mt19937 random(variant);
     std::string bytes(size, '\0');
     for (char& c : bytes)
         c = static_cast<char>(random());
@@ -64,11 +64,11 @@ TEST_F(FileToolTest, Md5IsThe32DigitLowercaseDigestOfTheBytes) {
 
 TEST_F(FileToolTest, FileMd5AgreesWithMd5sumOnRandomFiles) {
     const std::size_t sizes[] = {0, 1, 55, 64, 4095, 65536, (1u << 20) + 3, 3u << 20};
-    unsigned seed = 1;
+    unsigned variant = 1;
     for (const std::size_t size : sizes) {
         SCOPED_TRACE(size);
         const std::string name = "random-" + std::to_string(size) + ".bin";
-        const std::string bytes = RandomBytes(size, seed++);
+        const std::string bytes = RandomBytes(size, variant++);
         Put(name, bytes);
         const std::string digest = FileTool::GetFileMd5(Path(name));
         EXPECT_EQ(digest, Md5sumOf(dir_ / name));

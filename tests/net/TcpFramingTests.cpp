@@ -21,10 +21,10 @@ using Pool = CustomDataStruct::StreamBufferPool;
 
 constexpr int kBufferSize = 5120;
 
-Bytes Filled(std::size_t count, std::uint8_t seed) {
+Bytes Filled(std::size_t count, std::uint8_t variant) {
     Bytes bytes(count);
     for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i);
+        bytes[i] = static_cast<std::uint8_t>(variant + i);
     return bytes;
 }
 

@@ -36,8 +36,8 @@ fs::path MadeFolder(const fs::path& path) {
     return path;
 }
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
+std::string RandomBytes(std::size_t size, unsigned variant) {
+    std::mt19937 random(variant);
     std::string bytes(size, '\0');
     for (char& c : bytes)
         c = static_cast<char>(random());

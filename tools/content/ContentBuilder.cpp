@@ -64,7 +64,7 @@ void Parse(rapidjson::Document& document, std::string_view json, const std::stri
 
 // ---- the build description ----------------------------------------------------------------
 
-struct BundleSpec {
+struct BundlePlan {
     std::string name;
     std::vector<std::string> files;
 };
@@ -73,7 +73,7 @@ struct Description {
     std::string version;
     std::string platform = "Android";
     std::vector<int> channels;
-    std::vector<BundleSpec> bundles;
+    std::vector<BundlePlan> bundles;
     std::string scripts;
     std::vector<std::string> files;
 };
@@ -121,12 +121,12 @@ Description ReadDescription(const fs::path& path) {
             if (!b.IsObject() || !b.HasMember("name") || !b["name"].IsString()) {
                 throw ContentError(file + ": every bundle needs a 'name'");
             }
-            BundleSpec spec{b["name"].GetString(), StringList(b, "files", file)};
-            if (!engine::IsValidBundleName(spec.name) || spec.name == kManifestBundle ||
-                spec.name.rfind("luabytes/", 0) == 0) {
-                throw ContentError(file + ": '" + spec.name + "' cannot be a bundle's name");
+            BundlePlan plan{b["name"].GetString(), StringList(b, "files", file)};
+            if (!engine::IsValidBundleName(plan.name) || plan.name == kManifestBundle ||
+                plan.name.rfind("luabytes/", 0) == 0) {
+                throw ContentError(file + ": '" + plan.name + "' cannot be a bundle's name");
             }
-            description.bundles.push_back(std::move(spec));
+            description.bundles.push_back(std::move(plan));
         }
     }
     description.files = StringList(d, "files", file);
@@ -285,16 +285,16 @@ void AddAtlas(PlannedBundle& bundle, const fs::path& root, const std::string& re
     }
 }
 
-PlannedBundle PlanBundle(const BundleSpec& spec, const fs::path& root) {
+PlannedBundle PlanBundle(const BundlePlan& plan, const fs::path& root) {
     PlannedBundle bundle;
-    bundle.index.name = spec.name;
+    bundle.index.name = plan.name;
     std::vector<std::string> atlases;
-    for (const std::string& file : Expand(root, spec.files, "bundle '" + spec.name + "': file")) {
+    for (const std::string& file : Expand(root, plan.files, "bundle '" + plan.name + "': file")) {
         bool isAtlas = false;
         auto kind = KindOf(file, isAtlas);
         if (!kind) {
             throw ContentError((root / file).string() + ": unknown asset kind (bundle '" +
-                               spec.name + "'); see docs/bundle-format.md for the extensions");
+                               plan.name + "'); see docs/bundle-format.md for the extensions");
         }
         if (isAtlas) {
             atlases.push_back(file);
@@ -316,7 +316,7 @@ PlannedBundle PlanBundle(const BundleSpec& spec, const fs::path& root) {
     try {
         // The engine's own reader checks what the index will say (names, sprites).
         engine::ParseBundleIndex(engine::WriteBundleIndex(bundle.index),
-                                 "bundle '" + spec.name + "'");
+                                 "bundle '" + plan.name + "'");
     } catch (const engine::Exception& e) {
         throw ContentError(e.what());
     }
@@ -484,8 +484,8 @@ BuildResult BuildContent(const BuildOptions& options) {
 
     std::vector<PlannedBundle> bundles;
     std::map<std::string, const PlannedBundle*> byName;
-    for (const BundleSpec& spec : description.bundles) {
-        bundles.push_back(PlanBundle(spec, root));
+    for (const BundlePlan& plan : description.bundles) {
+        bundles.push_back(PlanBundle(plan, root));
     }
     for (PlannedBundle& scripts : PlanScripts(root, description.scripts))
         bundles.push_back(std::move(scripts));
