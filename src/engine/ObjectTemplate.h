@@ -25,6 +25,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/Transform.h"
 
 namespace engine {
 
@@ -72,6 +73,12 @@ GameObject* Instantiate(GameObject* original, Transform* parent = nullptr,
 // Clones the component's object and returns the copy's counterpart of `original`.
 Component* InstantiateComponent(Component* original, Transform* parent = nullptr,
                                 bool worldPositionStays = false);
+// A copy of `prototype` under `parent` when there is one; otherwise a new object named `name`
+// under `parent` with a fresh T (how a manager makes its per-item workers from an authored
+// template that may be absent).
+template <class T>
+T* InstantiateOrCreate(T* prototype, Transform* parent, std::string name);
+
 template <class T>
 requires std::is_base_of_v<Component, T> T* Instantiate(T* original, Transform* parent = nullptr,
                                                         bool worldPositionStays = false) {
@@ -83,5 +90,13 @@ namespace detail {
 // references between them (scene loading). Returns the clones, in order.
 std::vector<GameObject*> CloneRootsInto(const std::vector<GameObject*>& originals, Scene& scene);
 }  // namespace detail
+
+template <class T>
+T* InstantiateOrCreate(T* prototype, Transform* parent, std::string name) {
+    if (prototype) return Instantiate(prototype, parent);
+    GameObject* object = GameObject::Create(std::move(name));
+    object->transform()->SetParent(parent);
+    return object->AddComponent<T>();
+}
 
 }  // namespace engine

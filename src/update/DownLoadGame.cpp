@@ -96,14 +96,8 @@ void DownLoadGame::StartDown(ProgressCallback progress, ResultCallback result) {
 }
 
 void DownLoadGame::StartTask(const VersionFileRef& row) {
-    DownLoadGameTask* task = nullptr;
-    if (DownLoadGameTask* prototype = downLoadGameTask.get()) {
-        task = engine::Instantiate(prototype, transform());
-    } else {
-        engine::GameObject* object = engine::GameObject::Create("DownLoadGameTask");
-        object->transform()->SetParent(transform());
-        task = object->AddComponent<DownLoadGameTask>();
-    }
+    DownLoadGameTask* task =
+        engine::InstantiateOrCreate(downLoadGameTask.get(), transform(), "DownLoadGameTask");
     task->timeOut = fileTimeOut;
     task->SetEvent([this](const VersionFileRef& r, bool ok) { OnDownLoadResult(r, ok); },
                    [this](std::uint64_t bytes) { OnDownloadSize(bytes); });

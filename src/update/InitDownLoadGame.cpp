@@ -123,14 +123,8 @@ engine::FrameTask InitDownLoadGame::DownLoadBatch() {
         needDownLoadDict[row->path] = row;
     const VersionQueue queue = needDownLoadQueue;
     for (const VersionFileRef& row : queue) {
-        InitDownLoadGameTask* task = nullptr;
-        if (InitDownLoadGameTask* prototype = downLoadGameTask.get()) {
-            task = engine::Instantiate(prototype, transform());
-        } else {
-            engine::GameObject* object = engine::GameObject::Create("InitDownLoadGameTask");
-            object->transform()->SetParent(transform());
-            task = object->AddComponent<InitDownLoadGameTask>();
-        }
+        InitDownLoadGameTask* task = engine::InstantiateOrCreate(
+            downLoadGameTask.get(), transform(), "InitDownLoadGameTask");
         task->timeOut = fileTimeOut;
         task->SetEvent([this](const VersionFileRef& r, EUpdateError e) { OnDownLoadResult(r, e); },
                        [this](std::uint64_t bytes) { OnDownloadSize(bytes); });
