@@ -10,6 +10,10 @@ namespace {
 std::atomic<std::int64_t> g_nextInstanceId{1};
 }
 
+void detail::FreeCell(ObjectCell* cell) noexcept {
+    delete cell;
+}
+
 Object::Object(std::string name) : instanceId_(g_nextInstanceId++), name_(std::move(name)) {}
 
 Object::~Object() {

@@ -20,6 +20,8 @@ struct ObjectCell {
     std::uint32_t refs = 0;
     bool alive = true;
 };
+// Frees a cell whose object and refs are all gone (out of line: refs drop cells rarely).
+void FreeCell(ObjectCell* cell) noexcept;
 }  // namespace detail
 
 class Object {
@@ -126,9 +128,9 @@ private:
         if (cell_) ++cell_->refs;
     }
     void Release() {
-        if (cell_ && --cell_->refs == 0 && !cell_->alive) delete cell_;
-        cell_ = nullptr;
+        detail::ObjectCell* cell = std::exchange(cell_, nullptr);
         object_ = nullptr;
+        if (cell && --cell->refs == 0 && !cell->alive) detail::FreeCell(cell);
     }
 
     T* object_ = nullptr;

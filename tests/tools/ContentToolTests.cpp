@@ -297,7 +297,7 @@ TEST_F(ContentToolTest, TheProgramBuildsTheSampleContentForThePlayer) {
 
     const auto records = Brivok::Csv::Read(engine::files::ReadFile(data() / "versions.csv"));
     for (std::size_t i = 1; i < records.size(); ++i) {
-        if (records[i][0] == "config.bytes") continue;
+        if (records[i][0] == "config.bytes" || records[i][0] == "session.json") continue;
         EXPECT_NE(AssetBundle::LoadFromFile(data() / records[i][0]), nullptr) << records[i][0];
     }
     auto* loading = AssetBundle::GetLoadedAssetBundle("uiinitloading");

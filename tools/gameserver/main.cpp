@@ -1,0 +1,165 @@
+// brivok-gameserver: the demo game server. Listens on 127.0.0.1, speaks the client's packet
+// framing (32-bit big-endian length counting code and body, 16-bit big-endian code, body) and
+// knows two messages:
+//   1 login:  body = the player's name     → reply 1: balance (int32), then the name
+//   2 spin:   body = the bet (int32)        → reply 2: win (int32), balance (int32)
+// The server decides each spin's result from a fixed sequence, so runs are repeatable.
+//
+//   brivok-gameserver [--port 9000]
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int16_t kLogin = 1;
+constexpr std::int16_t kSpin = 2;
+constexpr std::uint32_t kMaxFrame = 64 * 1024;
+constexpr std::int32_t kStartingBalance = 1000;
+
+volatile std::sig_atomic_t g_stop = 0;
+void Stop(int) {
+    g_stop = 1;
+}
+
+void PutInt32(std::string& out, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+std::int32_t GetInt32(const std::string& in, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<unsigned char>(in[at + i]);
+    return static_cast<std::int32_t>(v);
+}
+
+std::string Frame(std::int16_t code, const std::string& body) {
+    std::string out;
+    PutInt32(out, static_cast<std::int32_t>(2 + body.size()));
+    out.push_back(static_cast<char>((code >> 8) & 0xFF));
+    out.push_back(static_cast<char>(code & 0xFF));
+    return out + body;
+}
+
+struct Player {
+    std::string pending;  // bytes received and not yet framed
+    std::string name;
+    std::int32_t balance = kStartingBalance;
+    int spins = 0;
+};
+
+// The result of a player's n-th spin: a repeating pattern of losses and wins.
+std::int32_t WinOf(int spin, std::int32_t bet) {
+    static constexpr int kMultipliers[] = {0, 2, 0, 5, 1};
+    return bet * kMultipliers[spin % 5];
+}
+
+// Answers every complete frame in `player.pending`; false when the client broke the framing.
+bool Answer(int fd, Player& player) {
+    while (player.pending.size() >= 6) {
+        const auto length = static_cast<std::uint32_t>(GetInt32(player.pending, 0));
+        if (length < 2 || length > kMaxFrame) return false;
+        if (player.pending.size() < 4 + length) break;
+        const auto code =
+            static_cast<std::int16_t>((static_cast<unsigned char>(player.pending[4]) << 8) |
+                                      static_cast<unsigned char>(player.pending[5]));
+        const std::string body = player.pending.substr(6, length - 2);
+        player.pending.erase(0, 4 + length);
+
+        std::string reply;
+        if (code == kLogin) {
+            player.name = body;
+            std::string out;
+            PutInt32(out, player.balance);
+            reply = Frame(kLogin, out + player.name);
+            std::cout << "login " << player.name << "\n" << std::flush;
+        } else if (code == kSpin && body.size() >= 4) {
+            const std::int32_t bet = std::min(GetInt32(body, 0), player.balance);
+            const std::int32_t win = WinOf(player.spins++, bet);
+            player.balance += win - bet;
+            std::string out;
+            PutInt32(out, win);
+            PutInt32(out, player.balance);
+            reply = Frame(kSpin, out);
+            std::cout << "spin " << player.name << " bet " << bet << " win " << win << " balance "
+                      << player.balance << "\n"
+                      << std::flush;
+        } else {
+            continue;  // unknown messages are ignored
+        }
+        if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"The demo game server: logins and spins over the client's packet framing"};
+    int port = 9000;
+    app.add_option("--port", port, "The port on 127.0.0.1")->check(CLI::Range(1, 65535));
+    CLI11_PARSE(app, argc, argv);
+
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener < 0 ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 16) != 0) {
+        std::cerr << "brivok-gameserver: cannot listen on 127.0.0.1:" << port << ": "
+                  << std::strerror(errno) << "\n";
+        return 1;
+    }
+    std::signal(SIGINT, Stop);
+    std::signal(SIGTERM, Stop);
+    std::cout << "serving games on 127.0.0.1:" << port << "\n" << std::flush;
+
+    std::map<int, Player> players;
+    while (!g_stop) {
+        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        for (const auto& [fd, player] : players)
+            fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 200) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) players.emplace(client, Player{});
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const int fd = fds[i].fd;
+            char buffer[4096];
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            Player& player = players[fd];
+            if (got > 0) player.pending.append(buffer, static_cast<std::size_t>(got));
+            if (got <= 0 || !Answer(fd, player)) {
+                ::close(fd);
+                players.erase(fd);
+            }
+        }
+    }
+    for (const auto& [fd, player] : players)
+        ::close(fd);
+    ::close(listener);
+    return 0;
+}
