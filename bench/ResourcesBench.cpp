@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AssetTestFiles.h"
 #include "content/ContentBuilder.h"
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
@@ -25,21 +26,13 @@
 #include "resources/AssetBundleMgr.h"
 #include "resources/ResourcesManager.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
 // ---- allocation counting: every plain operator new of this thread ------------------------
 
 namespace {
+
+using asset_files::Png;
 thread_local std::uint64_t t_allocations = 0;
-}
+}  // namespace
 
 // Out of line, so that the compiler does not pair malloc and free across inlined calls.
 [[gnu::noinline]] void* operator new(std::size_t size) {
@@ -62,18 +55,6 @@ using Brivok::ResourcesManager;
 
 constexpr int kBigAssets = 1000;
 constexpr int kDependencies = 10;
-
-std::string Png(int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 4), 120);
-    std::string png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                       static_cast<std::size_t>(size));
-        },
-        &png, width, height, 4, pixels.data(), width * 4);
-    return png;
-}
 
 std::string BigAssetName(int i) {
     char name[16];

@@ -3,4 +3,4 @@
 add_executable(resources_bench ${CMAKE_CURRENT_LIST_DIR}/ResourcesBench.cpp)
 target_link_libraries(resources_bench PRIVATE brivok_resources brivok_content_lib
                       benchmark::benchmark)
-target_include_directories(resources_bench SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+target_link_libraries(resources_bench PRIVATE brivok_test_support)

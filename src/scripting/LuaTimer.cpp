@@ -289,14 +289,4 @@ void TimerWheel::FreeAll() {
 
 }  // namespace timing
 
-timing::TimerWheel& LuaTimer::wheel() {
-    static timing::TimerWheel instance;
-    return instance;
-}
-
-timing::TimerWheel& LuaTimerAndScale::wheel() {
-    static timing::TimerWheel instance;
-    return instance;
-}
-
 }  // namespace Brivok

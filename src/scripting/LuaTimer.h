@@ -158,8 +158,10 @@ private:
 
 }  // namespace timing
 
-// The scripts' timer service, ticked by the Lua environment manager with unscaled frame time.
-class LuaTimer {
+// A timer service on a wheel of its own, reached through static members as scripts call it.
+// Each `Service` type (the CRTP parameter) has its own wheel.
+template <class Service>
+class TimerService {
 public:
     static void init() { wheel().init(); }
     static std::int32_t Add(std::int32_t delay, std::int32_t cycle,
@@ -173,26 +175,17 @@ public:
     static void del(std::int32_t sn) { wheel().del(sn); }
     static void tick(float deltaTime) { wheel().tick(deltaTime); }
     static std::int32_t now() { return wheel().now(); }
-    static timing::TimerWheel& wheel();
+    static timing::TimerWheel& wheel() {
+        static timing::TimerWheel instance;
+        return instance;
+    }
 };
+
+// The scripts' timer service, ticked by the Lua environment manager with unscaled frame time.
+class LuaTimer : public TimerService<LuaTimer> {};
 
 // A second, independent timer service for the scripts: they initialise and tick it themselves,
 // with whatever duration they choose.
-class LuaTimerAndScale {
-public:
-    static void init() { wheel().init(); }
-    static std::int32_t Add(std::int32_t delay, std::int32_t cycle,
-                            std::function<bool(std::int32_t)> handler) {
-        return wheel().Add(delay, cycle, std::move(handler));
-    }
-    static std::int32_t AddDelay(std::int32_t delay, std::function<void(std::int32_t)> handler) {
-        return wheel().AddDelay(delay, std::move(handler));
-    }
-    static std::int32_t Delete(std::int32_t sn) { return wheel().Delete(sn); }
-    static void del(std::int32_t sn) { wheel().del(sn); }
-    static void tick(float deltaTime) { wheel().tick(deltaTime); }
-    static std::int32_t now() { return wheel().now(); }
-    static timing::TimerWheel& wheel();
-};
+class LuaTimerAndScale : public TimerService<LuaTimerAndScale> {};
 
 }  // namespace Brivok

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AssetTestFiles.h"
 #include "EngineFixture.h"
 #include "StepUntil.h"
 #include "content/ContentBuilder.h"
@@ -28,17 +29,9 @@
 #include "resources/AssetBundleMgr.h"
 #include "resources/ResourcesManager.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
 namespace resources_test {
+
+using asset_files::Png;
 
 namespace fs = std::filesystem;
 using Brivok::AssetBundleMgr;
@@ -49,39 +42,9 @@ public:
     void Update() override { AssetBundleMgr::Update(); }
 };
 
-inline std::string Png(int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 4), 90);
-    std::string png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                       static_cast<std::size_t>(size));
-        },
-        &png, width, height, 4, pixels.data(), width * 4);
-    return png;
-}
-
-// 16-bit mono PCM.
+// 16-bit mono PCM at 8 kHz.
 inline std::string Wav(int samples) {
-    auto le = [](std::string& out, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out += static_cast<char>((value >> (8 * i)) & 0xff);
-    };
-    const std::uint32_t data = static_cast<std::uint32_t>(samples) * 2;
-    std::string wav = "RIFF";
-    le(wav, 36 + data, 4);
-    wav += "WAVEfmt ";
-    le(wav, 16, 4);
-    le(wav, 1, 2);
-    le(wav, 1, 2);
-    le(wav, 8000, 4);
-    le(wav, 16000, 4);
-    le(wav, 2, 2);
-    le(wav, 16, 2);
-    wav += "data";
-    le(wav, data, 4);
-    wav += std::string(data, '\0');
-    return wav;
+    return asset_files::Wav(1, 8000, 16, samples);
 }
 
 class ResourcesTest : public testing_support::EngineTest {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "AssetTestFiles.h"
 #include "EngineFixture.h"
 #include "content/ContentBuilder.h"
 #include "engine/AssetBundle.h"
@@ -24,17 +25,9 @@
 #include "update/ManifestSignature.h"
 #include "update/PathAndName.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
 namespace {
+
+using asset_files::Png;
 
 namespace fs = std::filesystem;
 using brivok::content::BuildContent;
@@ -51,18 +44,6 @@ public:
         v.Field("label", label);
     }
 };
-
-std::string Png(int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 4), 200);
-    std::string png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                       static_cast<std::size_t>(size));
-        },
-        &png, width, height, 4, pixels.data(), width * 4);
-    return png;
-}
 
 class ContentToolTest : public testing_support::EngineTest {
 protected:
