@@ -80,8 +80,9 @@ void BuildFirstScene(engine::Scene& /*scene*/, const PlayerOptions& /*options*/)
     auto* launch = launcher->AddComponent<Brivok::GameLaunch>();
     launch->scaler = scaler;
     engine::GameObject* updater = Child(launcher, "UpdateManager");
-    updater->AddComponent<Brivok::UpdateManager>();
-    Child(updater, "FrameTask_Runner")->AddComponent<Brivok::FrameTask_Runner>();
+    auto* manager = updater->AddComponent<Brivok::UpdateManager>();
+    manager->frameTask_Runner =
+        Child(updater, "FrameTask_Runner")->AddComponent<Brivok::FrameTask_Runner>();
     launcher->SetActive(true);
 }
 

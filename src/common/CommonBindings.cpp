@@ -3,6 +3,7 @@
 
 #include "common/FileTool.h"
 #include "common/GameUtility.h"
+#include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "lua/LuaRegistry.h"
 
@@ -57,6 +58,18 @@ std::optional<Strings> FilesByPattern(const std::string& path, std::string_view 
     return GameUtility::GetSpecifyFilesInFolder(path, pattern);
 }
 
+// Lua has no out parameters: the answer and the object under the pointer come back as two
+// results.
+int GetPointerOverSceneObject(lua_State* L) {
+    return lua::Boundary(L, [](lua_State* state) {
+        engine::GameObject* pressObject = nullptr;
+        const bool over = GameUtility::GetPointerOverSceneObject(pressObject);
+        lua_pushboolean(state, over);
+        lua::StackOf<engine::GameObject*>::Push(state, pressObject);
+        return 2;
+    });
+}
+
 }  // namespace
 
 BRIVOK_LUA_BINDINGS(Common) {
@@ -97,6 +110,9 @@ BRIVOK_LUA_BINDINGS(Common) {
         .Static<&GameUtility::GetInternet>("GetInternet")
         .Static<&GameUtility::NeverSleep>("NeverSleep")
         .Static<&GameUtility::GetTimeStamp>("GetTimeStamp")
+        .Static<&GameUtility::IsPointerOverSceneObject>("IsPointerOverSceneObject")
+        .RawStatic("GetPointerOverSceneObject", &GetPointerOverSceneObject,
+                   lua::LuaType{lua::LuaType::Kind::Function, {lua::LuaType::Kind::Boolean}})
         .Static<&GameUtility::FindChildRecursion>("FindChildRecursion", {"parent", "name"})
         .Static<&GameUtility::FullPathToAssetPath>("FullPathToAssetPath", {"full_path"})
         .Static<&GameUtility::GetFileExtension>("GetFileExtension", {"path"})

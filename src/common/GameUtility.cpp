@@ -15,6 +15,7 @@
 #include "common/FileWalk.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/EventSystem.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
@@ -342,6 +343,25 @@ int GameUtility::GetInternet() {
 
 void GameUtility::NeverSleep() {
     engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
+}
+
+bool GameUtility::IsPointerOverSceneObject() {
+    const engine::EventSystem* events = engine::EventSystem::current();
+    if (!events) return false;
+    const engine::PointerEventData* touch = events->firstTouch();
+    return touch ? events->IsPointerOverGameObject(touch->pointerId)
+                 : events->IsPointerOverGameObject();
+}
+
+bool GameUtility::GetPointerOverSceneObject(engine::GameObject*& pressObject) {
+    pressObject = nullptr;
+    if (!IsPointerOverSceneObject()) return false;
+    const engine::EventSystem* events = engine::EventSystem::current();
+    const engine::PointerEventData* touch = events->firstTouch();
+    const auto hits = events->RaycastAll(touch ? touch->position : engine::Vector2{0, 0});
+    if (hits.empty()) return false;
+    pressObject = hits.front().gameObject.get();
+    return pressObject != nullptr;
 }
 
 engine::Transform* GameUtility::FindChildRecursion(engine::Transform* parent,

@@ -15,8 +15,9 @@
 #include <vector>
 
 namespace engine {
+class GameObject;
 class Transform;
-}
+}  // namespace engine
 
 namespace Brivok {
 
@@ -91,6 +92,16 @@ public:
     static int GetInternet();
     // Screen sleep timeout "never" (-1).
     static void NeverSleep();
+
+    // ---- pointer ----------------------------------------------------------------------------
+    // Whether the first finger on the screen is over a UI element of the current event
+    // system; without a finger down, whether any pointer (a mouse) is. False without an event
+    // system.
+    static bool IsPointerOverSceneObject();
+    // `pressObject` becomes the top-most UI element under the first finger (under the origin
+    // when no finger is down), and null when IsPointerOverSceneObject is false or nothing is
+    // hit there; the result says whether it was set.
+    static bool GetPointerOverSceneObject(engine::GameObject*& pressObject);
 
     // The first node below `parent` (depth first, a child before its own children and before
     // its later siblings) named `name`; null when none, or when `parent` is null.

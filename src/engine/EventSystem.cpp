@@ -225,6 +225,18 @@ const PointerEventData* EventSystem::pointer(int pointerId) const {
     return it == pointers_.end() ? nullptr : &it->second;
 }
 
+const PointerEventData* EventSystem::firstTouch() const {
+    for (const auto& [id, data] : pointers_) {
+        if (id >= 0 && data.pressed) return &data;
+    }
+    return nullptr;
+}
+
+Vector2 ScreenCenterOf(const RectTransform& rect) {
+    const auto corners = rect.GetWorldCorners();
+    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+}
+
 void EventSystem::OnDisable() {
     pointers_.clear();
 }

@@ -16,6 +16,11 @@ namespace engine {
 
 class GameObject;
 class Graphic;
+class RectTransform;
+
+// The screen point at the centre of a UI element: under a root canvas, world units are
+// screen pixels.
+Vector2 ScreenCenterOf(const RectTransform& rect);
 
 struct PointerEventData {
     int pointerId = 0;  // negative: a mouse, whose hover outlives a release; otherwise a touch
@@ -99,6 +104,8 @@ public:
     // Whether the pointer's last position lies over a UI element; -1 asks about any pointer.
     bool IsPointerOverGameObject(int pointerId = -1) const;
     const PointerEventData* pointer(int pointerId) const;
+    // The finger on the screen with the lowest id (a touch that is down), or null.
+    const PointerEventData* firstTouch() const;
 
     void OnDisable() override;
     void Reflect(FieldVisitor& visitor) override;

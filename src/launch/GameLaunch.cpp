@@ -57,40 +57,20 @@ engine::FrameTask GameLaunch::LaunchStart() {
     co_await engine::NextFrame();
 }
 
-engine::FrameTask GameLaunch::InitLoading() {
-    if (AssetBundleMgr::SimulateAssetBundleInEditor) co_return;
-
-    engine::AssetBundle* bundle = nullptr;
-    const std::filesystem::path persistent =
-        std::filesystem::path(engine::Application::persistentDataPath()) / uiloadingPath;
-    if (std::filesystem::exists(persistent)) {
-        bundle = engine::AssetBundle::LoadFromFile(persistent);
-    } else {
-        auto request = engine::WebRequest::GetAssetBundle(
-            engine::Application::streamingAssetsPath() + "/" + uiloadingPath);
-        co_await request->SendWebRequest();
-        if (request->result() == engine::WebRequest::Result::ConnectionError ||
-            request->result() == engine::WebRequest::Result::ProtocolError) {
-            engine::Debug::LogError(uiloadingPath);
-            co_return;
-        }
-        auto* handler =
-            dynamic_cast<engine::DownloadHandlerAssetBundle*>(request->downloadHandler());
-        bundle = handler ? handler->assetBundle() : nullptr;
-    }
-    // A bundle that does not open, or lacks the screen, ends the launch here with a reason.
-    if (!bundle) {
-        engine::Debug::LogError(uiloadingPath + ": the loading-screen bundle did not open");
-        co_return;
-    }
-    engine::GameObject* screenTemplate = bundle->LoadAsset<engine::GameObject>(uiloadingPath);
+// The loading screen out of an open bundle: instanced, placed over the UI root and stored in
+// uiLoading. The bundle is unloaded either way, keeping what was loaded from it. False, with
+// the reason logged, when the bundle lacks the template or the template lacks the screen.
+bool GameLaunch::PlaceLoadingScreen(engine::AssetBundle& bundle) {
+    engine::GameObject* screenTemplate = bundle.LoadAsset<engine::GameObject>(uiloadingPath);
     engine::GameObject* screen = screenTemplate ? engine::Instantiate(screenTemplate) : nullptr;
     uiLoading = screen ? screen->GetComponent<UIInitLoading>() : nullptr;
     if (!uiLoading) {
-        engine::Debug::LogError(uiloadingPath + ": no loading screen in its bundle");
+        engine::Debug::LogError(uiloadingPath + ": " + bundle.name() +
+                                (screenTemplate ? " holds no loading screen in its template"
+                                                : " holds no template of that name"));
         if (screen) engine::Object::Destroy(screen);
-        bundle->Unload(false);
-        co_return;
+        bundle.Unload(false);
+        return false;
     }
     screen->SetName(screenTemplate->name());
     if (scaler) screen->transform()->SetParent(scaler->transform(), false);
@@ -104,13 +84,60 @@ engine::FrameTask GameLaunch::InitLoading() {
         rect->SetOffsetMax({0, 0});
     }
     screen->transform()->SetLocalScale({1, 1, 1});
-    bundle->Unload(false);
+    bundle.Unload(false);
+    return true;
+}
 
+engine::FrameTask GameLaunch::InitLoading() {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) co_return;
+
+    // A copy downloaded by an earlier update comes first. One that cannot be used is passed
+    // over for the shipped one, which always matches this build.
+    const std::filesystem::path persistent =
+        std::filesystem::path(engine::Application::persistentDataPath()) / uiloadingPath;
+    if (std::filesystem::exists(persistent)) {
+        engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(persistent);
+        if (bundle && PlaceLoadingScreen(*bundle)) {
+            StartConfiguration();
+            co_await engine::NextFrame();
+            co_return;
+        }
+        engine::Debug::LogWarning(uiloadingPath +
+                                  ": the downloaded loading screen cannot be used; the shipped "
+                                  "one is shown instead");
+    }
+
+    const std::string shipped = engine::Application::streamingAssetsPath() + "/" + uiloadingPath;
+    auto request = engine::WebRequest::GetAssetBundle(shipped);
+    co_await request->SendWebRequest();
+    if (request->result() == engine::WebRequest::Result::ConnectionError ||
+        request->result() == engine::WebRequest::Result::ProtocolError) {
+        engine::Debug::LogError(uiloadingPath);
+        Stop("the loading screen '" + uiloadingPath + "' could not be read from " + shipped + ": " +
+             request->error());
+        co_return;
+    }
+    auto* handler = dynamic_cast<engine::DownloadHandlerAssetBundle*>(request->downloadHandler());
+    engine::AssetBundle* bundle = handler ? handler->assetBundle() : nullptr;
+    if (!bundle || !PlaceLoadingScreen(*bundle)) {
+        Stop("the loading screen '" + uiloadingPath + "' could not be read from " + shipped + ": " +
+             (bundle ? "its bundle holds no loading screen" : "not a bundle"));
+        co_return;
+    }
+    StartConfiguration();
+    co_await engine::NextFrame();
+}
+
+void GameLaunch::StartConfiguration() {
     UpdateManager& updater = UpdateManager::Instance();
     updater.StartFrameTask(updater.LoadConfig([self = engine::Ref<GameLaunch>(this)] {
         if (self) self->InitGame();
     }));
-    co_await engine::NextFrame();
+}
+
+void GameLaunch::Stop(const std::string& reason) {
+    stopReason_ = "Launch stopped: " + reason;
+    engine::Debug::LogError(stopReason_);
 }
 
 void GameLaunch::InitGame() {
@@ -132,6 +159,7 @@ engine::FrameTask GameLaunch::InitGameSycn() {
             uiLoading->SetStatus(UIInitLoading::kCopyingStatus);
         }
         co_await InitFirstStartGameData();
+        if (!stopReason_.empty()) co_return;
     }
     // Every bundle loads from the persistent data folder from now on.
     AssetBundleMgr::LoadABPath = engine::Application::persistentDataPath();
@@ -146,6 +174,8 @@ engine::FrameTask GameLaunch::InitFirstStartGameData() {
     if (request->result() == engine::WebRequest::Result::ConnectionError ||
         request->result() == engine::WebRequest::Result::ProtocolError) {
         if (uiLoading) uiLoading->SetTips(request->error());
+        Stop("the list of shipped files could not be read from " + request->url() + ": " +
+             request->error());
         co_return;
     }
     const std::vector<PathAndName> entries =
@@ -242,6 +272,7 @@ engine::FrameTask GameLaunch::StarGame() {
 }
 
 engine::FrameTask GameLaunch::Restar() {
+    stopReason_.clear();
     ShowLoadingScreen();
     if (scripts.Reset) scripts.Reset();
     AssetBundleMgr::Reset();

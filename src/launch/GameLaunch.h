@@ -15,11 +15,16 @@
 #include "engine/Object.h"
 #include "launch/UIInitLoading.h"
 #include "update/AppConfig.h"
+#include "update/Launcher.h"
 #include "update/UpdateError.h"
+
+namespace engine {
+class AssetBundle;
+}
 
 namespace Brivok {
 
-class GameLaunch : public engine::Component {
+class GameLaunch : public Launcher {
 public:
     engine::Ref<UIInitLoading> uiLoading;
     engine::Ref<engine::CanvasScaler> scaler;
@@ -46,9 +51,13 @@ public:
     void OnUpdateError(EUpdateError updateError);
     // Shows the loading screen, tears the scripts and every bundle down, and goes through the
     // copy decision, the update check and the script start again (the configuration stays).
-    engine::FrameTask Restar();
+    engine::FrameTask Restar() override;
     void UpdateAppVersion(const AppVersionConfig& config, UIInitLoading::CallBack confirmCallBack,
                           UIInitLoading::CallBack cancelCallBack);
+
+    // Why the launch stopped for good (a shipped file it cannot do without could not be
+    // read), as logged; empty while it goes on.
+    const std::string& stopReason() const { return stopReason_; }
 
     void Reflect(engine::FieldVisitor& visitor) override;
 
@@ -62,6 +71,11 @@ private:
     void ShowErrorWithRetry(EUpdateError error);
     void ShowLoadingScreen();
     void ShowBar(bool shown);
+    bool PlaceLoadingScreen(engine::AssetBundle& bundle);
+    void StartConfiguration();
+    void Stop(const std::string& reason);
+
+    std::string stopReason_;
 };
 
 // Marks its scene object persistent across scene changes when it starts running.
@@ -69,9 +83,6 @@ class DontDestroy : public engine::Component {
 public:
     void Awake() override;
 };
-
-// A host on which scripts run frame tasks; the update manager holds one.
-class FrameTask_Runner : public engine::Component {};
 
 // Makes the launch components known to object templates.
 void RegisterLaunchComponents();

@@ -11,11 +11,6 @@ using Brivok::AppVersionConfig;
 using Brivok::GameLaunch;
 using Brivok::UIInitLoading;
 
-// Restar is a frame task of the launcher's own.
-void Restar(GameLaunch& self) {
-    self.StartFrameTask(self.Restar());
-}
-
 void UpdateAppVersion(GameLaunch& self, const AppVersionConfig& config,
                       std::function<void()> confirmCallBack, std::function<void()> cancelCallBack) {
     self.UpdateAppVersion(config, std::move(confirmCallBack), std::move(cancelCallBack));
@@ -45,10 +40,9 @@ BRIVOK_LUA_BINDINGS(Launch) {
         .Method<&UIInitLoading::ShowLogin>("ShowLogin")
         .Method<&UIInitLoading::Close>("Close");
 
-    registry.Class<GameLaunch, engine::Component>("Brivok", "GameLaunch")
+    registry.Class<GameLaunch, Brivok::Launcher>("Brivok", "GameLaunch")
         .Field<&GameLaunch::uiLoading>("uiLoading")
         .Field<&GameLaunch::uiloadingPath>("uiloadingPath")
-        .Method<&Restar>("Restar")
         .Method<&UpdateAppVersion>("UpdateAppVersion",
                                    {"config", "confirmCallBack", "cancelCallBack"});
 }

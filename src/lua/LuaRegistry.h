@@ -370,6 +370,12 @@ public:
         AddOverload(name, MemberKind::Method, call, nullptr, std::move(signature), {});
         return *this;
     }
+    // Class.name(...) written by hand against the Lua API (it must use lua::Boundary itself);
+    // for functions with more than one result.
+    ClassBuilder& RawStatic(std::string_view name, lua_CFunction call, LuaType signature = {}) {
+        AddOverload(name, MemberKind::Static, call, nullptr, std::move(signature), {});
+        return *this;
+    }
     // Class.name(...): a function that takes no object.
     template <auto F>
     ClassBuilder& Static(std::string_view name, ParamNames params = {}) {

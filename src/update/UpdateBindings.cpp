@@ -4,6 +4,7 @@
 #include "lua/LuaRegistry.h"
 #include "update/DownLoadTask.h"
 #include "update/HttpTool.h"
+#include "update/Launcher.h"
 #include "update/UpdateError.h"
 #include "update/UpdateManager.h"
 
@@ -64,6 +65,11 @@ void StartCheckUpdate(
         });
 }
 
+// The restart is a frame task of the launcher's own.
+void LauncherRestar(Brivok::Launcher& self) {
+    self.StartFrameTask(self.Restar());
+}
+
 }  // namespace
 
 BRIVOK_LUA_BINDINGS(Update) {
@@ -92,11 +98,16 @@ BRIVOK_LUA_BINDINGS(Update) {
         .Field<&HttpTool::openGm>("openGm")
         .Field<&HttpTool::timeOut>("timeOut");
 
+    registry.Class<Brivok::Launcher, engine::Component>("Brivok", "Launcher")
+        .Method<&LauncherRestar>("Restar");
+    registry.Class<Brivok::FrameTask_Runner, engine::Component>("Brivok", "FrameTask_Runner");
+
     registry.Class<UpdateManager, engine::Component>("Brivok", "UpdateManager")
         .SingleInstance()
         .Method<&StartCheckUpdate>("StartCheckUpdate", {"onIsNeedUpdate"})
         .Method<&StartUpdate>("StartUpdate", {"progress", "onUpdateSuccess", "onUpdateError"})
         .Method<&UpdateManager::EnterGame>("EnterGame")
+        .Method<&UpdateManager::Restar>("Restar")
         .Method<&UpdateManager::GetChannel>("GetChannel")
         .Method<&UpdateManager::AddFixedUpdateCallBack>("AddFixedUpdateCallBack", {"callBack"})
         .Method<&UpdateManager::StartCheckGameUpdate>("StartCheckGameUpdate",
@@ -119,5 +130,7 @@ BRIVOK_LUA_BINDINGS(Update) {
         .Field<&UpdateManager::appVersionUrl>("appVersionUrl")
         .Field<&UpdateManager::CheckUpdateCD>("CheckUpdateCD")
         .Field<&UpdateManager::inLobby>("inLobby")
-        .Field<&UpdateManager::openLog>("openLog");
+        .Field<&UpdateManager::openLog>("openLog")
+        .Field<&UpdateManager::frameTask_Runner>("frameTask_Runner")
+        .Field<&UpdateManager::gameLaunch>("gameLaunch");
 }

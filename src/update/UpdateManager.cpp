@@ -9,6 +9,7 @@
 #include "engine/Exceptions.h"
 #include "engine/GameObject.h"
 #include "engine/ObjectTemplate.h"
+#include "engine/Reflect.h"
 #include "engine/Transform.h"
 #include "engine/WebRequest.h"
 #include "update/DownLoadGame.h"
@@ -300,6 +301,18 @@ void UpdateManager::EnterGame() {
     OnUpdateSuccess = nullptr;
 }
 
+void UpdateManager::Restar() {
+    inLobby = false;
+    engine::Debug::Log("update manager Restar");
+    if (Launcher* launcher = gameLaunch.get()) StartFrameTask(launcher->Restar());
+}
+
+void UpdateManager::Init() {
+    if (gameLaunch) return;
+    if (engine::Transform* parent = transform()->parent())
+        gameLaunch = parent->gameObject()->GetComponent<Launcher>();
+}
+
 DownLoadGame* UpdateManager::FindDownLoadGame(const std::string& gameName) const {
     const auto it = downLoadDict.find(gameName);
     return it == downLoadDict.end() ? nullptr : it->second.get();
@@ -413,6 +426,19 @@ void UpdateManager::Dispose() {
 
 void UpdateManager::FixedUpdate() {
     if (fixedUpdateCallBack) fixedUpdateCallBack();
+}
+
+void UpdateManager::Reflect(engine::FieldVisitor& visitor) {
+    MonoSingleton<UpdateManager>::Reflect(visitor);
+    visitor.Field("frameTask_Runner", frameTask_Runner);
+    visitor.Field("channel", channel);
+    visitor.Field("CheckUpdateCD", CheckUpdateCD);
+    visitor.Field("downLoadGameTem", downLoadGameTem);
+    visitor.Field("inLobby", inLobby);
+    visitor.Field("openLog", openLog);
+    visitor.Field("gameLaunch", gameLaunch);
+    visitor.Field("initDownLoadGame", initDownLoadGame);
+    visitor.Field("manifestPublicKey", manifestPublicKey);
 }
 
 }  // namespace Brivok

@@ -21,6 +21,7 @@
 #include "common/MonoSingleton.h"
 #include "engine/FrameTask.h"
 #include "engine/Object.h"
+#include "update/Launcher.h"
 #include "update/UpdateError.h"
 #include "update/VersionInfo.h"
 
@@ -53,6 +54,8 @@ public:
     // successful check: the same objects as GloablVersionTool's.
     std::shared_ptr<VersionInfo> localVersionInfo;
     std::shared_ptr<VersionInfo> remoteVersionInfo;
+    // A host for the scripts' frame tasks; not used here.
+    engine::Ref<FrameTask_Runner> frameTask_Runner;
     // Invoked instead of the check callback when inLobby is set.
     std::function<void()> OnInLobbyUpdate;
     std::string latestVersion;
@@ -66,6 +69,8 @@ public:
     bool openLog = true;
     // The batch downloader of the main update; when unset one is made below this object.
     engine::Ref<InitDownLoadGame> initDownLoadGame;
+    // The launcher; when unset at creation, the one on this object's parent.
+    engine::Ref<Launcher> gameLaunch;
     // Hexadecimal Ed25519 public key (64 digits). When set, a remote versions.csv counts only
     // with a valid detached signature served beside it as versions.csv.sig; otherwise that
     // manifest request counts as failed.
@@ -81,6 +86,9 @@ public:
                      std::function<void(EUpdateError)> onUpdateError);
     // Forgets the check and success callbacks.
     void EnterGame();
+    // Leaves the lobby state and runs the launcher's restart on this component. Does nothing
+    // but log without a launcher.
+    void Restar();
 
     // ---- for the scripts ------------------------------------------------------------------
     std::int32_t GetChannel() const { return channel == 0 ? kDefaultChannel : channel; }
@@ -136,10 +144,14 @@ public:
     DownLoadGame* FindDownLoadGame(const std::string& gameName) const;
 
     void FixedUpdate() override;
+    void Reflect(engine::FieldVisitor& visitor) override;
 
     // Parses the remote version list. Throws engine::FormatException unless it is a JSON array
     // of objects; members that are not channel/version of the right types are skipped.
     static std::vector<ChannelVersion> ParseVersionList(std::string_view text);
+
+protected:
+    void Init() override;
 
 private:
     bool UsesCandidates() const { return remoteUrls && !remoteUrls->empty(); }

@@ -73,7 +73,10 @@ TEST_F(PlayerTest, RunsTheFramesAskedForAndCreatesTheDefaultFolders) {
     // An empty data folder has no loading screen: the launch stops there, naming the bundle
     // (if the read of the missing file has ended within the three frames).
     for (const auto& error : log_->Messages(engine::LogLevel::Error)) {
-        EXPECT_EQ(error, "uiinitloading");
+        EXPECT_TRUE(error == "uiinitloading" ||
+                    error.starts_with("Launch stopped: the loading screen 'uiinitloading' could "
+                                      "not be read from "))
+            << error;
     }
 }
 

@@ -9,8 +9,12 @@
 #include "EngineFixture.h"
 #include "common/GameUtility.h"
 #include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/EventSystem.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Graphic.h"
+#include "engine/RectTransform.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
 
@@ -295,6 +299,48 @@ TEST_F(GameUtilityTest, FindChildRecursionSearchesDepthFirst) {
     EXPECT_EQ(GameUtility::FindChildRecursion(root->transform(), "a"), a->transform());
     EXPECT_EQ(GameUtility::FindChildRecursion(root->transform(), "root"), nullptr);
     EXPECT_EQ(GameUtility::FindChildRecursion(nullptr, "a"), nullptr);
+}
+
+TEST_F(GameUtilityTest, PointerQueriesFollowTheFirstFingerOnTheScreen) {
+    engine::GameObject* pressObject = engine::GameObject::Create("stale");
+    EXPECT_FALSE(GameUtility::GetPointerOverSceneObject(pressObject)) << "no event system";
+    EXPECT_EQ(pressObject, nullptr);
+
+    engine::Screen::SetResolution(1000, 2000);
+    auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* panel = engine::GameObject::CreateUI("panel");
+    auto* rect = static_cast<engine::RectTransform*>(panel->transform());
+    rect->SetParent(canvas->transform(), false);
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({0, 0});
+    rect->SetSizeDelta({200, 200});
+    rect->SetAnchoredPosition({100, 100});  // covers the screen's origin
+    panel->AddComponent<engine::Image>();
+
+    EXPECT_FALSE(GameUtility::IsPointerOverSceneObject()) << "no pointer yet";
+    events->PointerDown({150, 150}, 0);
+    events->PointerDown({800, 1500}, 1);
+    EXPECT_TRUE(GameUtility::IsPointerOverSceneObject()) << "the first finger is over the panel";
+    ASSERT_TRUE(GameUtility::GetPointerOverSceneObject(pressObject));
+    EXPECT_EQ(pressObject, panel);
+
+    events->PointerUp({150, 150}, 0);
+    EXPECT_FALSE(GameUtility::IsPointerOverSceneObject()) << "the second finger is first now";
+    EXPECT_FALSE(GameUtility::GetPointerOverSceneObject(pressObject));
+    EXPECT_EQ(pressObject, nullptr);
+
+    // With no finger down a hovering mouse counts, and the ray goes through the origin.
+    events->PointerUp({800, 1500}, 1);
+    events->PointerMove({50, 50}, -1);
+    EXPECT_TRUE(GameUtility::IsPointerOverSceneObject());
+    ASSERT_TRUE(GameUtility::GetPointerOverSceneObject(pressObject));
+    EXPECT_EQ(pressObject, panel);
+    rect->SetAnchoredPosition({150, 150});  // the origin is outside it now; the mouse is not
+    events->PointerMove({160, 160}, -1);
+    EXPECT_FALSE(GameUtility::GetPointerOverSceneObject(pressObject));
+    EXPECT_EQ(pressObject, nullptr);
 }
 
 }  // namespace

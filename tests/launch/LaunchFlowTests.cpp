@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "AssetTestFiles.h"
 #include "EngineFixture.h"
 #include "StepUntil.h"
 #include "TestHttpServer.h"
@@ -13,9 +15,11 @@
 #include "engine/Application.h"
 #include "engine/AssetBundle.h"
 #include "engine/Canvas.h"
+#include "engine/EventSystem.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
@@ -77,11 +81,23 @@ protected:
         launcher->SetActive(false);
         auto* launch = launcher->AddComponent<GameLaunch>();
         launch->scaler = scaler;
+        launch->uiloadingPath = loadingPath;
         engine::GameObject* updater = engine::GameObject::Create("UpdateManager");
         updater->transform()->SetParent(launcher->transform());
         updater->AddComponent<Brivok::UpdateManager>();
+        engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         launcher->SetActive(true);
         return launch;
+    }
+
+    // Steps until the launch has stopped for good, or fails after a while.
+    ::testing::AssertionResult WaitForStop(GameLaunch* launch) {
+        if (testing_support::StepUntil(
+                engine(), [&] { return !launch->stopReason().empty(); }, std::chrono::seconds(20),
+                0.05)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the launch went on";
     }
 
     ::testing::AssertionResult WaitForScripts(int starts) {
@@ -96,6 +112,7 @@ protected:
     }
 
     testing_support::TestHttpServer server_;
+    std::string loadingPath = "uiinitloading";
     int scriptStarts = 0;
     int scriptResets = 0;
 };
@@ -157,20 +174,125 @@ TEST_F(LaunchFlowTest, AFailedCheckShowsTheDialogAndConfirmingRetriesASecondLate
         std::chrono::seconds(20), 0.05));
     EXPECT_EQ(scriptStarts, 0);
     server_.ClearRules();
-    launch->uiLoading->confirm->onClick.Invoke();
+    log().Clear();
+    // The player's confirm key and a finger both come through the event system.
+    auto* confirm = static_cast<engine::RectTransform*>(launch->uiLoading->confirm->transform());
+    engine::EventSystem::current()->Tap(engine::ScreenCenterOf(*confirm));
+    EXPECT_FALSE(launch->uiLoading->tipsPanel->activeSelf());
+    Step(1, 0.9);
+    EXPECT_FALSE(log().ContainsPart("RemoteVersion URL:")) << "the new check waits a second";
     ASSERT_TRUE(WaitForScripts(1));
+    EXPECT_TRUE(log().ContainsPart("RemoteVersion URL:"));
 }
 
 TEST_F(LaunchFlowTest, RestarTearsDownAndGoesThroughTheCheckAgain) {
     GameLaunch* launch = BuildFirstScene();
     ASSERT_TRUE(WaitForScripts(1));
     log().Clear();
-    launch->StartFrameTask(launch->Restar());
+    Brivok::UpdateManager& updater = Brivok::UpdateManager::Instance();
+    ASSERT_EQ(updater.gameLaunch.get(), launch) << "taken from its parent";
+    updater.inLobby = true;
+    updater.Restar();
+    EXPECT_FALSE(updater.inLobby);
+    EXPECT_TRUE(log().Contains("update manager Restar"));
     EXPECT_EQ(scriptResets, 1);
     EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());
     ASSERT_TRUE(WaitForScripts(2));
     EXPECT_TRUE(log().Contains("no need update"));
     EXPECT_FALSE(log().ContainsPart("config = ")) << "the configuration is not read again";
+}
+
+TEST_F(LaunchFlowTest, AnEmptyLoadingPathMeansTheDefaultBundle) {
+    loadingPath.clear();
+    GameLaunch* launch = BuildFirstScene();
+    ASSERT_TRUE(WaitForScripts(1));
+    EXPECT_EQ(launch->uiloadingPath, "uiinitloading");
+    EXPECT_TRUE(launch->uiLoading);
+}
+
+TEST_F(LaunchFlowTest, ADownloadedLoadingScreenIsPreferredOverTheShippedOne) {
+    fs::create_directories(dir() / "persistent");
+    fs::rename(dir() / "data" / "uiinitloading", dir() / "persistent" / "uiinitloading");
+    GameLaunch* launch = BuildFirstScene();
+    ASSERT_TRUE(WaitForScripts(1));
+    EXPECT_TRUE(launch->uiLoading) << "the shipped bundle is gone: the downloaded one was used";
+    EXPECT_TRUE(launch->stopReason().empty());
+}
+
+TEST_F(LaunchFlowTest, AnUnusableDownloadedLoadingScreenFallsBackToTheShippedOne) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> write;
+    } cases[] = {
+        {"not a bundle",
+         [](const fs::path& path) { engine::files::WriteFileAtomic(path, "junk"); }},
+        {"no template",
+         [](const fs::path& path) {
+             asset_files::WriteBundle(path, "uiinitloading",
+                                      {{"readme", engine::AssetKind::Text, "no screen here"}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        GameLaunch::scripts.StartGame = [this] { ++scriptStarts; };
+        fs::remove_all(dir() / "persistent");
+        fs::create_directories(dir() / "persistent");
+        c.write(dir() / "persistent" / "uiinitloading");
+        log().Clear();
+        const int before = scriptStarts;
+        GameLaunch* launch = BuildFirstScene();
+        ASSERT_TRUE(WaitForScripts(before + 1));
+        EXPECT_TRUE(launch->uiLoading);
+        EXPECT_TRUE(log().ContainsPart("the downloaded loading screen cannot be used"));
+        Brivok::AssetBundleMgr::Shutdown();
+    }
+}
+
+TEST_F(LaunchFlowTest, AnUnreadableShippedFileStopsTheLaunchWithAReason) {
+    fs::copy(dir() / "data", dir() / "shipped", fs::copy_options::recursive);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"uiinitloading", "Launch stopped: the loading screen 'uiinitloading' could not be read "},
+        {"FileInfos.txt", "Launch stopped: the list of shipped files could not be read "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Restart();
+        Brivok::AssetBundleMgr::Shutdown();
+        fs::remove_all(dir() / "data");
+        fs::remove_all(dir() / "persistent");
+        fs::copy(dir() / "shipped", dir() / "data", fs::copy_options::recursive);
+        fs::remove(dir() / "data" / c.file);
+        log().Clear();
+        GameLaunch* launch = BuildFirstScene();
+        ASSERT_TRUE(WaitForStop(launch));
+        EXPECT_TRUE(launch->stopReason().starts_with(c.reason)) << launch->stopReason();
+        EXPECT_NE(launch->stopReason().find(c.file), std::string::npos) << "it names the file";
+        EXPECT_TRUE(log().Contains(launch->stopReason()));
+        Step(10, 0.1);
+        EXPECT_FALSE(log().ContainsPart("RemoteVersion URL:")) << "nothing goes on";
+        EXPECT_EQ(scriptStarts, 0);
+    }
+}
+
+TEST_F(LaunchFlowTest, SimulateModeStopsAfterTheScreenSettingsAndRestarStartsTheScripts) {
+    Brivok::AssetBundleMgr::SimulateAssetBundleInEditor = true;
+    GameLaunch* launch = BuildFirstScene();
+    Step(10, 0.1);
+    EXPECT_FALSE(launch->uiLoading);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+    EXPECT_EQ(scriptStarts, 0);
+    Brivok::AssetBundleMgr::LoadABPath = (dir() / "data").string();  // as a developer sets it
+    launch->StartFrameTask(launch->Restar());
+    Step(5, 0.1);
+    Brivok::AssetBundleMgr::SimulateAssetBundleInEditor = false;
+    EXPECT_TRUE(log().Contains("SimulateAssetBundleInEditor not use update"));
+    EXPECT_FALSE(log().ContainsPart("写入copy verison"));
+    EXPECT_FALSE(log().ContainsPart("RemoteVersion URL:"));
+    EXPECT_EQ(scriptStarts, 1);
 }
 
 }  // namespace

@@ -92,6 +92,12 @@ TEST_F(ShellBindingsTest, ScriptsReachTheUtilitiesAndManagers) {
               "Games");
     EXPECT_EQ(Eval("return Shell.Brivok.ResourcesManager.Instance:GetMillonTicks() > 0"), "true");
     EXPECT_EQ(Eval("return Shell.Brivok.EUpdateError.MD5Error"), "4");
+    EXPECT_EQ(Eval("local over, object = Shell.Brivok.GameUtility.GetPointerOverSceneObject()\n"
+                   "return tostring(over) .. ',' .. tostring(object)"),
+              "false,nil");
+    EXPECT_EQ(Eval("local m = Shell.Brivok.UpdateManager.Instance\n"
+                   "return tostring(m.gameLaunch) .. ',' .. tostring(m.frameTask_Runner)"),
+              "nil,nil");
 }
 
 TEST_F(ShellBindingsTest, ScriptsWaitForAWebRequestInAFrameTask) {
