@@ -13,10 +13,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/ConsoleView.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
+#include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "lua/LuaRegistry.h"
 
@@ -224,7 +226,19 @@ int WriteLuaApi(const std::filesystem::path& folder) {
 
 int RunPlayer(const PlayerOptions& options) {
     if (!options.luaApiFolder.empty()) return WriteLuaApi(options.luaApiFolder);
-    const InstalledSink console(std::make_shared<engine::ConsoleSink>(options.consoleLogLevel));
+    const bool live =
+        !options.quiet &&
+        (options.console == PlayerOptions::Console::Live ||
+         (options.console == PlayerOptions::Console::Auto && ::isatty(STDOUT_FILENO) != 0));
+    std::shared_ptr<LiveConsole> liveConsole;
+    std::unique_ptr<KeyReader> keys;
+    if (live) {
+        liveConsole = std::make_shared<LiveConsole>(STDOUT_FILENO, options.consoleLogLevel);
+        keys = std::make_unique<KeyReader>(STDIN_FILENO);
+    }
+    const InstalledSink console(
+        live ? std::shared_ptr<engine::LogSink>(liveConsole)
+             : std::make_shared<engine::ConsoleSink>(options.consoleLogLevel));
     std::shared_ptr<engine::FileSink> fileSink;
     if (!options.logFile.empty()) {
         try {
@@ -241,6 +255,11 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Engine engine(MakeSettings(options, folders));
         engine::Debug::Log(StartLine(options, folders));
         BuildFirstScene(*engine.activeScene(), options);
+        if (liveConsole) {
+            auto* view = engine::GameObject::Create("PlayerConsole")->AddComponent<PlayerConsole>();
+            view->console = liveConsole.get();
+            view->keys = keys.get();
+        }
 
         engine::Engine::RunLimits limits;
         limits.frames = options.frames;

@@ -143,6 +143,7 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
     PlayerOptions options;
     std::string data, persistent, prefs, platform = "Android", screen = "1080x1920", safeArea;
     std::string fps = "60", frames, seconds, logLevel = "info", logFile, luaApi;
+    std::string console = "auto";
 
     CLI::App app(
         "Runs the Brivok game client's launch headless: the engine layer, the Lua "
@@ -178,6 +179,12 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "or error (the log file gets every line)")
         ->type_name("LEVEL");
     app.add_option("--log-file", logFile, "Also append the log to FILE")->type_name("FILE");
+    app.add_option("--console", console,
+                   "auto, live or plain: live draws the loading screen as a status block under "
+                   "the log lines and answers its dialog with Enter (confirm) and Esc (cancel); "
+                   "auto is live when standard output is a terminal")
+        ->type_name("MODE");
+    app.add_flag("-q,--quiet", options.quiet, "Print only errors (no status block)");
     app.add_option("--lua-api", luaApi,
                    "Write the scripts' API reference (lua-api.md) and Lua language-server "
                    "annotations (lua-api.lua) into DIR, then quit")
@@ -230,7 +237,16 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
         if (!level) {
             Fail("--log-level", "expected info, warning or error, got " + Quoted(logLevel));
         }
-        options.consoleLogLevel = *level;
+        options.consoleLogLevel = options.quiet ? engine::LogLevel::Error : *level;
+        if (console == "auto") {
+            options.console = PlayerOptions::Console::Auto;
+        } else if (console == "live") {
+            options.console = PlayerOptions::Console::Live;
+        } else if (console == "plain") {
+            options.console = PlayerOptions::Console::Plain;
+        } else {
+            Fail("--console", "expected auto, live or plain, got " + Quoted(console));
+        }
         options.logFile = logFile;
         options.luaApiFolder = luaApi;
     } catch (const CLI::CallForHelp&) {

@@ -40,6 +40,13 @@ struct PlayerOptions {
 
     // The console shows lines from this level up; the log file gets every line.
     engine::LogLevel consoleLogLevel = engine::LogLevel::Info;
+    // How the console shows the run: Auto is Live when standard output is a terminal and
+    // Plain otherwise. Live draws the loading screen as a status block under the log lines
+    // and answers its dialog from the keyboard; Plain writes log lines only.
+    enum class Console { Auto, Live, Plain };
+    Console console = Console::Auto;
+    // Only errors on the console, and no status block.
+    bool quiet = false;
     std::filesystem::path logFile;  // empty: no log file
 
     // When set: write the scripts' API reference (lua-api.md, the Markdown reference, and

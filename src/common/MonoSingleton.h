@@ -68,7 +68,9 @@ void MonoSingleton<T>::DestroySelf() {
 template <class T>
 void MonoSingleton<T>::Awake() {
     if (!mInstance) mInstance = static_cast<T*>(this);
-    engine::GameObject::DontDestroyOnLoad(gameObject());
+    // Only a root can be made persistent; a manager placed below another object lives as
+    // long as that object does.
+    if (!transform()->parent()) engine::GameObject::DontDestroyOnLoad(gameObject());
     Init();
 }
 

@@ -64,8 +64,9 @@ char LevelLetter(LogLevel level) {
     return '?';
 }
 
-// "HH:MM:SS.mmm L message\n" in local time.
-std::string FormatLine(LogLevel level, std::string_view message) {
+}  // namespace
+
+std::string FormatLogLine(LogLevel level, std::string_view message) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
@@ -84,8 +85,6 @@ std::string FormatLine(LogLevel level, std::string_view message) {
     line.push_back('\n');
     return line;
 }
-
-}  // namespace
 
 std::optional<LogLevel> ParseLogLevel(std::string_view text) {
     std::string lower(text);
@@ -112,7 +111,7 @@ std::string_view LogLevelName(LogLevel level) {
 }
 
 void ConsoleSink::Write(LogLevel level, std::string_view message) {
-    const std::string line = FormatLine(level, message);
+    const std::string line = FormatLogLine(level, message);
     std::lock_guard lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -133,7 +132,7 @@ FileSink::~FileSink() {
 }
 
 void FileSink::Write(LogLevel level, std::string_view message) {
-    const std::string line = FormatLine(level, message);
+    const std::string line = FormatLogLine(level, message);
     std::lock_guard lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), file_);
     // Flushed per line so that the log of a process that dies ends with its last words.

@@ -39,6 +39,10 @@ private:
     LogLevel minimum_;
 };
 
+// "HH:MM:SS.mmm L message\n" in local time, L the level's letter (I, W, E, X): the line the
+// console and file sinks write.
+std::string FormatLogLine(LogLevel level, std::string_view message);
+
 // Writes "HH:MM:SS.mmm L message" to stderr.
 class ConsoleSink final : public LogSink {
 public:

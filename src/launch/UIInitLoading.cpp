@@ -143,6 +143,7 @@ void UIInitLoading::ShowBar() {
 }
 
 void UIInitLoading::UpdateProgress(std::uint64_t curValue, std::uint64_t maxValue) {
+    byteProgress_ = ByteProgress{curValue, maxValue};
     ShowBar();
     float shown = 0;
     if (slider) {
@@ -169,6 +170,7 @@ void UIInitLoading::UpdateProgress(std::uint64_t curValue, std::uint64_t maxValu
 }
 
 void UIInitLoading::UpdateProgress(double curValue, double maxValue) {
+    byteProgress_.reset();
     ShowBar();
     float shown = 0;
     if (slider) {

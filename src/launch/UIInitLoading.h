@@ -84,6 +84,14 @@ public:
     void OnClickConfirm();
     void OnClickCancel();
 
+    // The last byte progress shown, for views that measure the transfer; none once a
+    // fractional progress replaced it.
+    struct ByteProgress {
+        std::uint64_t current = 0;
+        std::uint64_t total = 0;
+    };
+    const std::optional<ByteProgress>& byteProgress() const { return byteProgress_; }
+
     void Start() override;
     void Reflect(engine::FieldVisitor& visitor) override;
 
@@ -104,6 +112,7 @@ private:
 
     CallBack confirmCallBack;
     CallBack cancelCallBack;
+    std::optional<ByteProgress> byteProgress_;
     std::string logoName = "logo_zorbit";
 };
 

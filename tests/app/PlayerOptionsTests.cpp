@@ -121,6 +121,32 @@ TEST(PlayerOptions, EveryOptionGiven) {
     EXPECT_EQ(options->seconds, 2.5);
     EXPECT_EQ(options->consoleLogLevel, engine::LogLevel::Warning);
     EXPECT_EQ(options->logFile, "log.txt");
+    EXPECT_EQ(options->console, PlayerOptions::Console::Auto);
+    EXPECT_FALSE(options->quiet);
+}
+
+TEST(PlayerOptions, ConsoleModeAndQuiet) {
+    const struct {
+        std::vector<std::string> args;
+        PlayerOptions::Console console;
+        bool quiet;
+        engine::LogLevel level;
+    } cases[] = {
+        {{"--console", "live"}, PlayerOptions::Console::Live, false, engine::LogLevel::Info},
+        {{"--console", "plain"}, PlayerOptions::Console::Plain, false, engine::LogLevel::Info},
+        {{"--quiet"}, PlayerOptions::Console::Auto, true, engine::LogLevel::Error},
+        {{"-q", "--log-level", "info"}, PlayerOptions::Console::Auto, true, engine::LogLevel::Error},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data", "/d", "--persistent", "/p", "--prefs", "/p.json"});
+        const auto parsed = Parse(args);
+        const auto* options = std::get_if<PlayerOptions>(&parsed);
+        ASSERT_NE(options, nullptr) << std::get<PlayerExit>(parsed).text;
+        EXPECT_EQ(options->console, c.console) << c.args[0];
+        EXPECT_EQ(options->quiet, c.quiet) << c.args[0];
+        EXPECT_EQ(options->consoleLogLevel, c.level) << c.args[0];
+    }
 }
 
 TEST(PlayerOptions, NoDefaultFolderWithoutEnvironment) {
@@ -140,7 +166,7 @@ TEST(PlayerOptions, HelpExitsWithZeroAndListsTheOptions) {
     EXPECT_EQ(exit->code, 0);
     for (const char* option :
          {"--data", "--persistent", "--prefs", "--platform", "--screen", "--safe-area", "--fps",
-          "--frames", "--seconds", "--log-level", "--log-file"}) {
+          "--frames", "--seconds", "--log-level", "--log-file", "--console", "--quiet"}) {
         EXPECT_NE(exit->text.find(option), std::string::npos) << option;
     }
 }
@@ -208,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "--safe-area: '0,10,100,100' does not fit in the 100x100 screen"},
         BadCase{{"--platform", "Amiga"}, "unknown platform 'Amiga'; one of Android, IPhonePlayer"},
         BadCase{{"--log-level", "verbose"}, "--log-level: expected info, warning or error"},
+        BadCase{{"--console", "fancy"}, "--console: expected auto, live or plain, got 'fancy'"},
         BadCase{{"--data", ""}, "--data: must not be empty"},
         BadCase{{"--fps", "30", "--fps", "60"}, "--fps"}, BadCase{{"--bogus"}, "--bogus"},
         BadCase{{"stray"}, "stray"}, BadCase{{"--fps"}, "--fps"}),

@@ -113,6 +113,22 @@ TEST_F(PlayerTest, LogFileGetsEveryLineWhateverTheConsoleLevel) {
     EXPECT_NE(file.find(" I Player stopped after 2 frames\n"), std::string::npos) << file;
 }
 
+TEST_F(PlayerTest, QuietPrintsOnlyErrorsAndNoStatusBlock) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    // Live asked for, but --quiet holds: nothing but errors, on stderr.
+    const int code = brivok::RunPlayer(
+        Options({"--frames", "30", "--fps", "0", "--quiet", "--console", "live"}));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(code, 0);
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.find(" E "), std::string::npos) << line;
+    }
+    EXPECT_TRUE(log_->ContainsPart("Player stopped after ")) << "the log itself is whole";
+}
+
 struct FatalCase {
     const char* name;
     std::function<void(const fs::path&)> prepare;
