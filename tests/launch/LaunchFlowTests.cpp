@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -26,12 +27,45 @@
 #include "launch/GameLaunch.h"
 #include "resources/AssetBundleMgr.h"
 #include "update/GloablVersionTool.h"
+#include "update/PathAndName.h"
 #include "update/UpdateManager.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Brivok::GameLaunch;
+
+std::string UIInitLoadingPercent(double fraction) {
+    return Brivok::UIInitLoading::FormatPercent(static_cast<float>(fraction));
+}
+
+// Notes what the loading screen shows whenever it changes, once a frame after the frame's
+// logic: "status | bar label | bar value" with "(bar hidden)" or "(waiting)" as they apply.
+class ScreenRecorder : public engine::Component {
+public:
+    engine::Ref<GameLaunch> launch;
+    std::vector<std::string> seen;
+
+    void LateUpdate() override {
+        const Brivok::UIInitLoading* screen = launch ? launch->uiLoading.get() : nullptr;
+        if (!screen) return;
+        std::string state = (screen->status ? screen->status->text() : "") + " | " +
+                            screen->textSliderValueShow->text() + " | " +
+                            std::to_string(screen->slider->value()).substr(0, 4);
+        if (!screen->slider->gameObject()->activeSelf()) state += " (bar hidden)";
+        if (screen->waiting->activeSelf()) state += " (waiting)";
+        if (seen.empty() || seen.back() != state) seen.push_back(state);
+    }
+    bool Saw(const std::string& state) const {
+        return std::find(seen.begin(), seen.end(), state) != seen.end();
+    }
+    std::string All() const {
+        std::string all;
+        for (const auto& state : seen)
+            all += "\n  " + state;
+        return all;
+    }
+};
 
 class LaunchFlowTest : public testing_support::EngineTest {
 protected:
@@ -87,6 +121,8 @@ protected:
         updater->AddComponent<Brivok::UpdateManager>();
         engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         launcher->SetActive(true);
+        recorder = engine::GameObject::Create("Recorder")->AddComponent<ScreenRecorder>();
+        recorder->launch = launch;
         return launch;
     }
 
@@ -113,6 +149,7 @@ protected:
 
     testing_support::TestHttpServer server_;
     std::string loadingPath = "uiinitloading";
+    ScreenRecorder* recorder = nullptr;
     int scriptStarts = 0;
     int scriptResets = 0;
 };
@@ -129,6 +166,20 @@ TEST_F(LaunchFlowTest, AFirstStartCopiesTheShippedFilesChecksAndStartsTheScripts
     }
     EXPECT_EQ(engine::PlayerPrefs::GetString("copyVersion"), "1.0.0");
     EXPECT_TRUE(log().Contains("写入copy verison1.0.0"));
+    // The copy: 1 %, then file i of n, then the byte form's 1 of 1; then the check.
+    const std::size_t files =
+        Brivok::PathAndName::ReadList(engine::files::ReadFile(dir() / "data" / "FileInfos.txt"))
+            .size();
+    ASSERT_GT(files, 2u);
+    EXPECT_TRUE(recorder->Saw("Inisialisasi sumber daya | 1% | 0.01")) << recorder->All();
+    EXPECT_TRUE(recorder->Saw("Inisialisasi sumber daya | " +
+                              UIInitLoadingPercent(1.0 / static_cast<double>(files)) + " | " +
+                              std::to_string(1.0f / static_cast<float>(files)).substr(0, 4)))
+        << recorder->All();
+    EXPECT_TRUE(
+        recorder->Saw("Memperbarui sumber daya game | 100%(0.00KB/0.00KB) | 1.00 (bar "
+                      "hidden) (waiting)"))
+        << "the check: bar hidden, waiting" << recorder->All();
     EXPECT_TRUE(log().Contains("no need update"));
     EXPECT_TRUE(log().Contains("StarGame"));
     EXPECT_TRUE(launch->uiLoading->gameObject()->activeSelf()) << "the scripts close it";
@@ -152,6 +203,8 @@ TEST_F(LaunchFlowTest, ALaterStartWithNothingNewNeitherCopiesNorDownloads) {
     ASSERT_TRUE(WaitForScripts(2));
     EXPECT_FALSE(log().ContainsPart("写入copy verison"));
     EXPECT_TRUE(log().Contains("no need update"));
+    EXPECT_TRUE(recorder->Saw(" |  | 0.20 (bar hidden) (waiting)"))
+        << "the waiting indicator and the bar moved to 0.2" << recorder->All();
     EXPECT_EQ(server_.Requests().size() - requestsBefore, 2u)
         << "the version list and the manifest";
 }
@@ -161,6 +214,21 @@ TEST_F(LaunchFlowTest, ANewVersionIsDownloadedBeforeTheScriptsStart) {
     GameLaunch* launch = BuildFirstScene();
     ASSERT_TRUE(WaitForScripts(1));
     EXPECT_TRUE(log().ContainsPart("need update size ="));
+    const auto& last = recorder->seen;
+    const auto total = std::find_if(last.begin(), last.end(), [](const std::string& state) {
+        return state.starts_with("Memperbarui sumber daya game | 100%(") &&
+               state.find("KB) | 1.00") != std::string::npos &&
+               state.find("(bar hidden)") == std::string::npos;
+    });
+    ASSERT_NE(total, last.end()) << "the bytes reach the total" << recorder->All();
+    const auto slash = total->find('/');
+    EXPECT_EQ(total->substr(total->find('(') + 1, slash - total->find('(') - 1),
+              total->substr(slash + 1, total->find(')') - slash - 1))
+        << *total;
+    int checks = 0;
+    for (const auto& request : server_.Requests())
+        checks += request.path.ends_with("/version.txt");
+    EXPECT_EQ(checks, 1) << "no second check after the download";
     EXPECT_EQ(launch->uiLoading->status->text(), "Memperbarui sumber daya game");
     EXPECT_FALSE(launch->uiLoading->slider->gameObject()->activeSelf()) << "hidden at the end";
     EXPECT_EQ(Brivok::GloablVersionTool::localVersionInfo->version, "1.0.1");
