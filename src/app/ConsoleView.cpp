@@ -84,6 +84,14 @@ constexpr double kMeterWindowSeconds = 3.0;
 constexpr double kMeterMinimumSeconds = 0.25;
 constexpr auto kDrawInterval = std::chrono::milliseconds(50);
 
+// Whether two views differ at most in what moves by itself: the bar and its label.
+bool SameShape(const LoadingScreenView& a, const LoadingScreenView& b) {
+    return a.shown == b.shown && a.status == b.status && a.barShown == b.barShown &&
+           a.waiting == b.waiting && a.dialogShown == b.dialogShown && a.message == b.message &&
+           a.confirmLabel == b.confirmLabel && a.cancelShown == b.cancelShown &&
+           a.cancelLabel == b.cancelLabel && a.stopReason == b.stopReason;
+}
+
 }  // namespace
 
 LoadingScreenView ReadLoadingScreen(const Brivok::UIInitLoading* screen) {
@@ -368,15 +376,14 @@ void PlayerConsole::LateUpdate() {
     } else {
         meter_.Reset();
     }
-    // The bar and the spinner change every frame; they are drawn a few times a second. A
-    // block that appears, goes or changes its shape (a dialog, say) is drawn at once.
-    const auto spinnerStep = static_cast<std::int64_t>(now * 8.0);
-    std::vector<std::string> lines = RenderStatusBlock(view, meter_, console->width(), spinnerStep);
+    // The bar and the spinner change every frame; they are drawn a few times a second. Any
+    // other change (a status, the bar or the dialog coming or going) is drawn at once.
     const auto clock = std::chrono::steady_clock::now();
-    if (lines.size() == drawnLines_ && clock - lastDraw_ < kDrawInterval) return;
+    if (SameShape(view, drawn_) && clock - lastDraw_ < kDrawInterval) return;
     lastDraw_ = clock;
-    drawnLines_ = lines.size();
-    console->Show(std::move(lines));
+    const auto spinnerStep = static_cast<std::int64_t>(now * 8.0);
+    console->Show(RenderStatusBlock(view, meter_, console->width(), spinnerStep));
+    drawn_ = std::move(view);
 }
 
 void PlayerConsole::OnDestroy() {

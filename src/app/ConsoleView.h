@@ -168,7 +168,7 @@ private:
     engine::Ref<Brivok::GameLaunch> launch_;
     TransferMeter meter_;
     std::chrono::steady_clock::time_point lastDraw_{};
-    std::size_t drawnLines_ = 0;
+    LoadingScreenView drawn_;
 };
 
 }  // namespace brivok

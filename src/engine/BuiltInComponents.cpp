@@ -5,6 +5,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/RichText.h"
 #include "engine/Selectable.h"
 
 namespace engine::detail {
@@ -16,6 +17,7 @@ void RegisterBuiltInComponents() {
     ComponentTypes::Register<Image>();
     ComponentTypes::Register<RawImage>();
     ComponentTypes::Register<Text>();
+    ComponentTypes::Register<RichText>();
     ComponentTypes::Register<Button>();
     ComponentTypes::Register<Toggle>();
     ComponentTypes::Register<Slider>();
