@@ -15,6 +15,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Selectable.h"
 #include "engine/Time.h"
+#include "engine/WebRequest.h"
 #include "launch/GameLaunch.h"
 
 namespace brivok {
@@ -122,15 +123,10 @@ LoadingScreenView ReadLoadingScreen(const Brivok::UIInitLoading* screen) {
     return view;
 }
 
-void TransferMeter::Add(double seconds, std::uint64_t current, std::uint64_t total) {
-    if (!samples_.empty() && (current < samples_.back().current || total != total_)) {
-        samples_.clear();
-    }
-    total_ = total;
-    if (!samples_.empty() && samples_.back().current == current &&
-        samples_.back().seconds == seconds)
-        return;
-    samples_.push_back({seconds, current});
+void TransferMeter::Add(double seconds, std::uint64_t count) {
+    if (!samples_.empty() && count < samples_.back().count) samples_.clear();
+    if (!samples_.empty() && samples_.back().seconds == seconds) samples_.pop_back();
+    samples_.push_back({seconds, count});
     // Keep one sample older than the window, so that the window is always spanned.
     while (samples_.size() > 2 && seconds - samples_[1].seconds >= kMeterWindowSeconds) {
         samples_.pop_front();
@@ -143,15 +139,7 @@ std::optional<double> TransferMeter::bytesPerSecond() const {
     const Sample& last = samples_.back();
     const double elapsed = last.seconds - first.seconds;
     if (elapsed < kMeterMinimumSeconds) return std::nullopt;
-    return static_cast<double>(last.current - first.current) / elapsed;
-}
-
-std::optional<double> TransferMeter::secondsLeft() const {
-    const auto speed = bytesPerSecond();
-    if (!speed || *speed <= 0 || samples_.empty()) return std::nullopt;
-    const std::uint64_t current = samples_.back().current;
-    const std::uint64_t left = total_ > current ? total_ - current : 0;
-    return static_cast<double>(left) / *speed;
+    return static_cast<double>(last.count - first.count) / elapsed;
 }
 
 std::string FormatSpeed(double bytesPerSecond) {
@@ -201,7 +189,7 @@ std::string FitToWidth(std::string_view text, int width) {
 }
 
 std::vector<std::string> RenderStatusBlock(const LoadingScreenView& view,
-                                           const TransferMeter& meter, int width,
+                                           const TransferFigures& transfer, int width,
                                            std::int64_t spinnerStep) {
     std::vector<std::string> lines;
     width = std::max(width, 20);
@@ -218,13 +206,13 @@ std::vector<std::string> RenderStatusBlock(const LoadingScreenView& view,
     if (view.barShown) {
         std::string tail = view.barLabel;
         if (view.bytes) {
-            if (const auto speed = meter.bytesPerSecond()) {
+            if (const auto speed = transfer.bytesPerSecond) {
                 tail += "  " + FormatSpeed(*speed);
-                if (const auto left = meter.secondsLeft())
+                if (const auto left = transfer.secondsLeft)
                     tail += "  " + FormatDuration(*left) + " left";
             }
         }
-        const int cells = std::clamp(width - DisplayWidth(tail) - 3, 10, 40);
+        const int cells = std::clamp(width - DisplayWidth(tail) - 3, 10, 30);
         const float value = std::clamp(view.barValue, 0.0f, 1.0f);
         const int filled = static_cast<int>(std::lround(value * static_cast<float>(cells)));
         add("[" + std::string(static_cast<std::size_t>(filled), '#') +
@@ -371,19 +359,40 @@ void PlayerConsole::LateUpdate() {
     LoadingScreenView view = ReadLoadingScreen(launch ? launch->uiLoading.get() : nullptr);
     if (launch) view.stopReason = launch->stopReason();
     const double now = engine::Time::realtimeSinceStartupAsDouble();
-    if (view.bytes) {
-        meter_.Add(now, view.bytes->current, view.bytes->total);
-    } else {
-        meter_.Reset();
-    }
+    const TransferFigures transfer = Measure(view, now);
     // The bar and the spinner change every frame; they are drawn a few times a second. Any
     // other change (a status, the bar or the dialog coming or going) is drawn at once.
     const auto clock = std::chrono::steady_clock::now();
     if (SameShape(view, drawn_) && clock - lastDraw_ < kDrawInterval) return;
     lastDraw_ = clock;
     const auto spinnerStep = static_cast<std::int64_t>(now * 8.0);
-    console->Show(RenderStatusBlock(view, meter_, console->width(), spinnerStep));
+    console->Show(RenderStatusBlock(view, transfer, console->width(), spinnerStep));
     drawn_ = std::move(view);
+}
+
+TransferFigures PlayerConsole::Measure(const LoadingScreenView& view, double now) {
+    if (!view.bytes) {
+        meter_.Reset();
+        progress_.reset();
+        return {};
+    }
+    const std::uint64_t received = engine::WebRequest::totalBytesReceived();
+    meter_.Add(now, received);
+    if (!progress_ || progress_->current != view.bytes->current ||
+        progress_->total != view.bytes->total) {
+        progress_ = view.bytes;
+        receivedAtProgress_ = received;
+    }
+    TransferFigures figures;
+    figures.bytesPerSecond = meter_.bytesPerSecond();
+    if (figures.bytesPerSecond && *figures.bytesPerSecond > 0) {
+        const std::uint64_t total = view.bytes->total;
+        const std::uint64_t current = std::min(view.bytes->current, total);
+        const std::uint64_t onTheWay = std::min(received - receivedAtProgress_, total - current);
+        figures.secondsLeft =
+            static_cast<double>(total - current - onTheWay) / *figures.bytesPerSecond;
+    }
+    return figures;
 }
 
 void PlayerConsole::OnDestroy() {

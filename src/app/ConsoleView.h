@@ -55,23 +55,27 @@ struct LoadingScreenView {
 // launcher's to add.
 LoadingScreenView ReadLoadingScreen(const Brivok::UIInitLoading* screen);
 
-// The transfer speed over the last few seconds of byte progress, and the time left at that
-// speed. A progress that goes back or changes its total starts a new measurement.
+// The speed of a byte counter over the last few seconds (the bytes the web requests have
+// received, say). A counter that goes back starts a new measurement.
 class TransferMeter {
 public:
-    void Add(double seconds, std::uint64_t current, std::uint64_t total);
+    void Add(double seconds, std::uint64_t count);
     void Reset() { samples_.clear(); }
-    // Bytes per second; none until a quarter of a second of progress has been seen.
+    // Bytes per second; none until a quarter of a second has been seen.
     std::optional<double> bytesPerSecond() const;
-    std::optional<double> secondsLeft() const;
 
 private:
     struct Sample {
         double seconds;
-        std::uint64_t current;
+        std::uint64_t count;
     };
     std::deque<Sample> samples_;
-    std::uint64_t total_ = 0;
+};
+
+// What the block adds to a byte progress: the speed and the time left at that speed.
+struct TransferFigures {
+    std::optional<double> bytesPerSecond;
+    std::optional<double> secondsLeft;
 };
 
 // "512 B/s", "1.5 KB/s", "3.2 MB/s".
@@ -83,7 +87,7 @@ std::string FormatDuration(double seconds);
 // when the loading screen is not up and the launch has not stopped. `spinnerStep` turns the
 // waiting indicator.
 std::vector<std::string> RenderStatusBlock(const LoadingScreenView& view,
-                                           const TransferMeter& meter, int width,
+                                           const TransferFigures& transfer, int width,
                                            std::int64_t spinnerStep);
 
 // The terminal columns a UTF-8 text takes (wide East Asian characters count two).
@@ -150,7 +154,9 @@ bool PressDialogButton(const Brivok::UIInitLoading* screen, ConsoleKey key);
 
 // Ties the live console to the frame loop: keys are turned into taps at each Update, and the
 // block is drawn from the loading screen after the frame's logic (at most twenty times a
-// second). Lives in the first scene and across scene changes.
+// second). The loading screen's byte progress moves as whole files arrive; the speed and the
+// time left come from the bytes the web requests receive meanwhile. Lives in the first scene and
+// across scene changes.
 class PlayerConsole : public engine::Component {
 public:
     // Both outlive the engine; `keys` may be null (no keyboard).
@@ -166,7 +172,13 @@ private:
     Brivok::GameLaunch* Launcher();
 
     engine::Ref<Brivok::GameLaunch> launch_;
+    TransferFigures Measure(const LoadingScreenView& view, double now);
+
     TransferMeter meter_;
+    // The byte progress last seen and the network's count when it was seen: what arrived
+    // since belongs to the files still on their way.
+    std::optional<Brivok::UIInitLoading::ByteProgress> progress_;
+    std::uint64_t receivedAtProgress_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};
     LoadingScreenView drawn_;
 };

@@ -441,6 +441,10 @@ float WebRequest::downloadProgress() const {
         1.0f, static_cast<float>(static_cast<double>(received) / static_cast<double>(expected)));
 }
 
+std::uint64_t WebRequest::totalBytesReceived() {
+    return detail::NetworkBytesReceived();
+}
+
 std::uint64_t WebRequest::downloadedBytes() const {
     if (done_) return received_;
     if (!progress_) return 0;

@@ -141,6 +141,9 @@ public:
     // Share of the body received, 0 to 1: 0 while the length is unknown, 1 once done.
     float downloadProgress() const;
     std::uint64_t downloadedBytes() const;
+    // Body bytes received over the network (not from files) by every request of the process
+    // so far, finished or not: what a transfer-speed meter counts. Any thread may read it.
+    static std::uint64_t totalBytesReceived();
     // Headers of the final response (after redirects).
     const std::vector<std::pair<std::string, std::string>>& responseHeaders() const {
         return responseHeaders_;

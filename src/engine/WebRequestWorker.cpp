@@ -36,6 +36,8 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+std::atomic<std::uint64_t> networkBytesReceived{0};
+
 }  // namespace
 
 struct WebRequestWorker::Command {
@@ -303,6 +305,7 @@ private:
             return 0;  // ends the transfer with a write error
         }
         transfer.order.progress->received.store(transfer.body.size(), std::memory_order_relaxed);
+        networkBytesReceived.fetch_add(length, std::memory_order_relaxed);
         return length;
     }
 
@@ -369,6 +372,10 @@ std::vector<TransferOutcome> WebRequestWorker::TakeOutcomes() {
 bool WebRequestWorker::WaitForOutcomes(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(outcomesMutex_);
     return outcomesReady_.wait_until(lock, deadline, [this] { return !outcomes_.empty(); });
+}
+
+std::uint64_t NetworkBytesReceived() {
+    return networkBytesReceived.load(std::memory_order_relaxed);
 }
 
 }  // namespace engine::detail

@@ -23,6 +23,9 @@
 
 namespace engine::detail {
 
+// Body bytes received over the network by every transfer of the process so far.
+std::uint64_t NetworkBytesReceived();
+
 struct TransferProgress {
     std::atomic<std::uint64_t> received{0};
     // 0 while unknown (no Content-Length yet, or none at all).

@@ -39,10 +39,8 @@ using brivok::TransferMeter;
 using Lines = std::vector<std::string>;
 
 TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
-    TransferMeter idle;
-    TransferMeter measured;
-    measured.Add(0.0, 0, 4096);
-    measured.Add(1.0, 1024, 4096);
+    const brivok::TransferFigures idle;
+    const brivok::TransferFigures measured{1024.0, 3.0};
 
     LoadingScreenView copying;
     copying.shown = true;
@@ -76,7 +74,7 @@ TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
     const struct {
         const char* name;
         LoadingScreenView view;
-        const TransferMeter* meter;
+        const brivok::TransferFigures* transfer;
         int width;
         Lines lines;
     } cases[] = {
@@ -85,7 +83,7 @@ TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
          copying,
          &idle,
          40,
-         {"Inisialisasi sumber daya", "[#################.................] 50%"}},
+         {"Inisialisasi sumber daya", "[###############...............] 50%"}},
         {"bytes with speed and time left",
          downloading,
          &measured,
@@ -96,8 +94,7 @@ TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
          downloading,
          &idle,
          60,
-         {"Inisialisasi sumber daya",
-          "[##########.............................] 25%(1.00KB/4.00KB)"}},
+         {"Inisialisasi sumber daya", "[########......................] 25%(1.00KB/4.00KB)"}},
         {"waiting", checking, &idle, 80, {"- please wait"}},
         {"error dialog",
          error,
@@ -118,32 +115,28 @@ TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
           "  (Ctrl-C quits)"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RenderStatusBlock(c.view, *c.meter, c.width, 2), c.lines) << c.name;
+        EXPECT_EQ(RenderStatusBlock(c.view, *c.transfer, c.width, 2), c.lines) << c.name;
     }
 }
 
-TEST(ConsoleView, TheMeterMeasuresTheLastSecondsAndStartsAgainWhenProgressGoesBack) {
+TEST(ConsoleView, TheMeterMeasuresTheLastSecondsAndStartsAgainWhenTheCountGoesBack) {
     TransferMeter meter;
-    meter.Add(0.0, 0, 10000);
-    meter.Add(0.1, 100, 10000);
+    meter.Add(0.0, 0);
+    meter.Add(0.1, 100);
     EXPECT_FALSE(meter.bytesPerSecond()) << "too short to tell";
-    meter.Add(1.0, 1000, 10000);
+    meter.Add(1.0, 1000);
     ASSERT_TRUE(meter.bytesPerSecond());
     EXPECT_DOUBLE_EQ(*meter.bytesPerSecond(), 1000.0);
-    EXPECT_DOUBLE_EQ(*meter.secondsLeft(), 9.0);
 
-    meter.Add(2.0, 0, 20000);
-    EXPECT_FALSE(meter.bytesPerSecond()) << "a new total is a new transfer";
     // The window moves on: a slow start stops counting after three seconds.
-    const std::pair<double, std::uint64_t> samples[] = {{3, 1000}, {4, 2000}, {5, 3000},
-                                                        {6, 6000}, {7, 9000}, {8, 12000}};
-    for (const auto& [seconds, bytes] : samples)
-        meter.Add(seconds, bytes, 20000);
+    const std::pair<double, std::uint64_t> samples[] = {{2, 2000}, {3, 3000},  {4, 6000},
+                                                        {5, 9000}, {6, 12000}, {7, 15000}};
+    for (const auto& [seconds, count] : samples)
+        meter.Add(seconds, count);
     EXPECT_DOUBLE_EQ(*meter.bytesPerSecond(), 3000.0);
-    EXPECT_DOUBLE_EQ(*meter.secondsLeft(), 8000.0 / 3000.0);
 
-    meter.Add(9.0, 10, 20000);
-    EXPECT_FALSE(meter.bytesPerSecond()) << "progress went back: a new download";
+    meter.Add(8.0, 10);
+    EXPECT_FALSE(meter.bytesPerSecond()) << "a counter that went back starts again";
 }
 
 TEST(ConsoleView, SpeedsDurationsAndWidths) {

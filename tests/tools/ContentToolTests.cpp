@@ -1,7 +1,12 @@
 // The content tool end to end: a small content tree is built into a data folder and a server
 // layout, and everything it wrote is read back through the engine and the manifest readers.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +15,7 @@
 
 #include "AssetTestFiles.h"
 #include "EngineFixture.h"
+#include "StepUntil.h"
 #include "content/ContentBuilder.h"
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleManifest.h"
@@ -20,6 +26,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Transform.h"
+#include "engine/WebRequest.h"
 #include "launch/GameLaunch.h"
 #include "update/Csv.h"
 #include "update/ManifestSignature.h"
@@ -303,6 +310,68 @@ TEST_F(ContentToolTest, TheProgramBuildsTheSampleContentForThePlayer) {
         "build --source " + (dir() / "none").string() + " --output " + data().string(), status);
     EXPECT_NE(status, 0);
     EXPECT_NE(failed.find("brivok-content: the content source"), std::string::npos) << failed;
+}
+
+// A port nobody listens on at the moment.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(ContentToolTest, ThePacedServerSendsWholeFilesAndNothingOutsideItsFolder) {
+    std::string body(300 * 1024, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7919 % 251);
+    engine::files::EnsureDirectory(dir() / "server" / "version");
+    engine::files::WriteFileAtomic(dir() / "server" / "version" / "big.bin", body);
+    engine::files::WriteFileAtomic(dir() / "secret.txt", "not served");
+
+    int status = 0;
+    EXPECT_NE(RunTool("serve --root " + (dir() / "server").string() + " --rate 12X", status)
+                  .find("--rate: expected bytes a second"),
+              std::string::npos);
+    EXPECT_NE(status, 0);
+
+    const int port = FreePort();
+    const fs::path output = dir() / "serve.out";
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        const std::string root = (dir() / "server").string(), portText = std::to_string(port);
+        std::freopen(output.c_str(), "w", stdout);
+        ::execl(BRIVOK_CONTENT_TOOL, BRIVOK_CONTENT_TOOL, "serve", "--root", root.c_str(), "--port",
+                portText.c_str(), "--rate", "1M", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const bool serving = testing_support::StepUntil(engine(), [&] {
+        return engine::files::TryReadFile(output).value_or("").find("serving") != std::string::npos;
+    });
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    auto fetch = [&](const std::string& path) {
+        auto request = engine::WebRequest::Get(base + path);
+        request->SendWebRequest();
+        testing_support::StepUntil(engine(), [&] { return request->isDone(); });
+        return request;
+    };
+    if (serving) {
+        const auto whole = fetch("/version/big.bin");
+        EXPECT_EQ(whole->responseCode(), 200);
+        EXPECT_TRUE(whole->downloadHandler()->text() == body) << "the file comes whole";
+        EXPECT_EQ(fetch("/version/../../secret.txt")->responseCode(), 404);
+        EXPECT_EQ(fetch("/version")->responseCode(), 404) << "a folder is no file";
+    }
+    Restart();  // closes the kept-alive connection, which the server would wait for
+    ::kill(server, SIGTERM);
+    ::waitpid(server, &status, 0);
+    ASSERT_TRUE(serving) << engine::files::TryReadFile(output).value_or("");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it stops cleanly";
 }
 
 }  // namespace

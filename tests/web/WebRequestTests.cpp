@@ -322,6 +322,7 @@ TEST_F(WebRequestTest, AFinishedTransferIsSeenByUpdateAndTheWaitingTaskInTheSame
 TEST_F(WebRequestTest, ProgressRisesWhileTheBodyTrickles) {
     const std::string body = RandomBytes(16 * 512, 3);
     server_.Trickle("/slow.bin", 512, std::chrono::milliseconds(25), body);
+    const std::uint64_t receivedBefore = WebRequest::totalBytesReceived();
     auto request = WebRequest::Get(server_.Url("/slow.bin"));
     auto operation = request->SendWebRequest();
     EXPECT_EQ(request->downloadProgress(), 0.0f);
@@ -336,6 +337,8 @@ TEST_F(WebRequestTest, ProgressRisesWhileTheBodyTrickles) {
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 1; }));
     EXPECT_EQ(seen.back(), 1.0f);
     EXPECT_EQ(request->downloadHandler()->text(), body);
+    EXPECT_EQ(WebRequest::totalBytesReceived() - receivedBefore, body.size())
+        << "the process-wide count follows the network";
 }
 
 TEST_F(WebRequestTest, AbortEndsARunningRequestAtOnceAndForGood) {

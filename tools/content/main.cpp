@@ -4,15 +4,45 @@
 //                        [--description content/build.json] [--version 1.0.1] [--platform Android]
 //                        [--sign-key secret.key]
 //   brivok-content inspect out/data/uiinitloading
-//   brivok-content serve --root out/server [--port 8080]
+//   brivok-content serve --root out/server [--port 8080] [--rate 256K]
 
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "content/ContentBuilder.h"
 #include "content/Serve.h"
 #include "engine/FileSystem.h"
+
+namespace {
+
+// "4096", "256K", "1.5M": bytes a second, above 0. Throws std::invalid_argument otherwise.
+std::uint64_t ParseRate(const std::string& text) {
+    std::size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    const std::string unit = text.substr(used);
+    const double scale = unit.empty()                 ? 1.0
+                         : unit == "K" || unit == "k" ? 1024.0
+                         : unit == "M" || unit == "m" ? 1024.0 * 1024.0
+                                                      : 0.0;
+    const double rate = value * scale;
+    if (used == 0 || scale == 0 || !(rate >= 1) || rate > 1e12) {
+        throw std::invalid_argument(
+            "--rate: expected bytes a second such as 4096, 256K or 1M, "
+            "got '" +
+            text + "'");
+    }
+    return static_cast<std::uint64_t>(rate);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace brivok::content;
@@ -51,6 +81,12 @@ int main(int argc, char** argv) {
         app.add_subcommand("serve", "Serve an update-server folder on 127.0.0.1 (for the demo)");
     serve->add_option("--root", serveRoot, "The update server's root folder")->required();
     serve->add_option("--port", port, "The port")->check(CLI::Range(1, 65535));
+    std::string rate;
+    serve
+        ->add_option("--rate", rate,
+                     "Send each file at most this fast, in bytes a second (K and M multiply by "
+                     "1024 and 1024*1024), as a slow network would")
+        ->type_name("BYTES");
 
     CLI11_PARSE(app, argc, argv);
     try {
@@ -73,7 +109,7 @@ int main(int argc, char** argv) {
         } else if (*inspect) {
             std::cout << DescribeBundle(bundle);
         } else if (*serve) {
-            return Serve(serveRoot, port);
+            return Serve(serveRoot, port, rate.empty() ? 0 : ParseRate(rate));
         }
     } catch (const std::exception& e) {
         std::cerr << "brivok-content: " << e.what() << "\n";
