@@ -136,6 +136,12 @@ function Shell.Brivok.GameUtility.NeverSleep() end
 ---@return string
 function Shell.Brivok.GameUtility.GetTimeStamp() end
 
+---@return boolean
+function Shell.Brivok.GameUtility.IsPointerOverSceneObject() end
+
+---@return boolean
+function Shell.Brivok.GameUtility.GetPointerOverSceneObject() end
+
 ---@param parent Shell.Engine.Transform?
 ---@param name string
 ---@return Shell.Engine.Transform?
@@ -739,12 +745,10 @@ function Shell.Brivok.UIInitLoading:ShowLogin() end
 
 function Shell.Brivok.UIInitLoading:Close() end
 
----@class Shell.Brivok.GameLaunch : Shell.Engine.Component
+---@class Shell.Brivok.GameLaunch : Shell.Brivok.Launcher
 ---@field uiLoading Shell.Brivok.UIInitLoading?
 ---@field uiloadingPath string
 Shell.Brivok.GameLaunch = {}
-
-function Shell.Brivok.GameLaunch:Restar() end
 
 ---@param config Shell.Brivok.AppVersionConfig
 ---@param confirmCallBack fun()
@@ -1251,6 +1255,14 @@ function Shell.Brivok.HttpTool:HttpPost(url, jsonData) end
 ---@return string?
 function Shell.Brivok.HttpTool.UrlEncode(text) end
 
+---@class Shell.Brivok.Launcher : Shell.Engine.Component
+Shell.Brivok.Launcher = {}
+
+function Shell.Brivok.Launcher:Restar() end
+
+---@class Shell.Brivok.FrameTask_Runner : Shell.Engine.Component
+Shell.Brivok.FrameTask_Runner = {}
+
 ---@class Shell.Brivok.UpdateManager : Shell.Engine.Component
 ---@field Instance Shell.Brivok.UpdateManager
 ---@field OnInLobbyUpdate fun()
@@ -1261,6 +1273,8 @@ function Shell.Brivok.HttpTool.UrlEncode(text) end
 ---@field CheckUpdateCD integer
 ---@field inLobby boolean
 ---@field openLog boolean
+---@field frameTask_Runner Shell.Brivok.FrameTask_Runner?
+---@field gameLaunch Shell.Brivok.Launcher?
 Shell.Brivok.UpdateManager = {}
 
 function Shell.Brivok.UpdateManager:Startup() end
@@ -1278,6 +1292,8 @@ function Shell.Brivok.UpdateManager:StartCheckUpdate(onIsNeedUpdate) end
 function Shell.Brivok.UpdateManager:StartUpdate(progress, onUpdateSuccess, onUpdateError) end
 
 function Shell.Brivok.UpdateManager:EnterGame() end
+
+function Shell.Brivok.UpdateManager:Restar() end
 
 ---@return integer
 function Shell.Brivok.UpdateManager:GetChannel() end
