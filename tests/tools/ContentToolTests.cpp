@@ -292,7 +292,17 @@ TEST_F(ContentToolTest, TheProgramBuildsTheSampleContentForThePlayer) {
     ASSERT_NE(loading, nullptr);
     auto* screen = loading->LoadAsset<engine::GameObject>("uiinitloading");
     ASSERT_NE(screen, nullptr);
-    EXPECT_NE(engine::Instantiate(screen)->transform()->Find("Slider/Fill Area/Fill"), nullptr);
+    engine::GameObject* instance = engine::Instantiate(screen);
+    EXPECT_NE(instance->transform()->Find("Slider/Fill Area/Fill"), nullptr);
+    // Its texts in Indonesian, English and Portuguese, in that order.
+    const auto* texts = instance->GetComponent<Brivok::StartLanguage>();
+    ASSERT_NE(texts, nullptr);
+    for (const char* key :
+         {"common_btn_confirm", "common_net_error", "updateTips", "btn_confirm_update"}) {
+        EXPECT_TRUE(texts->GetContent(key, 3)) << key;
+        EXPECT_FALSE(texts->GetContent(key, 4)) << key;
+    }
+    EXPECT_EQ(texts->GetContent("common_btn_confirm", 3), "Confirmar");
     EXPECT_NE(loading->LoadAsset<engine::Sprite>("bar_fill"), nullptr);
     EXPECT_NE(AssetBundle::GetLoadedAssetBundle("logo_zorbit")
                   ->LoadAsset<engine::Texture2D>("logo_zorbit"),
