@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "UiPlacement.h"
 #include "common/GameUtility.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
@@ -310,13 +311,9 @@ TEST_F(GameUtilityTest, PointerQueriesFollowTheFirstFingerOnTheScreen) {
     auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
     engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
     canvas->AddComponent<engine::Canvas>();
-    engine::GameObject* panel = engine::GameObject::CreateUI("panel");
+    // Covers the screen's origin.
+    engine::GameObject* panel = testing_support::PlaceUI(canvas, "panel", {100, 100}, {200, 200});
     auto* rect = static_cast<engine::RectTransform*>(panel->transform());
-    rect->SetParent(canvas->transform(), false);
-    rect->SetAnchorMin({0, 0});
-    rect->SetAnchorMax({0, 0});
-    rect->SetSizeDelta({200, 200});
-    rect->SetAnchoredPosition({100, 100});  // covers the screen's origin
     panel->AddComponent<engine::Image>();
 
     EXPECT_FALSE(GameUtility::IsPointerOverSceneObject()) << "no pointer yet";

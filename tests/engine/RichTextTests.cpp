@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "UiPlacement.h"
 #include "engine/Canvas.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
@@ -49,13 +50,7 @@ protected:
     // A label of `size` centred at `centre` (screen pixels) on the canvas, font size 20: every
     // plain cell is 10 wide and 20 high.
     RichText* Label(std::string text, Vector2 centre = {500, 1000}, Vector2 size = {100, 100}) {
-        GameObject* object = GameObject::CreateUI("Label");
-        auto* rect = static_cast<RectTransform*>(object->transform());
-        rect->SetParent(canvas->transform(), false);
-        rect->SetAnchorMin({0, 0});
-        rect->SetAnchorMax({0, 0});
-        rect->SetSizeDelta(size);
-        rect->SetAnchoredPosition(centre);
+        GameObject* object = testing_support::PlaceUI(canvas->gameObject(), "Label", centre, size);
         auto* label = object->AddComponent<RichText>();
         label->fontSize = 20;
         label->SetText(std::move(text));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "UiPlacement.h"
 #include "engine/Canvas.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
@@ -39,13 +40,7 @@ protected:
     // A element of `size` centred at `centre` (screen pixels), under `parent`.
     template <class T = engine::Text>
     T* Element(GameObject* parent, const char* name, Vector2 centre, Vector2 size) {
-        GameObject* object = GameObject::CreateUI(name);
-        auto* rect = static_cast<RectTransform*>(object->transform());
-        rect->SetParent(parent->transform(), false);
-        rect->SetAnchorMin({0, 0});
-        rect->SetAnchorMax({0, 0});
-        rect->SetSizeDelta(size);
-        rect->SetAnchoredPosition(centre);
+        GameObject* object = testing_support::PlaceUI(parent, name, centre, size);
         if constexpr (!std::is_base_of_v<engine::Graphic, T>) object->AddComponent<engine::Text>();
         return object->AddComponent<T>();
     }
