@@ -46,6 +46,7 @@ TEST_F(LaunchBindingsTest, ScriptsPromptForANewVersionAndCloseTheLoadingScreen) 
     runtime.DoString("launch.uiLoading:Close()");
     EXPECT_FALSE(loading->gameObject()->activeSelf());
     EXPECT_NO_THROW(runtime.DoString("assert(launch.uiloadingPath == 'uiinitloading')"));
+    EXPECT_NO_THROW(runtime.DoString("assert(launch.Restar, 'the restart of every launcher')"));
 }
 
 }  // namespace
