@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -268,9 +269,15 @@ int LiveConsole::width() const {
 }
 
 std::string LiveConsole::EraseBlock() const {
-    // The cursor stands at the start of the line below the block.
+    // The cursor stands at the start of the line below the block. A terminal made narrower
+    // since the block was drawn has wrapped its longer lines onto more rows.
     if (block_.empty()) return {};
-    return "\x1b[" + std::to_string(block_.size()) + "A\x1b[J";
+    const int columns = width();
+    std::size_t rows = 0;
+    for (const std::string& line : block_) {
+        rows += static_cast<std::size_t>(std::max(1, (DisplayWidth(line) + columns - 1) / columns));
+    }
+    return "\x1b[" + std::to_string(rows) + "A\x1b[J";
 }
 
 std::string LiveConsole::DrawBlock() const {
@@ -295,20 +302,41 @@ void LiveConsole::Show(std::vector<std::string> lines) {
     WriteAll(fd_, text + DrawBlock());
 }
 
+// The settings to hand back when the process is told to stop: the reader's destructor may
+// never run if a second signal ends the process during the shutdown.
+namespace {
+termios savedForSignal{};
+std::atomic<int> savedForSignalFd{-1};
+}  // namespace
+
 KeyReader::KeyReader(int fd) {
-    if (!::isatty(fd) || ::tcgetattr(fd, &saved_) != 0) return;
+    // A player started in the background leaves the terminal to the foreground job: changing
+    // it, or reading from it, would stop the player (SIGTTOU, SIGTTIN).
+    if (!::isatty(fd) || ::tcgetpgrp(fd) != ::getpgrp() || ::tcgetattr(fd, &saved_) != 0) return;
     termios raw = saved_;
     // Single keys without echo; Ctrl-C still stops the player.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &raw) != 0) return;
+    savedForSignal = saved_;
+    savedForSignalFd.store(fd);
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+        savedForSignalFd.store(-1);
+        return;
+    }
     fd_ = fd;
     restore_ = true;
 }
 
 KeyReader::~KeyReader() {
-    if (restore_) ::tcsetattr(fd_, TCSANOW, &saved_);
+    if (!restore_) return;
+    savedForSignalFd.store(-1);
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void KeyReader::RestoreTerminalFromSignal() noexcept {
+    const int fd = savedForSignalFd.load();
+    if (fd >= 0) ::tcsetattr(fd, TCSANOW, &savedForSignal);
 }
 
 std::vector<ConsoleKey> KeyReader::Poll() {

@@ -131,7 +131,8 @@ private:
 
 // Key presses from the terminal on standard input, read without waiting; the terminal is
 // set to hand over single keys without echo for the reader's life and restored afterwards.
-// Nothing is read when standard input is not a terminal.
+// Nothing is read when standard input is not a terminal or the player runs in the
+// background. One reader at a time.
 class KeyReader {
 public:
     explicit KeyReader(int fd);
@@ -140,6 +141,10 @@ public:
     KeyReader& operator=(const KeyReader&) = delete;
 
     std::vector<ConsoleKey> Poll();
+
+    // Hands the terminal back as the reader found it; safe in a signal handler, for a stop
+    // whose shutdown may itself be cut short.
+    static void RestoreTerminalFromSignal() noexcept;
 
 private:
     int fd_ = -1;

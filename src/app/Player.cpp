@@ -30,11 +30,12 @@ namespace fs = std::filesystem;
 
 // Set by SIGINT and SIGTERM, read by the frame loop between frames.
 std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch a lock-free atomic");
 
 void RequestStop(int) {
     stopRequested.store(true);
+    KeyReader::RestoreTerminalFromSignal();
 }
 
 // The stop handlers for the length of a run; the previous handlers come back afterwards.
