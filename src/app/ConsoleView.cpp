@@ -36,10 +36,12 @@ std::string TextOf(const engine::Ref<engine::Text>& label) {
     return Shown(label) ? label->text() : std::string();
 }
 
-// One line of a label that may hold several: line breaks become spaces.
+// One line of a label that may hold several: line breaks, tabs and every other control
+// character become spaces, so that the block keeps its rows and columns.
 std::string OneLine(std::string text) {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = ' ';
+    }
     return text;
 }
 

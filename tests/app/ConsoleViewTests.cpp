@@ -251,11 +251,11 @@ protected:
 };
 
 TEST_F(LoadingScreenTest, TheViewReadsTheScreenAndKeysTapItsButtons) {
-    screen->SetStatus("Memperbarui sumber daya game");
     screen->UpdateProgress(std::uint64_t{512}, std::uint64_t{2048});
+    screen->SetStatus("Memperbarui\tsumber daya\x1b[2J\ngame");
     LoadingScreenView view = brivok::ReadLoadingScreen(screen);
     EXPECT_TRUE(view.shown);
-    EXPECT_EQ(view.status, "Memperbarui sumber daya game");
+    EXPECT_EQ(view.status, "Memperbarui sumber daya [2J game") << "one line, no control codes";
     EXPECT_TRUE(view.barShown);
     EXPECT_FLOAT_EQ(view.barValue, 0.25f);
     EXPECT_EQ(view.barLabel, "25%(0.50KB/2.00KB)");

@@ -55,7 +55,9 @@ struct DefaultFolderCase {
     std::string expectedRoot;
 };
 
-void PrintTo(const DefaultFolderCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DefaultFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DefaultFolders : public ::testing::TestWithParam<DefaultFolderCase> {};
 
@@ -135,7 +137,10 @@ TEST(PlayerOptions, ConsoleModeAndQuiet) {
         {{"--console", "live"}, PlayerOptions::Console::Live, false, engine::LogLevel::Info},
         {{"--console", "plain"}, PlayerOptions::Console::Plain, false, engine::LogLevel::Info},
         {{"--quiet"}, PlayerOptions::Console::Auto, true, engine::LogLevel::Error},
-        {{"-q", "--log-level", "info"}, PlayerOptions::Console::Auto, true, engine::LogLevel::Error},
+        {{"-q", "--log-level", "info"},
+         PlayerOptions::Console::Auto,
+         true,
+         engine::LogLevel::Error},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
