@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 

@@ -7,17 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "AssetTestFiles.h"
+#include "EngineFixture.h"
+#include "StepUntil.h"
 #include "content/ContentBuilder.h"
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
@@ -66,8 +66,6 @@ std::string BigAssetName(int i) {
 class Content {
 public:
     Content() {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("brivok-resources-bench-" + std::to_string(random()));
         Put("icons/atlas.png", Png(64, 64));
         Put("icons/atlas.atlas", R"({"texture": "atlas.png", "sprites": [
             {"name": "star", "rect": [0, 0, 32, 32]}]})");
@@ -92,10 +90,6 @@ public:
         options.output = root_ / "bundles";
         brivok::content::BuildContent(options);
     }
-    ~Content() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
     std::string bundles() const { return (root_ / "bundles").string(); }
 
 private:
@@ -104,7 +98,7 @@ private:
         engine::files::EnsureDirectory(path.parent_path());
         engine::files::WriteFileAtomic(path, bytes);
     }
-    fs::path root_;
+    testing_support::TempDir root_;
 };
 
 const Content* g_content = nullptr;
@@ -140,10 +134,7 @@ void BM_GetSpriteSyncCacheHit(benchmark::State& state) {
         "icons", "star", [&](engine::Sprite*, std::string_view) { ++delivered; }, "holder");
     // The bundle is read on a worker thread: step frames until it arrives, under a bound of
     // real time rather than of frames (frames are far quicker than a loaded machine's read).
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (delivered == 0 && std::chrono::steady_clock::now() < giveUp) {
-        session.engine().Step(1.0 / 60.0);
-    }
+    testing_support::StepUntil(session.engine(), [&] { return delivered != 0; });
     if (delivered == 0 || manager.list.size() != 1) {
         state.SkipWithError("the sprite never reached the cache");
         return;

@@ -102,10 +102,7 @@ double RunCurl(const fs::path& root, const std::string& url, const Setup& setup)
         std::ofstream cfg(config);
         for (int i = 0; i < setup.files; ++i) {
             cfg << "url = \"" << url << "/version/Android/1.0.1/files/f" << i << ".bin\"\n";
-            std::string name = std::to_string(i);
-            name.insert(0, 1, 'f');
-            name += ".bin";
-            cfg << "output = \"" << (out / name).string() << "\"\n";
+            cfg << "output = \"" << (out / ("f" + std::to_string(i) + ".bin")).string() << "\"\n";
         }
     }
     std::string command = "curl --silent --fail --parallel --parallel-max 32 --config '";

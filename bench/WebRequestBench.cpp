@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "EngineFixture.h"
+#include "TestData.h"
 #include "TestHttpServer.h"
 #include "common/FileTool.h"
 #include "engine/Engine.h"
@@ -47,18 +49,6 @@ constexpr int kFiles = 10'000;
 constexpr std::size_t kFileSize = 10 * 1024;
 constexpr int kInFlight = 32;
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 bool Accepts(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -70,6 +60,15 @@ bool Accepts(int port) {
     return ok;
 }
 
+// The argument vector of the exec family for `argv`: pointers into it, null-terminated.
+std::vector<char*> ExecArgs(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
 // Runs a program to its end; its exit status, or -1 when it could not start.
 int RunProgram(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
     posix_spawn_file_actions_t actions;
@@ -77,10 +76,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& output =
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = ExecArgs(argv);
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -113,13 +109,10 @@ public:
             ::waitpid(nginx_, nullptr, 0);
         }
         testServer_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
 private:
     Fixture() {
-        folder_ = fs::temp_directory_path() / ("brivok-web-bench-" + std::to_string(::getpid()));
         fs::create_directories(folder_ / "www" / "f");
         // Workers of a server started by root run as another user; they must be able to read.
         fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
@@ -163,7 +156,7 @@ private:
     std::optional<std::string> StartNginx() {
         const fs::path prefix = folder_ / "nginx";
         fs::create_directories(prefix);
-        const int port = FreePort();
+        const int port = testing_support::UnusedLoopbackPort();
         std::ifstream in(SourceDir() + "/nginx.conf.in");
         std::stringstream text;
         text << in.rdbuf();
@@ -180,10 +173,7 @@ private:
 
         const std::vector<std::string> argv = {"/usr/sbin/nginx", "-p", prefix.string(), "-c",
                                                configFile};
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
+        std::vector<char*> args = ExecArgs(argv);
         if (::posix_spawn(&nginx_, args[0], nullptr, nullptr, args.data(), environ) != 0) {
             nginx_ = 0;
             return std::nullopt;
@@ -197,7 +187,8 @@ private:
         return "http://127.0.0.1:" + std::to_string(port);
     }
 
-    fs::path folder_;
+    testing_support::TempDir temp_;
+    const fs::path& folder_ = temp_.path();
     std::vector<std::string> urls_;
     std::string curlConfig_;
     std::string serverName_;

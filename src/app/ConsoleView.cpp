@@ -15,6 +15,7 @@
 #include "engine/Graphic.h"
 #include "engine/RectTransform.h"
 #include "engine/Selectable.h"
+#include "engine/Strings.h"
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
 #include "launch/GameLaunch.h"
@@ -43,25 +44,6 @@ std::string OneLine(std::string text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = ' ';
     }
     return text;
-}
-
-// The code point starting at `text[i]` and its length in bytes; a malformed byte counts as
-// one narrow character.
-std::pair<char32_t, std::size_t> NextCodePoint(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80    ? 1
-                         : lead >= 0xF0 ? 4
-                         : lead >= 0xE0 ? 3
-                         : lead >= 0xC0 ? 2
-                                        : 1;
-    if (i + length > text.size()) length = 1;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return {lead, 1};
-        code = (code << 6) | (next & 0x3F);
-    }
-    return {code, length};
 }
 
 int ColumnsOf(char32_t code) {
@@ -172,9 +154,9 @@ std::string FormatDuration(double seconds) {
 int DisplayWidth(std::string_view text) {
     int columns = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const auto [code, length] = NextCodePoint(text, i);
-        columns += ColumnsOf(code);
-        i += length;
+        const engine::strings::CodePoint code = engine::strings::NextCodePoint(text, i);
+        columns += ColumnsOf(code.value);
+        i += code.length;
     }
     return columns;
 }
@@ -183,10 +165,10 @@ std::string FitToWidth(std::string_view text, int width) {
     int columns = 0;
     std::size_t end = 0;
     while (end < text.size()) {
-        const auto [code, length] = NextCodePoint(text, end);
-        if (columns + ColumnsOf(code) > width) break;
-        columns += ColumnsOf(code);
-        end += length;
+        const engine::strings::CodePoint code = engine::strings::NextCodePoint(text, end);
+        columns += ColumnsOf(code.value);
+        if (columns > width) break;
+        end += code.length;
     }
     return std::string(text.substr(0, end));
 }

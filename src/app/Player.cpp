@@ -202,10 +202,6 @@ int Fatal(const std::string& reason, engine::LogSink* fileSink) {
     return 1;
 }
 
-}  // namespace
-
-namespace {
-
 int WriteLuaApi(const std::filesystem::path& folder) {
     try {
         const std::shared_ptr<const lua::Registry> registry = lua::Registry::Registered();

@@ -15,12 +15,15 @@
 #include "common/FileWalk.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
+#include "engine/Strings.h"
 
 namespace Brivok {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using detail::ThrowIO;
 
 // Incremental MD5 through OpenSSL's EVP interface. Throws std::runtime_error on failure.
 class Md5 {
@@ -64,16 +67,6 @@ private:
     std::unique_ptr<EVP_MD_CTX, Free> context_;
 };
 
-[[noreturn]] void ThrowIO(std::string_view what, const std::string& path,
-                          const std::error_code& error) {
-    throw engine::IOException(std::string(what) + " '" + path + "': " + error.message());
-}
-
-std::string_view WithoutBom(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return text;
-}
-
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -96,8 +89,11 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+// Replaces every `from` in `text` by `to`, left to right, never inside what was put in.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 // Copies `from` over `to` (overwriting when asked), keeping nothing of what was there.
@@ -200,11 +196,11 @@ void FileTool::SaveFile(const std::string& path, const std::vector<std::string>&
 }
 
 std::vector<std::string> FileTool::ReadFile(const std::string& path) {
-    return SplitLines(WithoutBom(engine::files::ReadFile(path)));
+    return SplitLines(engine::strings::WithoutByteOrderMark(engine::files::ReadFile(path)));
 }
 
 std::string FileTool::FileRead(const std::string& path) {
-    return std::string(WithoutBom(engine::files::ReadFile(path)));
+    return std::string(engine::strings::WithoutByteOrderMark(engine::files::ReadFile(path)));
 }
 
 std::uint64_t FileTool::GetFileSize(const std::string& fileName) {
@@ -244,7 +240,7 @@ void FileTool::CollectionFile(const std::string& folderName, std::string_view ex
     if (!exception.empty()) skipped.append(".").append(exception);
     for (const std::string& name : listing.files) {
         if (!extension.empty() && fs::path(name).extension().string() != extension) continue;
-        if (!skipped.empty() && EndsWith(name, skipped)) continue;
+        if (!skipped.empty() && name.ends_with(skipped)) continue;
         fileNameList.push_back(detail::Joined(folderName, name));
     }
     for (const std::string& name : listing.folders)
@@ -295,15 +291,15 @@ void FileTool::CopyDirectory(const std::string& srcdir, const std::string& desPa
     const std::string suffix(exception);
     CopyTree(
         srcdir, desPath, true,
-        [suffix](const std::string& name) { return !suffix.empty() && EndsWith(name, suffix); },
-        [](const std::string& name) { return EndsWith(name, ".zip"); });
+        [suffix](const std::string& name) { return !suffix.empty() && name.ends_with(suffix); },
+        [](const std::string& name) { return name.ends_with(".zip"); });
 }
 
 void FileTool::CopyDirectory(const std::string& srcdir, const std::string& desPath,
                              const std::vector<std::string>& exceptions) {
     const SkipFile skip = [exceptions](const std::string& name) {
         return std::any_of(exceptions.begin(), exceptions.end(),
-                           [&](const std::string& suffix) { return EndsWith(name, suffix); });
+                           [&](const std::string& suffix) { return name.ends_with(suffix); });
     };
     CopyTree(srcdir, desPath, true, skip, skip);
 }
@@ -319,12 +315,9 @@ void FileTool::CopyLua(const std::string& srcdir, const std::string& desPath,
                        std::string_view suffix, std::string_view extension) {
     engine::files::EnsureDirectory(desPath);
     for (const std::string& name : detail::ListFolder(srcdir).files) {
-        if (!EndsWith(name, suffix) || EndsWith(name, ".meta")) continue;
+        if (!name.ends_with(suffix) || name.ends_with(".meta")) continue;
         std::string target = name;
-        for (std::size_t at = target.find(suffix); !suffix.empty() && at != std::string::npos;
-             at = target.find(suffix, at + extension.size())) {
-            target.replace(at, suffix.size(), extension);
-        }
+        ReplaceAll(target, suffix, extension);
         CopyOne(fs::path(srcdir) / name, fs::path(desPath) / target, true);
     }
 }
@@ -358,14 +351,8 @@ void FileTool::RenameFolder(const std::string& oldFullPath, const std::string& n
 void FileTool::FileContentReplace(const std::string& path, std::string_view srcStr,
                                   std::string_view desStr) {
     std::vector<std::string> lines = SplitLines(engine::files::ReadFile(path));
-    if (!srcStr.empty()) {
-        for (std::string& line : lines) {
-            for (auto at = line.find(srcStr); at != std::string::npos;
-                 at = line.find(srcStr, at + desStr.size())) {
-                line.replace(at, srcStr.size(), desStr);
-            }
-        }
-    }
+    for (std::string& line : lines)
+        ReplaceAll(line, srcStr, desStr);
     engine::files::WriteFileAtomic(path, JoinLines(lines));
 }
 

@@ -10,12 +10,9 @@ namespace Brivok::detail {
 
 namespace fs = std::filesystem;
 
-namespace {
-[[noreturn]] void ThrowIO(std::string_view what, const std::string& path,
-                          const std::error_code& error) {
+void ThrowIO(std::string_view what, const std::string& path, const std::error_code& error) {
     throw engine::IOException(std::string(what) + " '" + path + "': " + error.message());
 }
-}  // namespace
 
 FolderListing ListFolder(const std::string& folder) {
     FolderListing listing;

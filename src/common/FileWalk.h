@@ -3,9 +3,15 @@
 // Internal to the common layer: the folder walking that the file utilities share.
 
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace Brivok::detail {
+
+// Throws engine::IOException "<what> '<path>': <the system's reason>".
+[[noreturn]] void ThrowIO(std::string_view what, const std::string& path,
+                          const std::error_code& error);
 
 struct FolderListing {
     std::vector<std::string> files;    // everything that is not a folder, symbolic links too

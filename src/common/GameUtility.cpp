@@ -28,10 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void ThrowIO(std::string_view what, const std::string& path,
-                          const std::error_code& error) {
-    throw engine::IOException(std::string(what) + " '" + path + "': " + error.message());
-}
+using detail::ThrowIO;
 
 std::string Replaced(std::string_view text, char from, char to) {
     std::string out(text);
@@ -79,7 +76,10 @@ bool IsNonFolderEntry(const std::string& path) {
     return !error && fs::exists(status) && !fs::is_directory(status);
 }
 
-void RemoveFile(const std::string& path) {
+// Removes the file or link at `path`, read-only or not; a folder or nothing there is left.
+void RemoveNonFolder(const std::string& path) {
+    if (!IsNonFolderEntry(path)) return;
+    detail::MakeWritable(path);
     std::error_code error;
     fs::remove(path, error);
     if (error) ThrowIO("cannot delete", path, error);
@@ -262,10 +262,7 @@ bool GameUtility::SafeDeleteDir(const std::string& folderPath) {
 bool GameUtility::SafeDeleteFile(const std::string& filePath) {
     if (filePath.empty()) return true;
     return Guarded("SafeDeleteFile", filePath, "with err:", false, [&] {
-        if (IsNonFolderEntry(filePath)) {
-            detail::MakeWritable(filePath);
-            RemoveFile(filePath);
-        }
+        RemoveNonFolder(filePath);
         return true;
     });
 }
@@ -275,10 +272,7 @@ bool GameUtility::SafeRenameFile(const std::string& sourceFileName,
     if (sourceFileName.empty() || destFileName.empty()) return true;
     return Guarded("SafeRenameFile", sourceFileName, "with err:", false, [&] {
         if (!IsFile(sourceFileName)) return true;
-        if (IsNonFolderEntry(destFileName)) {
-            detail::MakeWritable(destFileName);
-            RemoveFile(destFileName);
-        }
+        RemoveNonFolder(destFileName);
         detail::MakeWritable(sourceFileName);
         std::error_code error;
         fs::rename(sourceFileName, destFileName, error);
@@ -298,10 +292,7 @@ bool GameUtility::SafeCopyFile(const std::string& fromFile, const std::string& t
     try {
         if (!IsFile(fromFile)) return true;
         CheckFileAndCreateDirWhenNeeded(toFile);
-        if (IsNonFolderEntry(toFile)) {
-            detail::MakeWritable(toFile);
-            RemoveFile(toFile);
-        }
+        RemoveNonFolder(toFile);
         std::error_code error;
         fs::copy_file(fromFile, toFile, fs::copy_options::overwrite_existing, error);
         if (error) ThrowIO("cannot copy to", toFile, error);

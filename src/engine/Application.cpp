@@ -1,10 +1,8 @@
 #include "engine/Application.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/Strings.h"
 
 namespace engine {
 
@@ -20,12 +18,7 @@ std::string Portable(const std::filesystem::path& path) {
     return text;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using strings::EqualsIgnoreCase;
 
 constexpr std::pair<RuntimePlatform, std::string_view> kPlatformNames[] = {
     {RuntimePlatform::Android, "Android"},

@@ -1,10 +1,8 @@
 #include "engine/AssetBundle.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
-#include <cctype>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <unordered_map>
 
@@ -16,10 +14,12 @@
 #include "engine/Engine.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
+#include "engine/Json.h"
 #include "engine/Material.h"
 #include "engine/ObjectTemplate.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/Strings.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture2D.h"
 
@@ -27,18 +27,9 @@ namespace engine {
 
 namespace {
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using strings::EqualsIgnoreCase;
 
 constexpr const char* kLoadFailed = "AssetBundle load failed: ";
-
-unsigned char Lower(char c) {
-    return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
-}
 
 // Case-insensitive hashing and equality over string views, so that lookups by any spelling of
 // a name neither copy nor lowercase it.
@@ -47,7 +38,7 @@ struct CaseInsensitiveHash {
     std::size_t operator()(std::string_view text) const {
         std::size_t hash = 14695981039346656037ull;  // FNV-1a
         for (char c : text)
-            hash = (hash ^ Lower(c)) * 1099511628211ull;
+            hash = (hash ^ static_cast<unsigned char>(strings::ToLower(c))) * 1099511628211ull;
         return hash;
     }
 };
@@ -331,6 +322,13 @@ Object* AssetBundle::LoadAssetOfType(std::string_view name,
     return found;
 }
 
+Object* AssetBundle::LoadReferencedAsset(std::string_view bundle, std::string_view name,
+                                         const std::function<bool(const Object*)>& accepts) {
+    AssetBundle* owner = bundle.empty() ? this : GetLoadedAssetBundle(bundle);
+    if (!owner) throw FormatException("the bundle '" + std::string(bundle) + "' is not loaded");
+    return owner->LoadAssetOfType(name, accepts);
+}
+
 std::vector<Object*> AssetBundle::LoadAllOfType(const std::function<bool(const Object*)>& accepts) {
     std::vector<Object*> all;
     if (loaded_->unloaded) return all;
@@ -380,15 +378,13 @@ std::string ShaderNameOf(std::string_view text, std::string_view fallback) {
 std::unique_ptr<Material> ParseMaterial(std::string_view json, std::string name,
                                         const AssetLookup& assets) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
-                                                                                       json.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!detail::ParseContentJson(document, json) || !document.IsObject()) {
         throw FormatException("a material is a JSON object");
     }
     std::string shaderName = "Standard";
-    if (document.HasMember("shader")) {
-        if (!document["shader"].IsString()) throw FormatException("'shader' must be a name");
-        shaderName = document["shader"].GetString();
+    if (const rapidjson::Value* shader = detail::JsonMember(document, "shader")) {
+        if (!shader->IsString()) throw FormatException("'shader' must be a name");
+        shaderName = shader->GetString();
     }
     auto material = std::make_unique<Material>(Shader::FindOrCreate(shaderName), std::move(name));
     auto numbers = [](const rapidjson::Value& v, float* out, std::size_t count) {
@@ -401,10 +397,10 @@ std::unique_ptr<Material> ParseMaterial(std::string_view json, std::string name,
         return true;
     };
     auto section = [&](const char* key) -> const rapidjson::Value* {
-        if (!document.HasMember(key)) return nullptr;
-        if (!document[key].IsObject())
+        const rapidjson::Value* value = detail::JsonMember(document, key);
+        if (value && !value->IsObject())
             throw FormatException(std::string("'") + key + "' must be an object");
-        return &document[key];
+        return value;
     };
     if (const auto* floats = section("floats")) {
         for (const auto& m : floats->GetObject()) {
@@ -465,14 +461,7 @@ Object* AssetBundle::MakeAsset(std::size_t index) {
     const std::string where =
         source() + ": entry '" + (info.entry.empty() ? info.name : info.entry) + "'";
     const std::string shortName(AssetShortName(info.name));
-    AssetLookup lookup = [this](std::string_view bundle, std::string_view asset,
-                                const std::function<bool(const Object*)>& accepts) -> Object* {
-        AssetBundle* owner = bundle.empty() ? this : GetLoadedAssetBundle(bundle);
-        if (!owner) {
-            throw FormatException("the bundle '" + std::string(bundle) + "' is not loaded");
-        }
-        return owner->LoadAssetOfType(asset, accepts);
-    };
+    const AssetLookup lookup = std::bind_front(&AssetBundle::LoadReferencedAsset, this);
     slot.making = true;
     struct Done {
         bool& flag;

@@ -123,6 +123,11 @@ public:
     // use); null as for LoadAsset.
     Object* LoadAssetOfType(std::string_view name,
                             const std::function<bool(const Object*)>& accepts);
+    // How references in this bundle's templates, materials and scenes find their assets: in
+    // the loaded bundle named `bundle`, or in this one when `bundle` is empty. Throws
+    // FormatException when no bundle of that name is loaded.
+    Object* LoadReferencedAsset(std::string_view bundle, std::string_view name,
+                                const std::function<bool(const Object*)>& accepts);
 
     // For the scene loader: the entry of the scene `name` (full path, file name or short name,
     // in any letter case), or null when the bundle holds no such scene.

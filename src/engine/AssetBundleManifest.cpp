@@ -1,7 +1,5 @@
 #include "engine/AssetBundleManifest.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -10,6 +8,7 @@
 
 #include "engine/BundleArchive.h"
 #include "engine/Exceptions.h"
+#include "engine/Json.h"
 
 namespace engine {
 
@@ -22,9 +21,7 @@ std::vector<AssetBundleManifest::Entry> AssetBundleManifest::Parse(std::string_v
         return FormatException(std::string(source) + ": " + problem);
     };
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
-                                                                                       json.size());
-    if (document.HasParseError()) {
+    if (!detail::ParseContentJson(document, json)) {
         throw bad(std::string("the manifest is not JSON (") +
                   rapidjson::GetParseError_En(document.GetParseError()) + ")");
     }

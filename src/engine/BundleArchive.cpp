@@ -1,17 +1,16 @@
 #include "engine/BundleArchive.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <set>
 
 #include "engine/Exceptions.h"
+#include "engine/Json.h"
+#include "engine/Strings.h"
 
 namespace engine {
 
@@ -20,25 +19,15 @@ namespace {
 constexpr std::string_view kKindNames[] = {"text",  "texture",  "sprite",   "audio", "template",
                                            "scene", "manifest", "material", "shader"};
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 [[noreturn]] void Bad(std::string_view source, const std::string& problem) {
     throw FormatException(std::string(source) + ": " + problem);
 }
 
-const rapidjson::Value* Member(const rapidjson::Value& object, const char* name) {
-    auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
+using detail::JsonMember;
 
 std::string RequireString(const rapidjson::Value& object, const char* name, std::string_view source,
                           const std::string& where) {
-    const rapidjson::Value* value = Member(object, name);
+    const rapidjson::Value* value = JsonMember(object, name);
     if (!value || !value->IsString() || value->GetStringLength() == 0) {
         Bad(source, where + "needs a non-empty string '" + name + "'");
     }
@@ -48,7 +37,7 @@ std::string RequireString(const rapidjson::Value& object, const char* name, std:
 // Reads an optional list of `count` finite numbers into `out`.
 void ReadFloats(const rapidjson::Value& object, const char* name, float* out, std::size_t count,
                 bool required, std::string_view source, const std::string& where) {
-    const rapidjson::Value* value = Member(object, name);
+    const rapidjson::Value* value = JsonMember(object, name);
     if (!value) {
         if (required) Bad(source, where + "needs '" + name + "'");
         return;
@@ -94,7 +83,7 @@ BundleAssetInfo ParseAsset(const rapidjson::Value& value, std::size_t position,
     float border[4] = {};
     ReadFloats(value, "border", border, 4, false, source, where);
     asset.border = {border[0], border[1], border[2], border[3]};
-    if (const rapidjson::Value* ppu = Member(value, "pixelsPerUnit")) {
+    if (const rapidjson::Value* ppu = JsonMember(value, "pixelsPerUnit")) {
         if (!ppu->IsNumber() || !(ppu->GetDouble() > 0) || !std::isfinite(ppu->GetDouble())) {
             Bad(source, where + "needs a positive 'pixelsPerUnit'");
         }
@@ -106,7 +95,7 @@ BundleAssetInfo ParseAsset(const rapidjson::Value& value, std::size_t position,
 void CheckAssets(const BundleIndex& index, std::string_view source) {
     std::set<std::string> names;
     for (const BundleAssetInfo& asset : index.assets) {
-        if (!names.insert(Lower(asset.name)).second) {
+        if (!names.insert(strings::ToLower(asset.name)).second) {
             Bad(source, "two assets are named '" + asset.name + "'");
         }
     }
@@ -163,22 +152,18 @@ std::string_view AssetShortName(std::string_view assetPath) {
 
 BundleIndex ParseBundleIndex(std::string_view json, std::string_view source) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
-                                                                                       json.size());
-    if (document.HasParseError()) {
-        Bad(source, std::string("the index is not JSON (") +
-                        rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
-                        std::to_string(document.GetErrorOffset()) + ")");
+    if (!detail::ParseContentJson(document, json)) {
+        Bad(source, "the index is not JSON (" + detail::JsonErrorText(document) + ")");
     }
     if (!document.IsObject()) Bad(source, "the index is not a JSON object");
-    const rapidjson::Value* format = Member(document, "format");
+    const rapidjson::Value* format = JsonMember(document, "format");
     if (!format || !format->IsInt() || format->GetInt() != BundleIndex::kFormat) {
         Bad(source, "the index is not of bundle format " + std::to_string(BundleIndex::kFormat));
     }
     BundleIndex index;
     index.name = RequireString(document, "name", source, "the index ");
     if (!IsValidBundleName(index.name)) Bad(source, "'" + index.name + "' is no bundle name");
-    if (const rapidjson::Value* deps = Member(document, "dependencies")) {
+    if (const rapidjson::Value* deps = JsonMember(document, "dependencies")) {
         if (!deps->IsArray()) Bad(source, "'dependencies' must be a list of bundle names");
         for (const rapidjson::Value& dep : deps->GetArray()) {
             if (!dep.IsString() || !IsValidBundleName(dep.GetString())) {
@@ -193,7 +178,7 @@ BundleIndex ParseBundleIndex(std::string_view json, std::string_view source) {
             index.dependencies.push_back(std::move(name));
         }
     }
-    const rapidjson::Value* assets = Member(document, "assets");
+    const rapidjson::Value* assets = JsonMember(document, "assets");
     if (!assets || !assets->IsArray()) Bad(source, "the index needs a list 'assets'");
     std::size_t position = 0;
     for (const rapidjson::Value& asset : assets->GetArray())
@@ -357,7 +342,7 @@ std::string BundleArchive::ReadEntry(std::string_view entry) const {
 
 namespace {
 bool IsCompressedAlready(std::string_view name) {
-    const std::string lower = Lower(name);
+    const std::string lower = strings::ToLower(name);
     for (const char* ext : {".png", ".jpg", ".jpeg", ".ogg"}) {
         const std::string_view e(ext);
         if (lower.size() >= e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0)

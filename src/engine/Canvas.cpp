@@ -15,20 +15,22 @@ void Canvas::SetScaleFactor(float factor) {
     Refresh();
 }
 
-bool Canvas::isRootCanvas() const {
+const Canvas* Canvas::canvasAbove() const {
     for (GameObject* up = gameObject()->parent(); up; up = up->parent()) {
-        if (up->GetComponent<Canvas>()) return false;
+        if (const Canvas* canvas = up->GetComponent<Canvas>()) return canvas;
     }
-    return true;
+    return nullptr;
+}
+
+bool Canvas::isRootCanvas() const {
+    return canvasAbove() == nullptr;
 }
 
 const Canvas* Canvas::sortingCanvas() const {
     const Canvas* current = this;
-    while (!current->overrideSorting_ && !current->isRootCanvas()) {
-        const Canvas* above = nullptr;
-        for (GameObject* up = current->gameObject()->parent(); up && !above; up = up->parent()) {
-            above = up->GetComponent<Canvas>();
-        }
+    while (!current->overrideSorting_) {
+        const Canvas* above = current->canvasAbove();
+        if (!above) break;
         current = above;
     }
     return current;
@@ -89,10 +91,6 @@ void CanvasScaler::Apply() {
         if (factor != canvas->scaleFactor()) canvas->SetScaleFactor(factor);
     }
 }
-
-}  // namespace engine
-
-namespace engine {
 
 void Canvas::Reflect(FieldVisitor& visitor) {
     Component::Reflect(visitor);

@@ -38,6 +38,9 @@ public:
     void Reflect(FieldVisitor& visitor) override;
 
 private:
+    // The nearest canvas on an object above this one, or null for a root canvas.
+    const Canvas* canvasAbove() const;
+
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;
     float scaleFactor_ = 1.0f;

@@ -85,24 +85,22 @@ FrameTaskHandle Component::StartFrameTask(FrameTask task) {
     return StartFrameTask(std::make_unique<FrameTask>(std::move(task)));
 }
 
+bool Component::CanStartFrameTask() const {
+    if (gameObject_->activeInHierarchy()) return true;
+    Debug::LogError("Frame task couldn't be started because the game object '" +
+                    gameObject_->name() + "' is inactive!");
+    return false;
+}
+
 FrameTaskHandle Component::StartFrameTask(std::unique_ptr<IEnumerator> enumerator) {
-    if (!enumerator) return {};
-    if (!gameObject_->activeInHierarchy()) {
-        Debug::LogError("Frame task couldn't be started because the game object '" +
-                        gameObject_->name() + "' is inactive!");
-        return {};
-    }
+    if (!enumerator || !CanStartFrameTask()) return {};
     return Engine::Current().frameTasks().Start(*this, std::move(enumerator), {});
 }
 
 FrameTaskHandle Component::StartFrameTask(std::string_view name) {
     for (auto& [taskName, factory] : namedTasks_) {
         if (taskName != name) continue;
-        if (!gameObject_->activeInHierarchy()) {
-            Debug::LogError("Frame task couldn't be started because the game object '" +
-                            gameObject_->name() + "' is inactive!");
-            return {};
-        }
+        if (!CanStartFrameTask()) return {};
         FrameTask task = factory();
         if (!task.valid()) return {};
         return Engine::Current().frameTasks().Start(

@@ -113,6 +113,8 @@ private:
     // Called by GameObject when the component's enabled-and-active state may have changed.
     void Activate();
     void Deactivate(bool objectDeactivated);
+    // False, with the error logged, when the object is inactive and so cannot run tasks.
+    bool CanStartFrameTask() const;
 
     GameObject* gameObject_ = nullptr;
     const ComponentType* type_ = nullptr;

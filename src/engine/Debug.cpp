@@ -1,12 +1,13 @@
 #include "engine/Debug.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include "engine/Exceptions.h"
+#include "engine/Strings.h"
 
 namespace engine {
 
@@ -87,9 +88,7 @@ std::string FormatLogLine(LogLevel level, std::string_view message) {
 }
 
 std::optional<LogLevel> ParseLogLevel(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = strings::ToLower(text);
     if (lower == "info") return LogLevel::Info;
     if (lower == "warning") return LogLevel::Warning;
     if (lower == "error") return LogLevel::Error;
@@ -178,6 +177,11 @@ bool CaptureSink::ContainsPart(std::string_view part) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const LogEntry& entry) {
         return entry.message.find(part) != std::string::npos;
     });
+}
+
+std::vector<LogEntry> CaptureSink::Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(entries_, {});
 }
 
 void CaptureSink::Clear() {

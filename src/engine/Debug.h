@@ -78,6 +78,9 @@ public:
     // True when some line contains `part`.
     bool ContainsPart(std::string_view part) const;
     void Clear();
+    // The lines so far, which the sink then forgets, in one step: a line logged meanwhile on
+    // another thread is either taken or kept for the next call.
+    std::vector<LogEntry> Take();
 
 private:
     mutable std::mutex mutex_;

@@ -307,11 +307,7 @@ void Engine::Shutdown() {
     pendingDestroys_.clear();
     timedDestroys_.clear();
     pendingStarts_.clear();
-    try {
-        prefs_->Save();
-    } catch (const std::exception& e) {
-        Debug::LogException(e);
-    }
+    SavePrefsIfChanged();
 }
 
 // ---- scenes -------------------------------------------------------------------------------

@@ -17,14 +17,18 @@ namespace engine {
 
 namespace {
 
+template <class Handler>
+Handler* AsHandler(Component& component) {
+    return component.isActiveAndEnabled() ? dynamic_cast<Handler*>(&component) : nullptr;
+}
+
 // The live handlers of one kind on one object, held so that a handler destroyed by an earlier
 // one in the same dispatch is skipped.
 template <class Handler>
 std::vector<std::pair<Ref<Component>, Handler*>> HandlersOn(GameObject& object) {
     std::vector<std::pair<Ref<Component>, Handler*>> handlers;
     for (const auto& component : object.components()) {
-        if (!component->isActiveAndEnabled()) continue;
-        if (auto* handler = dynamic_cast<Handler*>(component.get())) {
+        if (auto* handler = AsHandler<Handler>(*component)) {
             handlers.emplace_back(component.get(), handler);
         }
     }
@@ -46,7 +50,9 @@ bool Execute(GameObject* target, Fn&& fn) {
 template <class Handler>
 GameObject* GetEventHandler(GameObject* start) {
     for (GameObject* object = start; object; object = object->parent()) {
-        if (!HandlersOn<Handler>(*object).empty()) return object;
+        for (const auto& component : object->components()) {
+            if (AsHandler<Handler>(*component)) return object;
+        }
     }
     return nullptr;
 }

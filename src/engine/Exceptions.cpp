@@ -8,13 +8,17 @@
 
 namespace engine {
 
+std::string detail::Demangle(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && demangled ? demangled.get() : mangled;
+}
+
 namespace {
 
 std::string DemangledTypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    std::string name = (status == 0 && demangled) ? demangled.get() : type.name();
+    std::string name = detail::Demangle(type.name());
     // libstdc++ keeps its new-ABI types in the inline namespace __cxx11; a reader of the log
     // wants "std::filesystem::filesystem_error", not the ABI detail.
     constexpr std::string_view kAbiNamespace = "__cxx11::";

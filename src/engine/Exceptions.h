@@ -36,4 +36,10 @@ BRIVOK_ENGINE_EXCEPTION(FormatException);
 std::string DescribeException(const std::exception& e);
 std::string DescribeException(std::exception_ptr e);
 
+namespace detail {
+// The C++ spelling of a type name as std::type_info::name gives it ("N6engine4RectE" becomes
+// "engine::Rect"); the name as given when it cannot be demangled.
+std::string Demangle(const char* mangled);
+}  // namespace detail
+
 }  // namespace engine

@@ -137,6 +137,15 @@ std::optional<std::string> TryReadFile(const std::filesystem::path& path) {
     return content;
 }
 
+std::optional<std::string> ReadFileIfExists(const std::filesystem::path& path) {
+    std::string content;
+    if (const int error = ReadWhole(path, content)) {
+        if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+        ThrowIO("cannot read", path, error);
+    }
+    return content;
+}
+
 std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& base,
                                                    std::string_view relative) {
     if (relative.find('\0') != std::string_view::npos) return std::nullopt;

@@ -23,6 +23,9 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // Same, but nullopt instead of the exception.
 std::optional<std::string> TryReadFile(const std::filesystem::path& path);
+// The content, or nullopt when nothing is at `path` (or a part of it that should be a folder is
+// a file); any other failure throws IOException as ReadFile does.
+std::optional<std::string> ReadFileIfExists(const std::filesystem::path& path);
 
 // base/relative, lexically normalised, when it stays inside `base` (base itself included, as
 // for "." or "a/.."). nullopt when `relative` is absolute, contains a NUL, or climbs out of

@@ -7,6 +7,7 @@
 #include "engine/Guarded.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
+#include "engine/Strings.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -197,13 +198,15 @@ void GameObject::SetSceneRecursive(Scene* scene) {
     });
 }
 
-GameObject* GameObject::FindFirst(const std::function<bool(GameObject&)>& match) {
+GameObject* GameObject::FindFirst(const std::function<bool(GameObject&)>& match,
+                                  bool includeInactive) {
     Engine& engine = Engine::Current();
     GameObject* found = nullptr;
     auto search = [&](Scene& scene) {
         for (std::size_t i = 0; i < scene.roots_.size() && !found; ++i) {
             scene.roots_[i]->VisitHierarchy([&](GameObject& object) {
-                if (found || !object.activeInHierarchy_ || object.IsPendingDestroy()) return false;
+                if (found || object.IsPendingDestroy()) return false;
+                if (!includeInactive && !object.activeInHierarchy_) return false;
                 if (match(object)) found = &object;
                 return found == nullptr;
             });
@@ -222,9 +225,7 @@ namespace {
 GameObject* FindActivePath(GameObject& object, std::string_view path) {
     GameObject* current = &object;
     while (!path.empty()) {
-        const auto slash = path.find('/');
-        const std::string_view segment = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const std::string_view segment = strings::TakeSegment(path);
         GameObject* next = nullptr;
         for (const auto& child : current->children()) {
             if (child->activeInHierarchy() && !child->IsPendingDestroy() &&
@@ -245,36 +246,18 @@ GameObject* GameObject::Find(std::string_view name) {
         return FindFirst([name](GameObject& object) { return object.name() == name; });
     }
     if (name.front() == '/') name.remove_prefix(1);
-    const auto slash = name.find('/');
-    const std::string_view rootName = name.substr(0, slash);
-    const std::string_view rest =
-        slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
+    const std::string_view rootName = strings::TakeSegment(name);  // `name` keeps the rest
     GameObject* result = nullptr;
     FindFirst([&](GameObject& object) {
         if (object.parent_ || object.name() != rootName) return false;
-        result = FindActivePath(object, rest);
+        result = FindActivePath(object, name);
         return result != nullptr;
     });
     return result;
 }
 
 GameObject* GameObject::FindIncludingInactive(std::string_view name) {
-    Engine& engine = Engine::Current();
-    GameObject* found = nullptr;
-    auto search = [&](Scene& scene) {
-        for (std::size_t i = 0; i < scene.roots_.size() && !found; ++i) {
-            scene.roots_[i]->VisitHierarchy([&](GameObject& object) {
-                if (found || object.IsPendingDestroy()) return false;
-                if (object.name() == name) found = &object;
-                return found == nullptr;
-            });
-        }
-    };
-    for (const auto& scene : engine.loadedScenes()) {
-        if (!found) search(*scene);
-    }
-    if (!found) search(engine.persistentScene());
-    return found;
+    return FindFirst([name](GameObject& object) { return object.name() == name; }, true);
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* object) {

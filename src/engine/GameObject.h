@@ -100,7 +100,10 @@ private:
     std::unique_ptr<GameObject> Detach();
     void SetSceneRecursive(Scene* scene);
     void RefreshActiveInHierarchy(bool parentActive);
-    static GameObject* FindFirst(const std::function<bool(GameObject&)>& match);
+    // The first object, in scene order and depth first, that `match` accepts; objects queued
+    // for destruction are skipped, and so are inactive ones unless `includeInactive`.
+    static GameObject* FindFirst(const std::function<bool(GameObject&)>& match,
+                                 bool includeInactive = false);
 
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;

@@ -22,7 +22,7 @@ Material::Material(const Material& source)
     : Asset(source.name()), properties_(source.properties_), shader_(source.shader_) {}
 
 bool Material::HasProperty(std::string_view name) const {
-    return properties_.find(name) != properties_.end();
+    return Find(name) != nullptr;
 }
 
 void Material::SetFloat(std::string_view name, float value) {
@@ -42,32 +42,26 @@ void Material::SetTexture(std::string_view name, Texture2D* texture) {
 }
 
 float Material::GetFloat(std::string_view name) const {
-    auto it = properties_.find(name);
-    if (it == properties_.end()) return 0;
-    const float* value = std::get_if<float>(&it->second);
+    const float* value = std::get_if<float>(Find(name));
     return value ? *value : 0;
 }
 
 Vector4 Material::GetVector(std::string_view name) const {
-    auto it = properties_.find(name);
-    if (it == properties_.end()) return {0, 0, 0, 0};
-    if (const Vector4* v = std::get_if<Vector4>(&it->second)) return *v;
-    if (const Color* c = std::get_if<Color>(&it->second)) return {c->r, c->g, c->b, c->a};
+    const Property* property = Find(name);
+    if (const Vector4* v = std::get_if<Vector4>(property)) return *v;
+    if (const Color* c = std::get_if<Color>(property)) return {c->r, c->g, c->b, c->a};
     return {0, 0, 0, 0};
 }
 
 Color Material::GetColor(std::string_view name) const {
-    auto it = properties_.find(name);
-    if (it == properties_.end()) return {0, 0, 0, 0};
-    if (const Color* c = std::get_if<Color>(&it->second)) return *c;
-    if (const Vector4* v = std::get_if<Vector4>(&it->second)) return {v->x, v->y, v->z, v->w};
+    const Property* property = Find(name);
+    if (const Color* c = std::get_if<Color>(property)) return *c;
+    if (const Vector4* v = std::get_if<Vector4>(property)) return {v->x, v->y, v->z, v->w};
     return {0, 0, 0, 0};
 }
 
 Texture2D* Material::GetTexture(std::string_view name) const {
-    auto it = properties_.find(name);
-    if (it == properties_.end()) return nullptr;
-    const Ref<Texture2D>* texture = std::get_if<Ref<Texture2D>>(&it->second);
+    const Ref<Texture2D>* texture = std::get_if<Ref<Texture2D>>(Find(name));
     return texture ? texture->get() : nullptr;
 }
 

@@ -52,6 +52,11 @@ public:
 
 private:
     using Property = std::variant<float, Vector4, Color, Ref<Texture2D>>;
+    // The property, or null when the material has none of that name.
+    const Property* Find(std::string_view name) const {
+        const auto it = properties_.find(name);
+        return it == properties_.end() ? nullptr : &it->second;
+    }
     std::map<std::string, Property, std::less<>> properties_;
     Ref<Shader> shader_;
 };

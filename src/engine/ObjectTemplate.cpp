@@ -1,16 +1,15 @@
 #include "engine/ObjectTemplate.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
 #include <unordered_map>
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Exceptions.h"
+#include "engine/Json.h"
 #include "engine/RectTransform.h"
 #include "engine/Reflect.h"
 #include "engine/Scene.h"
+#include "engine/Strings.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -53,18 +52,11 @@ FieldValue ToFieldValue(const rapidjson::Value& v, int depth) {
     return {};
 }
 
-const rapidjson::Value* Member(const rapidjson::Value& object, const char* name) {
-    auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
+using detail::JsonMember;
 
 void ParseJson(rapidjson::Document& document, std::string_view json) {
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
-                                                                                       json.size());
-    if (document.HasParseError()) {
-        throw FormatException(std::string("broken JSON (") +
-                              rapidjson::GetParseError_En(document.GetParseError()) +
-                              " at offset " + std::to_string(document.GetErrorOffset()) + ")");
+    if (!detail::ParseContentJson(document, json)) {
+        throw FormatException("broken JSON (" + detail::JsonErrorText(document) + ")");
     }
 }
 
@@ -76,16 +68,14 @@ bool ReadNumbers(const FieldValue& record, const char* key, float* out, std::siz
     const FieldValue* value = record.Find(key);
     if (!value) return false;
     const FieldValue::List* list = value->AsList();
-    if (!list || list->size() != count) {
+    const auto fail = [&] {
         throw FormatException(where + "'" + key + "' must be a list of " + std::to_string(count) +
                               " numbers");
-    }
+    };
+    if (!list || list->size() != count) fail();
     for (std::size_t i = 0; i < count; ++i) {
         auto number = (*list)[i].AsNumber();
-        if (!number) {
-            throw FormatException(where + "'" + key + "' must be a list of " +
-                                  std::to_string(count) + " numbers");
-        }
+        if (!number) fail();
         out[i] = static_cast<float>(*number);
     }
     return true;
@@ -146,13 +136,12 @@ public:
     }
 
     GameObject* Build(const rapidjson::Value& json, std::string defaultName) {
-        GameObject* root = BuildObject(json, nullptr, 0, "", std::move(defaultName));
-        return root;
+        return BuildObject(json, nullptr, 0, "", std::move(defaultName));
     }
 
     void ApplyFields() {
         for (const Pending& pending : pending_) {
-            const std::string where = pending.where;
+            const std::string& where = pending.where;
             Component* component = pending.component.get();
             if (!component) continue;
             std::vector<std::string> unused;
@@ -226,17 +215,17 @@ private:
         if (depth > kMaxTemplateDepth) throw FormatException(where + "the tree is too deep");
         if (!json.IsObject()) throw FormatException(where + "an object must be a JSON object");
         std::string name = std::move(defaultName);
-        if (const rapidjson::Value* n = Member(json, "name")) {
+        if (const rapidjson::Value* n = JsonMember(json, "name")) {
             if (!n->IsString()) throw FormatException(where + "'name' must be a string");
             name.assign(n->GetString(), n->GetStringLength());
         }
         bool active = true;
-        if (const rapidjson::Value* a = Member(json, "active")) {
+        if (const rapidjson::Value* a = JsonMember(json, "active")) {
             if (!a->IsBool()) throw FormatException(where + "'active' must be true or false");
             active = a->GetBool();
         }
-        const rapidjson::Value* transform = Member(json, "transform");
-        const rapidjson::Value* rect = Member(json, "rectTransform");
+        const rapidjson::Value* transform = JsonMember(json, "transform");
+        const rapidjson::Value* rect = JsonMember(json, "rectTransform");
         if (transform && rect) {
             throw FormatException(where + "has both a 'transform' and a 'rectTransform'");
         }
@@ -246,18 +235,18 @@ private:
         if (const rapidjson::Value* placement = rect ? rect : transform) {
             ApplyTransform(ToFieldValue(*placement, 0), *object->transform(), where);
         }
-        if (const rapidjson::Value* components = Member(json, "components")) {
+        if (const rapidjson::Value* components = JsonMember(json, "components")) {
             if (!components->IsArray())
                 throw FormatException(where + "'components' must be a list");
             for (const rapidjson::Value& component : components->GetArray())
                 AddComponent(*object, component, where);
         }
-        if (const rapidjson::Value* children = Member(json, "children")) {
+        if (const rapidjson::Value* children = JsonMember(json, "children")) {
             if (!children->IsArray()) throw FormatException(where + "'children' must be a list");
             for (const rapidjson::Value& child : children->GetArray()) {
                 std::string childName = "GameObject";
                 if (child.IsObject()) {
-                    if (const rapidjson::Value* n = Member(child, "name"); n && n->IsString())
+                    if (const rapidjson::Value* n = JsonMember(child, "name"); n && n->IsString())
                         childName.assign(n->GetString(), n->GetStringLength());
                 }
                 const std::string childPath = path.empty() ? childName : path + "/" + childName;
@@ -269,7 +258,7 @@ private:
 
     void AddComponent(GameObject& object, const rapidjson::Value& json, const std::string& where) {
         if (!json.IsObject()) throw FormatException(where + "a component must be a JSON object");
-        const rapidjson::Value* type = Member(json, "type");
+        const rapidjson::Value* type = JsonMember(json, "type");
         if (!type || !type->IsString()) throw FormatException(where + "a component needs a 'type'");
         const std::string typeName(type->GetString(), type->GetStringLength());
         const ComponentType* registered = ComponentTypes::Find(typeName);
@@ -284,13 +273,13 @@ private:
             throw FormatException(where + "the component type '" + typeName +
                                   "' cannot be made from a template");
         }
-        if (const rapidjson::Value* enabled = Member(json, "enabled")) {
+        if (const rapidjson::Value* enabled = JsonMember(json, "enabled")) {
             if (!enabled->IsBool())
                 throw FormatException(where + "'enabled' must be true or false");
             component->SetEnabled(enabled->GetBool());
         }
         Pending pending{component, {}, where + typeName + " "};
-        if (const rapidjson::Value* fields = Member(json, "fields")) {
+        if (const rapidjson::Value* fields = JsonMember(json, "fields")) {
             if (!fields->IsObject()) throw FormatException(where + "'fields' must be an object");
             FieldValue value = ToFieldValue(*fields, 0);
             pending.fields = *value.AsRecord();
@@ -302,8 +291,7 @@ private:
         if (roots_.empty()) return nullptr;
         GameObject* current = nullptr;
         if (pathsStartAtRoots_) {
-            const auto slash = path.find('/');
-            const std::string_view first = path.substr(0, slash);
+            const std::string_view first = strings::TakeSegment(path);
             for (const Ref<GameObject>& root : roots_) {
                 if (root && root->name() == first) {
                     current = root.get();
@@ -311,14 +299,11 @@ private:
                 }
             }
             if (!current) return nullptr;
-            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         } else {
             current = roots_.front().get();
         }
         while (current && !path.empty()) {
-            const auto slash = path.find('/');
-            const std::string_view segment = path.substr(0, slash);
-            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+            const std::string_view segment = strings::TakeSegment(path);
             GameObject* next = nullptr;
             for (const auto& child : current->children()) {
                 if (child->name() == segment) {
@@ -366,12 +351,12 @@ SceneTemplate ReadSceneTemplate(std::string_view json, Scene& holder, std::strin
         if (!document.IsObject()) throw FormatException("a scene file must be a JSON object");
         SceneTemplate scene;
         scene.name = std::move(defaultName);
-        if (const rapidjson::Value* name = Member(document, "name")) {
+        if (const rapidjson::Value* name = JsonMember(document, "name")) {
             if (!name->IsString() || name->GetStringLength() == 0)
                 throw FormatException("'name' must be a non-empty string");
             scene.name.assign(name->GetString(), name->GetStringLength());
         }
-        const rapidjson::Value* roots = Member(document, "roots");
+        const rapidjson::Value* roots = JsonMember(document, "roots");
         if (roots && !roots->IsArray()) throw FormatException("'roots' must be a list");
         TemplateBuilder builder(holder, source, assets, true);
         if (roots) {
@@ -451,13 +436,14 @@ void CopyFields(CloneMap& map) {
     }
 }
 
-// The copy's root, placed as Instantiate describes, inactive until activated. It is built as
-// a root and moved under `parent` last, so that cloning an object into itself terminates.
+// The copy's root, fields and all, placed as Instantiate describes, inactive until activated.
+// It is built as a root and moved under `parent` last, so that cloning an object into itself
+// terminates.
 GameObject* CloneTree(GameObject& original, Transform* parent, bool worldPositionStays,
-                      std::string name, CloneMap& map) {
+                      CloneMap& map) {
     Scene& scene = parent ? *parent->gameObject()->scene() : *Engine::Current().activeScene();
-    GameObject* clone =
-        GameObject::CreateInScene(scene, nullptr, std::move(name), IsRect(original), false);
+    GameObject* clone = GameObject::CreateInScene(scene, nullptr, original.name() + "(Clone)",
+                                                  IsRect(original), false);
     Transform& from = *original.transform();
     Transform& to = *clone->transform();
     CopyLocal(from, to);
@@ -468,6 +454,7 @@ GameObject* CloneTree(GameObject& original, Transform* parent, bool worldPositio
     }
     CloneBelow(original, *clone, map);
     if (parent) to.SetParent(parent, worldPositionStays);
+    CopyFields(map);
     return clone;
 }
 
@@ -483,9 +470,7 @@ GameObject* CheckedOriginal(Object* original) {
 GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPositionStays) {
     GameObject* source = CheckedOriginal(original);
     CloneMap map;
-    GameObject* clone =
-        CloneTree(*source, parent, worldPositionStays, source->name() + "(Clone)", map);
-    CopyFields(map);
+    GameObject* clone = CloneTree(*source, parent, worldPositionStays, map);
     clone->SetActive(source->activeSelf());
     return clone;
 }
@@ -493,9 +478,7 @@ GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPosit
 Component* InstantiateComponent(Component* original, Transform* parent, bool worldPositionStays) {
     GameObject* source = CheckedOriginal(original);
     CloneMap map;
-    GameObject* clone =
-        CloneTree(*source, parent, worldPositionStays, source->name() + "(Clone)", map);
-    CopyFields(map);
+    GameObject* clone = CloneTree(*source, parent, worldPositionStays, map);
     Ref<Component> counterpart = static_cast<Component*>(map.Find(original));
     clone->SetActive(source->activeSelf());
     return counterpart.get();

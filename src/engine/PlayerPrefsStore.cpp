@@ -53,11 +53,9 @@ PlayerPrefsStore::PlayerPrefsStore(std::filesystem::path file) : file_(std::move
 }
 
 void PlayerPrefsStore::Load() {
-    std::error_code error;
-    if (std::filesystem::status(file_, error).type() == std::filesystem::file_type::not_found) {
-        return;  // first run
-    }
-    const std::string text = files::ReadFile(file_);
+    const std::optional<std::string> read = files::ReadFileIfExists(file_);
+    if (!read) return;  // first run
+    const std::string& text = *read;
 
     std::string problem;
     rapidjson::Document document;
@@ -111,6 +109,7 @@ void PlayerPrefsStore::Load() {
     // Keep the unreadable file for whoever wants to look at it, and start over.
     auto aside = file_;
     aside += ".corrupt";
+    std::error_code error;
     std::filesystem::rename(file_, aside, error);
     if (error) {
         throw IOException("cannot read preferences '" + file_.string() + "' (" + problem +

@@ -85,11 +85,13 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     Layout();
 }
 
-void RectTransform::Layout() {
+Vector2 RectTransform::AnchorReference() const {
     const Rect parentRect = ParentRect();
-    const Vector2 reference =
-        parentRect.position() + parentRect.size() * Lerp(anchorMin_, anchorMax_, pivot_);
-    const Vector2 xy = reference + anchoredPosition_;
+    return parentRect.position() + parentRect.size() * Lerp(anchorMin_, anchorMax_, pivot_);
+}
+
+void RectTransform::Layout() {
+    const Vector2 xy = AnchorReference() + anchoredPosition_;
     AssignLocalPosition({xy.x, xy.y, localPosition().z});
     for (const auto& child : gameObject()->children()) {
         if (auto* childRect = dynamic_cast<RectTransform*>(child->transform())) childRect->Layout();
@@ -97,10 +99,7 @@ void RectTransform::Layout() {
 }
 
 void RectTransform::OnLocalPositionSet() {
-    const Rect parentRect = ParentRect();
-    const Vector2 reference =
-        parentRect.position() + parentRect.size() * Lerp(anchorMin_, anchorMax_, pivot_);
-    anchoredPosition_ = Vector2(localPosition()) - reference;
+    anchoredPosition_ = Vector2(localPosition()) - AnchorReference();
 }
 
 void RectTransform::OnParentChanged(bool worldPositionStays) {

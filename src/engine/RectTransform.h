@@ -46,6 +46,9 @@ protected:
 
 private:
     Rect ParentRect() const;
+    // Where the anchored position is measured from, in the parent's space: the point between
+    // the anchors that the pivot picks.
+    Vector2 AnchorReference() const;
     // Recomputes this local position, then the children's, from the anchors.
     void Layout();
 

@@ -1,9 +1,6 @@
 #include "engine/Reflect.h"
 
-#include <cxxabi.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,10 +29,7 @@ namespace detail {
 
 namespace {
 std::string ShortNameOf(const char* mangled) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
+    const std::string name = Demangle(mangled);
     // Cut the namespaces, but not inside template arguments.
     int depth = 0;
     std::size_t start = 0;

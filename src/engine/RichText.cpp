@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <string_view>
 #include <utility>
 
 #include "engine/RectTransform.h"
 #include "engine/Reflect.h"
+#include "engine/Strings.h"
 
 namespace engine {
 
 namespace {
+
+using strings::IsBlank;
+using strings::ToLower;
+using strings::Trim;
 
 enum class TagKind { Bold, Italic, Color, Size, Link };
 
@@ -30,25 +34,6 @@ struct Token {
 // Widths are sums of halves of whole sizes, so this only absorbs rounding in long lines.
 constexpr float kFitSlack = 1e-3f;
 constexpr int kMaxSize = 1000;
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string DecodeEntities(std::string_view s) {
     static constexpr std::array<std::pair<std::string_view, char>, 4> kEntities{
@@ -72,22 +57,6 @@ std::string DecodeEntities(std::string_view s) {
     return out;
 }
 
-// The byte length of the code point at `pos`; a byte that starts no valid sequence is one
-// character on its own, so malformed text is shown rather than lost.
-std::size_t CodePointLength(std::string_view s, std::size_t pos) {
-    const auto c = static_cast<unsigned char>(s[pos]);
-    const std::size_t length = c < 0x80           ? 1
-                               : (c >> 5) == 0x06 ? 2
-                               : (c >> 4) == 0x0E ? 3
-                               : (c >> 3) == 0x1E ? 4
-                                                  : 0;
-    if (length == 0 || pos + length > s.size()) return 1;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(s[pos + k]) & 0xC0) != 0x80) return 1;
-    }
-    return length;
-}
-
 // A value after '=': quoted with " or ', or bare up to the end. Returns none when malformed.
 std::optional<std::string_view> Value(std::string_view s) {
     s = Trim(s);
@@ -97,7 +66,7 @@ std::optional<std::string_view> Value(std::string_view s) {
         if (close != s.size() - 1) return std::nullopt;
         return s.substr(1, close - 1);
     }
-    if (std::any_of(s.begin(), s.end(), IsSpace) ||
+    if (std::any_of(s.begin(), s.end(), IsBlank) ||
         s.find_first_of("\"'") != std::string_view::npos) {
         return std::nullopt;
     }
@@ -126,7 +95,7 @@ std::optional<Color> ParseColor(std::string_view value) {
         {"purple", 0x800080}, {"red", 0xff0000},       {"silver", 0xc0c0c0},  {"teal", 0x008080},
         {"white", 0xffffff},  {"yellow", 0xffff00},
     }};
-    const std::string name = Lower(value);
+    const std::string name = ToLower(value);
     for (const auto& [known, rgb] : kNames) {
         if (name == known) {
             return Color32{static_cast<unsigned char>(rgb >> 16),
@@ -141,7 +110,7 @@ std::optional<Color> ParseColor(std::string_view value) {
 // The tag written between '<' and '>', or none when `body` is no tag this label knows.
 std::optional<Token> ParseTag(std::string_view body) {
     Token tag;
-    const std::string lower = Lower(Trim(body));
+    const std::string lower = ToLower(Trim(body));
     if (lower.starts_with('/')) {
         tag.type = Token::Type::Close;
         const std::string_view name = Trim(std::string_view(lower).substr(1));
@@ -191,7 +160,7 @@ std::optional<Token> ParseTag(std::string_view body) {
         return tag;
     }
     // "a href": the tag name, at least one blank, the attribute.
-    if (name.size() > 1 && name[0] == 'a' && IsSpace(name[1]) && Trim(name.substr(1)) == "href") {
+    if (name.size() > 1 && name[0] == 'a' && IsBlank(name[1]) && Trim(name.substr(1)) == "href") {
         tag.kind = TagKind::Link;
         tag.href = DecodeEntities(*value);
         return tag;
@@ -312,7 +281,7 @@ void RichText::Parse() const {
         }
         Run& run = parsed.runs.back();
         for (std::size_t i = 0; i < bytes.size();) {
-            const std::size_t length = CodePointLength(bytes, i);
+            const std::size_t length = strings::NextCodePoint(bytes, i).length;
             Glyph glyph;
             glyph.run = parsed.runs.size() - 1;
             glyph.space = bytes[i] == ' ';

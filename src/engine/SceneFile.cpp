@@ -1,5 +1,7 @@
 #include "engine/SceneFile.h"
 
+#include <functional>
+
 #include "engine/AssetBundle.h"
 #include "engine/AssetState.h"
 #include "engine/BundleArchive.h"
@@ -25,14 +27,7 @@ Scene* LoadSceneFromBundles(std::string_view name, LoadSceneMode mode) {
                         "' cannot be loaded: no loaded bundle holds it");
         return nullptr;
     }
-    AssetLookup lookup = [bundle](std::string_view bundleName, std::string_view asset,
-                                  const std::function<bool(const Object*)>& accepts) -> Object* {
-        AssetBundle* owner =
-            bundleName.empty() ? bundle : AssetBundle::GetLoadedAssetBundle(bundleName);
-        if (!owner)
-            throw FormatException("the bundle '" + std::string(bundleName) + "' is not loaded");
-        return owner->LoadAssetOfType(asset, accepts);
-    };
+    const AssetLookup lookup = std::bind_front(&AssetBundle::LoadReferencedAsset, bundle);
     // The file becomes a tree in a holding scene first, and is then cloned, so that a broken
     // file leaves the loaded scenes as they were.
     Scene holder("scene file", false, true);

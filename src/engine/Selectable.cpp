@@ -97,10 +97,6 @@ void Slider::OnDrag(PointerEventData& data) {
     SetFromPointer(data.position);
 }
 
-}  // namespace engine
-
-namespace engine {
-
 void Selectable::Reflect(FieldVisitor& visitor) {
     Component::Reflect(visitor);
     visitor.Field("interactable", interactable_);

@@ -30,6 +30,13 @@ constexpr int kMaxSide = 16384;
 bool FitsInt(std::size_t size) {
     return size <= static_cast<std::size_t>(INT_MAX);
 }
+
+// Where pixel (x, y) of an RGBA image `width` pixels wide starts; x and y lie inside it.
+std::size_t PixelOffset(int x, int y, int width) {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x)) *
+           4;
+}
 }  // namespace
 
 Texture2D::Texture2D(int width, int height)
@@ -124,18 +131,14 @@ Color32 Texture2D::GetPixel32(int x, int y) {
     if (pixels_.empty()) return {};
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                            static_cast<std::size_t>(x)) *
-                           4;
+    const std::size_t at = PixelOffset(x, y, width_);
     return {pixels_[at], pixels_[at + 1], pixels_[at + 2], pixels_[at + 3]};
 }
 
 void Texture2D::SetPixel32(int x, int y, Color32 color) {
     EnsureDecoded();
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                            static_cast<std::size_t>(x)) *
-                           4;
+    const std::size_t at = PixelOffset(x, y, width_);
     pixels_[at] = color.r;
     pixels_[at + 1] = color.g;
     pixels_[at + 2] = color.b;

@@ -5,6 +5,7 @@
 #include "engine/Exceptions.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Strings.h"
 
 namespace engine {
 
@@ -110,9 +111,7 @@ void Transform::SetAsLastSibling() {
 Transform* Transform::Find(std::string_view path) const {
     const Transform* current = this;
     while (!path.empty()) {
-        const auto slash = path.find('/');
-        const std::string_view segment = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const std::string_view segment = strings::TakeSegment(path);
         const Transform* next = nullptr;
         for (const auto& child : current->gameObject()->children()) {
             if (child->name() == segment) {

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
@@ -11,6 +10,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Exceptions.h"
+#include "engine/Strings.h"
 #include "engine/WebRequestWorker.h"
 
 namespace engine {
@@ -83,16 +83,8 @@ private:
 
 namespace {
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
+using strings::EqualsIgnoreCase;
+using strings::StartsWithIgnoreCase;
 
 // Not std::isalnum: what counts as a letter must not change with the locale.
 bool IsAsciiAlnum(char c) {
@@ -194,12 +186,13 @@ void WebForm::AddField(std::string name, std::string value) {
     fields_.emplace_back(std::move(name), std::move(value));
 }
 
-namespace {
-void AppendFormEscaped(std::string& out, std::string_view text) {
+std::string FormEscaped(std::string_view text, std::string_view unescaped) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
+        if (IsAsciiAlnum(c) || unescaped.find(c) != std::string_view::npos) {
             out.push_back(c);
         } else if (c == ' ') {
             out.push_back('+');
@@ -209,16 +202,16 @@ void AppendFormEscaped(std::string& out, std::string_view text) {
             out.push_back(kHex[byte & 15]);
         }
     }
+    return out;
 }
-}  // namespace
 
 std::string WebForm::Encode() const {
     std::string out;
     for (const auto& [name, value] : fields_) {
         if (!out.empty()) out.push_back('&');
-        AppendFormEscaped(out, name);
+        out += FormEscaped(name, "-_.*");
         out.push_back('=');
-        AppendFormEscaped(out, value);
+        out += FormEscaped(value, "-_.*");
     }
     return out;
 }

@@ -53,6 +53,10 @@ struct TransferOutcome;
 struct TransferProgress;
 }  // namespace detail
 
+// `text` form-URL-encoded: ASCII letters and digits (whatever the locale) and the characters
+// of `unescaped` stay as they are, a space becomes "+", every other byte "%XX" (upper-case hex).
+std::string FormEscaped(std::string_view text, std::string_view unescaped);
+
 // Fields for a form POST, sent form-URL-encoded in the order they were added.
 class WebForm {
 public:
@@ -134,6 +138,11 @@ public:
 
     bool isDone() const { return done_; }
     Result result() const { return result_; }
+    // The file could not be fetched at all: no connection, or an error status. (A body that
+    // its handler refused is neither.)
+    bool failedToFetch() const {
+        return result_ == Result::ConnectionError || result_ == Result::ProtocolError;
+    }
     // Empty unless the request failed.
     const std::string& error() const { return error_; }
     // The last HTTP status received; 200 for a file read; 0 when no response came.

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/Strings.h"
+
 namespace engine::detail {
 
 namespace {
@@ -27,13 +29,6 @@ void InitCurlOnce() {
     if (init != CURLE_OK) {
         throw std::runtime_error(std::string("libcurl cannot start: ") + curl_easy_strerror(init));
     }
-}
-
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 std::atomic<std::uint64_t> networkBytesReceived{0};
@@ -318,8 +313,8 @@ private:
                 // A new response (after a redirect or an interim 1xx): its headers replace.
                 transfer.responseHeaders.clear();
             } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-                transfer.responseHeaders.emplace_back(Trimmed(line.substr(0, colon)),
-                                                      Trimmed(line.substr(colon + 1)));
+                transfer.responseHeaders.emplace_back(strings::Trim(line.substr(0, colon)),
+                                                      strings::Trim(line.substr(colon + 1)));
             }
         } catch (...) {
             return 0;

@@ -110,8 +110,7 @@ engine::FrameTask GameLaunch::InitLoading() {
     const std::string shipped = engine::Application::streamingAssetsPath() + "/" + uiloadingPath;
     auto request = engine::WebRequest::GetAssetBundle(shipped);
     co_await request->SendWebRequest();
-    if (request->result() == engine::WebRequest::Result::ConnectionError ||
-        request->result() == engine::WebRequest::Result::ProtocolError) {
+    if (request->failedToFetch()) {
         engine::Debug::LogError(uiloadingPath);
         Stop("the loading screen '" + uiloadingPath + "' could not be read from " + shipped + ": " +
              request->error());
@@ -171,8 +170,7 @@ engine::FrameTask GameLaunch::InitFirstStartGameData() {
     auto request =
         engine::WebRequest::Get(engine::Application::streamingAssetsPath() + "/FileInfos.txt");
     co_await request->SendWebRequest();
-    if (request->result() == engine::WebRequest::Result::ConnectionError ||
-        request->result() == engine::WebRequest::Result::ProtocolError) {
+    if (request->failedToFetch()) {
         if (uiLoading) uiLoading->SetTips(request->error());
         Stop("the list of shipped files could not be read from " + request->url() + ": " +
              request->error());

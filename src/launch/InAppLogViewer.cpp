@@ -17,8 +17,7 @@ void InAppLogViewer::OnDisable() {
 // Lines logged on any thread arrive in the sink; the main thread moves them here once a frame.
 void InAppLogViewer::Update() {
     if (!sink_) return;
-    const auto entries = sink_->Entries();
-    sink_->Clear();
+    const auto entries = sink_->Take();
     if (entries.empty()) return;
     for (const engine::LogEntry& entry : entries) {
         lines_.push_back(std::string(engine::LogLevelName(entry.level)) + ": " + entry.message);

@@ -142,26 +142,23 @@ void UIInitLoading::ShowBar() {
     SetShown(slider, true);
 }
 
+float UIInitLoading::ShowBarAt(float fraction) {
+    ShowBar();
+    if (!slider) return 0;
+    slider->SetValue(fraction);
+    return slider->value();
+}
+
 void UIInitLoading::UpdateProgress(std::uint64_t curValue, std::uint64_t maxValue) {
     byteProgress_ = ByteProgress{curValue, maxValue};
-    ShowBar();
-    float shown = 0;
-    if (slider) {
-        slider->SetValue(static_cast<float>(curValue) / static_cast<float>(maxValue));
-        shown = slider->value();
-    }
-    float current = static_cast<float>(curValue);
-    float maximum = static_cast<float>(maxValue);
-    const char* unit = "KB";
+    const float shown = ShowBarAt(static_cast<float>(curValue) / static_cast<float>(maxValue));
+    // Powers of two: scaling by them is exact, whichever order the factors come in.
     constexpr float kPerKilo = 1.0f / 1024.0f;
-    if ((maxValue >> 20) != 0) {
-        unit = "MB";
-        current = current * kPerKilo * kPerKilo;
-        maximum = maximum * kPerKilo * kPerKilo;
-    } else {
-        current *= kPerKilo;
-        maximum *= kPerKilo;
-    }
+    const bool megabytes = (maxValue >> 20) != 0;
+    const char* unit = megabytes ? "MB" : "KB";
+    const float perUnit = megabytes ? kPerKilo * kPerKilo : kPerKilo;
+    const float current = static_cast<float>(curValue) * perUnit;
+    const float maximum = static_cast<float>(maxValue) * perUnit;
     if (textSliderValueShow) {
         textSliderValueShow->SetText(FormatPercent(shown) + "(" + FormatTwoDecimals(current) +
                                      unit + "/" + FormatTwoDecimals(maximum) + unit + ")");
@@ -171,12 +168,7 @@ void UIInitLoading::UpdateProgress(std::uint64_t curValue, std::uint64_t maxValu
 
 void UIInitLoading::UpdateProgress(double curValue, double maxValue) {
     byteProgress_.reset();
-    ShowBar();
-    float shown = 0;
-    if (slider) {
-        slider->SetValue(static_cast<float>(curValue / maxValue));
-        shown = slider->value();
-    }
+    const float shown = ShowBarAt(static_cast<float>(curValue / maxValue));
     if (textSliderValueShow) textSliderValueShow->SetText(FormatPercent(shown));
 }
 

@@ -106,6 +106,8 @@ public:
 private:
     void SetLabel(const engine::Ref<engine::Text>& label, const std::string& key);
     void ShowBar();
+    // Shows the bar at `fraction`; what the bar then reads (0 without a bar).
+    float ShowBarAt(float fraction);
     static void SetShown(const engine::Ref<engine::GameObject>& object, bool shown);
     template <class T>
     static void SetShown(const engine::Ref<T>& component, bool shown);

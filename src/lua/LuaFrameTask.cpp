@@ -13,17 +13,10 @@ namespace {
 // The first class in the chain from `link` that can be waited on.
 const ClassDesc* WaitableClass(const ClassLink* link) {
     for (; link; link = link->base) {
-        const auto* desc = static_cast<const ClassDesc*>(link);
+        const ClassDesc* desc = detail::DescOf(link);
         if (desc->isDone) return desc;
     }
     return nullptr;
-}
-
-bool IsA(const ClassLink* link, TypeId type) {
-    for (; link; link = link->base) {
-        if (link->type == type) return true;
-    }
-    return false;
 }
 
 std::string ErrorText(lua_State* L, int index) {
@@ -119,7 +112,7 @@ engine::YieldInstruction ToYieldInstruction(lua_State* L, int index) {
     if (detail::Box* box = detail::ToBox(L, index, &link)) {
         if (!box->usable()) return engine::NextFrame();
         const TypeId seconds = TypeIdOf<engine::WaitForSeconds>();
-        if (IsA(link, seconds)) {
+        if (detail::IsA(link, seconds)) {
             const auto* wait =
                 static_cast<engine::WaitForSeconds*>(detail::CastTo(link, box->pointer, seconds));
             return engine::YieldInstruction::Seconds(*wait);

@@ -17,6 +17,15 @@ const Member* ClassDesc::Find(std::string_view member) const {
     return nullptr;
 }
 
+namespace {
+
+// "Shell.<ns>.<name>", or "Shell.<name>" without a namespace.
+std::string FullName(std::string_view ns, std::string_view name) {
+    return "Shell." + (ns.empty() ? std::string() : std::string(ns) + ".") + std::string(name);
+}
+
+}  // namespace
+
 namespace detail {
 
 Member& AddMember(ClassDesc& desc, std::string_view name, MemberKind kind) {
@@ -57,23 +66,11 @@ EnumDesc& AddEnum(std::deque<EnumDesc>& enums, TypeId type, std::string_view ns,
     desc.type = type;
     desc.ns = ns;
     desc.name = name;
-    desc.fullName =
-        "Shell." + (ns.empty() ? std::string() : std::string(ns) + ".") + std::string(name);
+    desc.fullName = FullName(ns, name);
     return desc;
 }
 
 namespace {
-
-const ClassDesc* DescOf(const ClassLink* link) {
-    return static_cast<const ClassDesc*>(link);
-}
-
-const char* TypeNameOf(lua_State* L, int index) {
-    const ClassLink* link = nullptr;
-    if (ToBox(L, index, &link)) return DescOf(link)->fullName.c_str();
-    if (lua_isnone(L, index)) return "no value";
-    return luaL_typename(L, index);
-}
 
 // Overloads: the first whose parameters accept the arguments runs. Written without C++
 // objects, since it may raise.
@@ -92,7 +89,7 @@ int Dispatch(lua_State* L) {
     luaL_addstring(&b, "' takes (");
     for (int i = first; i <= top; ++i) {
         if (i > first) luaL_addstring(&b, ", ");
-        luaL_addstring(&b, TypeNameOf(L, i));
+        luaL_addstring(&b, TypeNameC(L, i));
     }
     luaL_addstring(&b, ")");
     luaL_pushresult(&b);
@@ -111,19 +108,23 @@ void PushMember(lua_State* L, const Member& member) {
     }
 }
 
+// The C function that the table at upvalue `table` holds under the key at 2 (the accessor of
+// a property), or null; the stack is left as it was.
+lua_CFunction AccessorFor(lua_State* L, int table) {
+    lua_pushvalue(L, 2);
+    lua_CFunction accessor =
+        lua_rawget(L, lua_upvalueindex(table)) == LUA_TFUNCTION ? lua_tocfunction(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return accessor;
+}
+
 // obj.key: methods first (the common case), then property getters, called directly, then
 // run-time properties, then the class's fallback. Upvalues in that order.
 int IndexObject(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
     lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
-        lua_CFunction getter = lua_tocfunction(L, -1);
-        lua_pop(L, 1);
-        return getter(L);
-    }
-    lua_pop(L, 1);
+    if (lua_CFunction getter = AccessorFor(L, 2)) return getter(L);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(3)) == LUA_TFUNCTION) {
         lua_pushvalue(L, 1);
@@ -141,13 +142,7 @@ int IndexObject(lua_State* L) {
 
 // obj.key = value. Upvalues: setters, run-time setters, getters, the class, the fallback.
 int NewIndexObject(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
-        lua_CFunction setter = lua_tocfunction(L, -1);
-        lua_pop(L, 1);
-        return setter(L);
-    }
-    lua_pop(L, 1);
+    if (lua_CFunction setter = AccessorFor(L, 1)) return setter(L);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
         lua_pushvalue(L, 1);
@@ -175,25 +170,14 @@ int NewIndexObject(lua_State* L) {
 
 // Class.key: static properties, then the methods (Class.Method(obj, ...)).
 int IndexClass(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
-        lua_CFunction getter = lua_tocfunction(L, -1);
-        lua_pop(L, 1);
-        return getter(L);
-    }
-    lua_pop(L, 1);
+    if (lua_CFunction getter = AccessorFor(L, 1)) return getter(L);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(2));
     return 1;
 }
 
 int NewIndexClass(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
-        lua_CFunction setter = lua_tocfunction(L, -1);
-        lua_pop(L, 1);
-        return setter(L);
-    }
+    if (lua_CFunction setter = AccessorFor(L, 1)) return setter(L);
     const auto* desc = static_cast<const ClassDesc*>(lua_touserdata(L, lua_upvalueindex(2)));
     const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "?";
     return luaL_error(L, "%s has no static member '%s' to set", desc->fullName.c_str(), key);
@@ -525,8 +509,7 @@ ClassDesc& Registry::Add(TypeId type, const std::type_info& cpp, std::string_vie
     desc.cpp = &cpp;
     desc.ns = ns;
     desc.name = name;
-    desc.fullName =
-        "Shell." + (ns.empty() ? std::string() : std::string(ns) + ".") + std::string(name);
+    desc.fullName = FullName(ns, name);
     linked_ = false;
     return desc;
 }
@@ -711,8 +694,28 @@ std::string ParameterName(const Overload& overload, std::size_t index) {
 
 // The Lua-visible parameters of an overload: its signature without the object itself when the
 // function takes the object as its first parameter.
-std::size_t FirstShown(const Member&, const Overload& overload) {
+std::size_t FirstShown(const Overload& overload) {
     return 1u + overload.hidden;
+}
+
+// The Lua-visible parameters as "name: type" (bare names unless `typed`), joined by ", ".
+std::string ParameterList(const Registry& registry, const Overload& overload, bool typed) {
+    const auto& parts = overload.signature.parts;
+    const std::size_t first = FirstShown(overload);
+    std::string text;
+    for (std::size_t i = first; i < parts.size(); ++i) {
+        if (i > first) text += ", ";
+        text += ParameterName(overload, i - first);
+        if (typed) text += ": " + registry.TypeName(parts[i]);
+    }
+    return text;
+}
+
+// ": type" of the result, or nothing for a function without one.
+std::string ResultSuffix(const Registry& registry, const Overload& overload) {
+    const auto& parts = overload.signature.parts;
+    if (parts.empty() || parts[0].kind == LuaType::Kind::Nil) return {};
+    return ": " + registry.TypeName(parts[0]);
 }
 
 struct Shape {
@@ -760,9 +763,7 @@ void Registry::WriteReference(std::ostream& out) const {
         out << (desc.storage == Storage::Engine  ? "Engine object"
                 : desc.storage == Storage::Value ? "Value type (copied when it crosses)"
                                                  : "Object");
-        if (desc.base)
-            out << "; inherits every member of "
-                << static_cast<const ClassDesc*>(desc.base)->fullName;
+        if (desc.base) out << "; inherits every member of " << detail::DescOf(desc.base)->fullName;
         out << ".\n\n| Kind | Member |\n|---|---|\n";
         for (const Member& m : desc.members) {
             const std::string user = desc.fullName + "." + m.name;
@@ -786,16 +787,7 @@ void Registry::WriteReference(std::ostream& out) const {
                         call = desc.fullName + "." + m.name;
                         break;
                 }
-                call += "(";
-                const auto& parts = o.signature.parts;
-                const std::size_t first = FirstShown(m, o);
-                for (std::size_t i = first; i < parts.size(); ++i) {
-                    if (i > first) call += ", ";
-                    call += ParameterName(o, i - first) + ": " + TypeName(parts[i]);
-                }
-                call += ")";
-                if (!parts.empty() && parts[0].kind != LuaType::Kind::Nil)
-                    call += ": " + TypeName(parts[0]);
+                call += "(" + ParameterList(*this, o, true) + ")" + ResultSuffix(*this, o);
                 out << "| " << KindLabel(m.kind) << " | `" << call << "` |\n";
                 for (const LuaType& part : o.signature.parts)
                     CollectShapes(*this, part, user, shapes);
@@ -844,7 +836,7 @@ void Registry::WriteAnnotations(std::ostream& out) const {
 
     for (const ClassDesc& desc : classes_) {
         out << "\n---@class " << desc.fullName;
-        if (desc.base) out << " : " << static_cast<const ClassDesc*>(desc.base)->fullName;
+        if (desc.base) out << " : " << detail::DescOf(desc.base)->fullName;
         out << "\n";
         for (const Member& m : desc.members) {
             if (m.kind == MemberKind::Property || m.kind == MemberKind::StaticProperty)
@@ -867,12 +859,8 @@ void Registry::WriteAnnotations(std::ostream& out) const {
             }
             if (m.kind == MemberKind::Constructor) {
                 for (const Overload& o : m.overloads) {
-                    out << "---@overload fun(";
-                    for (std::size_t i = 1; i < o.signature.parts.size(); ++i) {
-                        if (i > 1) out << ", ";
-                        out << ParameterName(o, i - 1) << ": " << TypeName(o.signature.parts[i]);
-                    }
-                    out << "): " << desc.fullName << "\n";
+                    out << "---@overload fun(" << ParameterList(*this, o, true)
+                        << "): " << desc.fullName << "\n";
                 }
             }
         }
@@ -880,7 +868,7 @@ void Registry::WriteAnnotations(std::ostream& out) const {
         for (const Member& m : desc.members) {
             if (m.kind != MemberKind::Method && m.kind != MemberKind::Static) continue;
             const Overload& main = m.overloads.front();
-            const std::size_t first = FirstShown(m, main);
+            const std::size_t first = FirstShown(main);
             const auto& parts = main.signature.parts;
             out << "\n";
             for (std::size_t i = first; i < parts.size(); ++i)
@@ -890,28 +878,14 @@ void Registry::WriteAnnotations(std::ostream& out) const {
                 out << "---@return " << TypeName(parts[0]) << "\n";
             for (std::size_t k = 1; k < m.overloads.size(); ++k) {
                 const Overload& o = m.overloads[k];
-                const std::size_t from = FirstShown(m, o);
+                const std::string params = ParameterList(*this, o, true);
                 out << "---@overload fun(";
-                bool comma = false;
-                if (m.kind == MemberKind::Method) {
-                    out << "self: " << desc.fullName;
-                    comma = true;
-                }
-                for (std::size_t i = from; i < o.signature.parts.size(); ++i) {
-                    out << (comma ? ", " : "") << ParameterName(o, i - from) << ": "
-                        << TypeName(o.signature.parts[i]);
-                    comma = true;
-                }
-                out << ")";
-                if (!o.signature.parts.empty() && o.signature.parts[0].kind != LuaType::Kind::Nil)
-                    out << ": " << TypeName(o.signature.parts[0]);
-                out << "\n";
+                if (m.kind == MemberKind::Method)
+                    out << "self: " << desc.fullName << (params.empty() ? "" : ", ");
+                out << params << ")" << ResultSuffix(*this, o) << "\n";
             }
             out << "function " << desc.fullName << (m.kind == MemberKind::Method ? ":" : ".")
-                << m.name << "(";
-            for (std::size_t i = first; i < parts.size(); ++i)
-                out << (i > first ? ", " : "") << ParameterName(main, i - first);
-            out << ") end\n";
+                << m.name << "(" << ParameterList(*this, main, false) << ") end\n";
         }
     }
     for (const EnumDesc& desc : enums_) {

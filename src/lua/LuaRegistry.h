@@ -119,6 +119,11 @@ class ClassBuilder;
 
 namespace detail {
 
+// Every class link that conversions meet belongs to a registered class.
+inline const ClassDesc* DescOf(const ClassLink* link) {
+    return static_cast<const ClassDesc*>(link);
+}
+
 template <class F>
 struct FieldTraits;
 template <class M, class C>

@@ -184,6 +184,10 @@ void Table::Set(std::string_view key, const Value& value) const {
     lua_State* L = StateFor(*this);
     Push(L);
     value.Push(L);
+    SetPushed(L, key);
+}
+
+void Table::SetPushed(lua_State* L, std::string_view key) {
     Protected(L, 2, [key](lua_State* S) {
         lua_pushlstring(S, key.data(), key.size());
         lua_insert(S, 2);

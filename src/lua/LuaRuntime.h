@@ -97,6 +97,10 @@ public:
     // callback...). Defined in lua/LuaStack.h.
     template <class T>
     void Assign(std::string_view key, const T& value) const;
+
+private:
+    // With the table and then the value on the top of L: t[key] = value, protected; pops both.
+    static void SetPushed(lua_State* L, std::string_view key);
 };
 
 // A held function. Calls are protected (lua_pcall with a traceback handler): a Lua error

@@ -14,17 +14,6 @@ namespace detail {
 
 namespace {
 
-const ClassDesc* DescOf(const ClassLink* link) {
-    return static_cast<const ClassDesc*>(link);
-}
-
-bool IsA(const ClassLink* link, TypeId type) {
-    for (; link; link = link->base) {
-        if (link->type == type) return true;
-    }
-    return false;
-}
-
 std::string ExpectedName(lua_State* L, TypeId type) {
     if (const Registry* registry = Runtime::Of(L).registry()) {
         if (const ClassDesc* desc = registry->Find(type)) return desc->fullName;
@@ -38,15 +27,6 @@ void Copy(ErrorSlot& slot, std::string_view text) noexcept {
     slot.text[slot.size] = '\0';
 }
 
-// Lua's name for the type of the value at `index`, without building C++ strings (for code
-// that may raise a Lua error right after).
-const char* TypeNameC(lua_State* L, int index) {
-    const ClassLink* link = nullptr;
-    if (ToBox(L, index, &link)) return DescOf(link)->fullName.c_str();
-    if (lua_isnone(L, index)) return "no value";
-    return luaL_typename(L, index);
-}
-
 }  // namespace
 
 RefHolder::~RefHolder() {
@@ -58,6 +38,13 @@ RefHolder::~RefHolder() {
     // Off the main thread the state is not ours to touch: Tick() releases it.
     std::lock_guard lock(cell->mutex);
     if (cell->L) cell->pending.push_back(ref);
+}
+
+bool IsA(const ClassLink* link, TypeId type) noexcept {
+    for (; link; link = link->base) {
+        if (link->type == type) return true;
+    }
+    return false;
 }
 
 void* CastTo(const ClassLink* from, void* object, TypeId to) noexcept {
@@ -116,18 +103,10 @@ void PushMetatable(lua_State* L, TypeId type, const std::type_info& cpp) {
 }
 
 namespace {
-// Takes the metatable on the top and the box below it: sets it and leaves the box.
-void AttachMetatable(lua_State* L) {
-    lua_setmetatable(L, -2);
-}
-
 Box* NewBox(lua_State* L) {
-    auto* box = new (lua_newuserdatauv(L, sizeof(Box), 0)) Box();
-    return box;
+    return new (lua_newuserdatauv(L, sizeof(Box), 0)) Box();
 }
-}  // namespace
 
-namespace {
 const char kObjectCacheKey = 'w';
 
 // The weak table from engine object to its userdata, so that one object is one Lua value
@@ -180,8 +159,8 @@ void PushEngineObject(lua_State* L, engine::Object* object, void* asStatic, Type
     box->kind = BoxKind::Engine;
     box->pointer = pointer;
     box->object = object;
-    lua_rotate(L, -2, 1);
-    AttachMetatable(L);
+    lua_rotate(L, -2, 1);  // the box below its metatable
+    lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, cache, object);
     lua_remove(L, cache);
@@ -201,8 +180,15 @@ void PushSharedObject(lua_State* L, std::shared_ptr<void> holder, void* asStatic
     box->kind = BoxKind::Shared;
     box->pointer = pointer;
     box->holder = std::move(holder);
-    lua_rotate(L, -2, 1);
-    AttachMetatable(L);
+    lua_rotate(L, -2, 1);  // the box below its metatable
+    lua_setmetatable(L, -2);
+}
+
+const char* TypeNameC(lua_State* L, int index) noexcept {
+    const ClassLink* link = nullptr;
+    if (ToBox(L, index, &link)) return DescOf(link)->fullName.c_str();
+    if (lua_isnone(L, index)) return "no value";
+    return luaL_typename(L, index);
 }
 
 std::string TypeNameAt(lua_State* L, int index) {

@@ -146,6 +146,8 @@ struct Box {
 };
 
 void* CastTo(const ClassLink* from, void* object, TypeId to) noexcept;
+// Whether the class `link`, or one of its bases, is `type`.
+bool IsA(const ClassLink* link, TypeId type) noexcept;
 
 // The object at `index` as a `type`, or null when it is anything else (or destroyed, closed).
 // The fast path of every method call: no allocation, no string lookups.
@@ -197,6 +199,8 @@ void PushValueObject(lua_State* L, T value) {
 [[noreturn]] void ThrowClassError(lua_State* L, int index, TypeId expected);
 // The name scripts see for a value's type (a class name for our userdata).
 std::string TypeNameAt(lua_State* L, int index);
+// The same without building C++ strings, for code that may raise a Lua error right after.
+const char* TypeNameC(lua_State* L, int index) noexcept;
 
 // Where a Boundary keeps the error of a failed body until the C++ frame is gone. A plain
 // array: nothing here needs a destructor when lua_error jumps away.
@@ -936,12 +940,7 @@ void Table::Assign(std::string_view key, const T& value) const {
         lua_settop(L, top - 1);
         throw;
     }
-    Protected(L, 2, [key](lua_State* S) {
-        lua_pushlstring(S, key.data(), key.size());
-        lua_insert(S, 2);
-        lua_settable(S, 1);
-        lua_settop(S, 0);
-    });
+    SetPushed(L, key);
 }
 
 // The callable that a Lua function becomes when the shell takes it as a callback.

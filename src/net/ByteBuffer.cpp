@@ -1,18 +1,11 @@
 #include "net/ByteBuffer.h"
 
-#include <bit>
-#include <type_traits>
-
 #include "engine/Exceptions.h"
+#include "net/ByteOrder.h"
 
 namespace CustomDataStruct {
 
 namespace {
-
-template <class T>
-using UnsignedOf =
-    std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                       std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
@@ -107,33 +100,19 @@ const std::uint8_t* ByteBuffer::Take(std::size_t count) {
 
 template <class T>
 void ByteBuffer::WriteBigEndian(T value) {
-    auto bits = std::bit_cast<UnsignedOf<T>>(value);
     std::uint8_t bytes[sizeof(T)];
-    for (std::size_t i = sizeof(T); i-- > 0;) {
-        bytes[i] = static_cast<std::uint8_t>(bits & 0xFF);
-        bits = static_cast<UnsignedOf<T>>(bits >> 8);
-    }
+    byte_order::StoreBigEndian(value, bytes);
     Append(bytes, sizeof(T));
 }
 
 template <class T>
 T ByteBuffer::ReadBigEndian() {
-    const auto* bytes = Take(sizeof(T));
-    UnsignedOf<T> bits = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        bits = static_cast<UnsignedOf<T>>((bits << 8) | bytes[i]);
-    }
-    return std::bit_cast<T>(bits);
+    return byte_order::LoadBigEndian<T>(Take(sizeof(T)));
 }
 
 template <class T>
 T ByteBuffer::ReadLittleEndian() {
-    const auto* bytes = Take(sizeof(T));
-    UnsignedOf<T> bits = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;) {
-        bits = static_cast<UnsignedOf<T>>((bits << 8) | bytes[i]);
-    }
-    return std::bit_cast<T>(bits);
+    return byte_order::LoadLittleEndian<T>(Take(sizeof(T)));
 }
 
 void ByteBuffer::WriteByte(std::uint8_t value) {

@@ -71,9 +71,10 @@ std::shared_ptr<Socket> HjNetworkBase::ClientSocket() const {
     return mClientSocket;
 }
 
-void HjNetworkBase::SetClientSocket(std::shared_ptr<Socket> socket) {
+std::shared_ptr<Socket> HjNetworkBase::SetClientSocket(std::shared_ptr<Socket> socket) {
     std::lock_guard lock(mSocketLock);
     mClientSocket.swap(socket);
+    return socket;
 }
 
 bool HjNetworkBase::MarkClosed() {
@@ -132,12 +133,7 @@ void HjNetworkBase::StopAllThread() {
 }
 
 void HjNetworkBase::DoClose() {
-    std::shared_ptr<Socket> socket;
-    {
-        std::lock_guard lock(mSocketLock);
-        socket.swap(mClientSocket);
-    }
-    if (socket) socket->Release();
+    if (auto socket = SetClientSocket(nullptr)) socket->Release();
     StopAllThread();
 }
 

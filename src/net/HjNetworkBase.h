@@ -158,7 +158,8 @@ protected:
     void UpdateEvt();
     // Sets the state to CLOSED; true if it was CONNECTED (exactly one caller sees true).
     bool MarkClosed();
-    void SetClientSocket(std::shared_ptr<Socket> socket);
+    // Installs `socket` (null: none) and hands back the one it replaces.
+    std::shared_ptr<Socket> SetClientSocket(std::shared_ptr<Socket> socket);
     bool ReceiveQueueFull();
 
     std::deque<HjNetworkEvt> mNetworkEvtList;

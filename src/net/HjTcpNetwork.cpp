@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/Debug.h"
+#include "net/ByteOrder.h"
 #include "net/StreamBufferPool.h"
 
 namespace Networks {
@@ -18,16 +19,6 @@ namespace {
 constexpr int kConnectWaitMs = 300;
 constexpr auto kIdleWait = std::chrono::milliseconds(1);
 constexpr char kServerNotOpen[] = "服务器没有开启";
-
-std::int32_t ReadInt32(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>((std::uint32_t{bytes[0]} << 24) |
-                                     (std::uint32_t{bytes[1]} << 16) |
-                                     (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]});
-}
-
-std::int16_t ReadInt16(const std::uint8_t* bytes) {
-    return static_cast<std::int16_t>((std::uint16_t{bytes[0]} << 8) | std::uint16_t{bytes[1]});
-}
 
 }  // namespace
 
@@ -285,8 +276,9 @@ int HjTcpNetwork::QueueFrames(StreamBuffer& streamBuffer, int cur) {
     stagedBodies_.clear();
     int start = 0;
     do {
-        const std::int32_t len = ReadInt32(bytes + start);
-        const std::int16_t code = ReadInt16(bytes + start + 4);
+        const auto len = CustomDataStruct::byte_order::LoadBigEndian<std::int32_t>(bytes + start);
+        const auto code =
+            CustomDataStruct::byte_order::LoadBigEndian<std::int16_t>(bytes + start + 4);
         // 64-bit, so that no len can wrap the end around.
         const std::int64_t bodyLength = std::int64_t{len} - 2;
         const std::int64_t end = start + 6 + bodyLength;

@@ -1,11 +1,10 @@
 #include "net/MemoryStream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <type_traits>
 
 #include "engine/Exceptions.h"
+#include "net/ByteOrder.h"
 
 namespace CustomDataStruct {
 
@@ -81,16 +80,6 @@ void MemoryStream::Close() {
     closed_ = true;
 }
 
-namespace {
-
-template <class T>
-using UnsignedOf = std::conditional_t<
-    sizeof(T) == 1, std::uint8_t,
-    std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                       std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
-
-}  // namespace
-
 BinaryReader::BinaryReader(std::shared_ptr<MemoryStream> stream) : stream_(std::move(stream)) {
     if (!stream_) throw engine::ArgumentException("BinaryReader: the stream is missing");
 }
@@ -109,11 +98,7 @@ T BinaryReader::ReadLittleEndian() {
         stream.SetPosition(start);
         throw engine::IOException("Unable to read beyond the end of the stream.");
     }
-    UnsignedOf<T> value = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;) {
-        value = static_cast<UnsignedOf<T>>((value << 8) | bytes[i]);
-    }
-    return std::bit_cast<T>(value);
+    return byte_order::LoadLittleEndian<T>(bytes);
 }
 
 std::uint8_t BinaryReader::ReadByte() {
@@ -170,12 +155,8 @@ MemoryStream& BinaryWriter::Stream() {
 
 template <class T>
 void BinaryWriter::WriteLittleEndian(T value) {
-    auto bits = std::bit_cast<UnsignedOf<T>>(value);
     std::uint8_t bytes[sizeof(T)];
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>(bits & 0xFF);
-        bits = static_cast<UnsignedOf<T>>(bits >> 8);
-    }
+    byte_order::StoreLittleEndian(value, bytes);
     Stream().Write(bytes);
 }
 

@@ -26,6 +26,18 @@ void CheckRange(const char* what, std::size_t size, int offset, int length) {
     }
 }
 
+// Copies [srcOffset, srcOffset + length) of `src` to `dstOffset` of `dst`; either range
+// outside its array throws and copies nothing. The two may be the same array.
+void CopyRange(const ByteArray& src, int srcOffset, const ByteArray& dst, int dstOffset,
+               int length) {
+    CheckRange("source", src->size(), srcOffset, length);
+    CheckRange("destination", dst->size(), dstOffset, length);
+    if (length > 0) {
+        std::memmove(dst->data() + dstOffset, src->data() + srcOffset,
+                     static_cast<std::size_t>(length));
+    }
+}
+
 }  // namespace
 
 StreamBuffer::StreamBuffer(int bufferSize, bool canWrite, bool canRead)
@@ -90,23 +102,13 @@ std::shared_ptr<BinaryWriter> StreamBuffer::binaryWriter() {
 void StreamBuffer::CopyFrom(const ByteArray& src, int srcOffset, int dstOffest, int length) {
     ThrowIfDisposed();
     if (!src) throw engine::ArgumentException("StreamBuffer.CopyFrom: the source is missing");
-    CheckRange("source", src->size(), srcOffset, length);
-    CheckRange("destination", mBuffer->size(), dstOffest, length);
-    if (length > 0) {
-        std::memmove(mBuffer->data() + dstOffest, src->data() + srcOffset,
-                     static_cast<std::size_t>(length));
-    }
+    CopyRange(src, srcOffset, mBuffer, dstOffest, length);
 }
 
 void StreamBuffer::CopyTo(const ByteArray& dst, int srcOffset, int dstOffest, int length) {
     ThrowIfDisposed();
     if (!dst) throw engine::ArgumentException("StreamBuffer.CopyTo: the destination is missing");
-    CheckRange("source", mBuffer->size(), srcOffset, length);
-    CheckRange("destination", dst->size(), dstOffest, length);
-    if (length > 0) {
-        std::memmove(dst->data() + dstOffest, mBuffer->data() + srcOffset,
-                     static_cast<std::size_t>(length));
-    }
+    CopyRange(mBuffer, srcOffset, dst, dstOffest, length);
 }
 
 MemoryStream& StreamBuffer::Stream() const {

@@ -142,17 +142,11 @@ void AssetBundleMgr::Initialize() {
     m_AssetBundleManifest = manifest;
 }
 
-AssetBundleLoadAssetOperation* AssetBundleMgr::FindInProgress(std::string_view assetBundleName) {
-    for (const OperationPtr& op : m_InProgressOperations) {
-        auto* load = dynamic_cast<AssetBundleLoadAssetOperation*>(op.get());
-        if (load && load->AssetBundleName == assetBundleName) return load;
-    }
-    return nullptr;
-}
-
 engine::AssetBundle* AssetBundleMgr::OpenBundle(std::string_view assetBundleName) {
     // The engine refuses to open a bundle twice, so a read in flight is finished and shared.
-    if (AssetBundleLoadAssetOperation* inFlight = FindInProgress(assetBundleName)) {
+    // The in-progress list holds bundle reads only, and keeps the operation alive.
+    if (auto* inFlight = static_cast<AssetBundleLoadAssetOperation*>(
+            GetInProgressOperation(assetBundleName).get())) {
         return inFlight->FinishNow();
     }
     const std::string path = FilePath(assetBundleName);

@@ -243,7 +243,6 @@ public:
 private:
     static std::string FilePath(std::string_view assetBundleName);
     static bool RequireManifest();
-    static AssetBundleLoadAssetOperation* FindInProgress(std::string_view assetBundleName);
     static engine::AssetBundle* OpenBundle(std::string_view assetBundleName);
     [[noreturn]] static void ThrowNotLoaded(std::string_view assetBundleName);
 

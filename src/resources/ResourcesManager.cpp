@@ -25,11 +25,6 @@ bool IsAbsoluteUri(std::string_view path) {
     });
 }
 
-bool FailedAtOnce(const engine::WebRequest& request) {
-    return request.result() == engine::WebRequest::Result::ConnectionError ||
-           request.result() == engine::WebRequest::Result::ProtocolError;
-}
-
 }  // namespace
 
 // ---- ResCatch -----------------------------------------------------------------------------
@@ -290,7 +285,7 @@ std::optional<std::string> ResourcesManager::GetStreamingPathStr(std::string_vie
     const int seconds = std::max(HttpTool::Instance().timeOut, 1);
     auto request = engine::WebRequest::Get(std::string(path));
     (void)request->SendWebRequest();
-    if (FailedAtOnce(*request)) return std::nullopt;
+    if (request->failedToFetch()) return std::nullopt;
     if (!request->WaitForCompletion(seconds)) {
         engine::Debug::LogWarning("GetStreamingPathStr: " + std::string(path) +
                                   " gave no answer within " + std::to_string(seconds) + " seconds");

@@ -18,8 +18,7 @@ std::optional<LuaAsset::Bytes> LuaAsset::Require(std::string_view luapath) {
 std::optional<LuaAsset::Bytes> LuaAsset::Require(std::string_view luapath, std::string_view search,
                                                  std::size_t retry) {
     if (luapath.empty()) return std::nullopt;
-    if (luapath.size() >= 4 && luapath.substr(luapath.size() - 4) == ".lua")
-        luapath = luapath.substr(0, luapath.rfind(".lua"));
+    if (luapath.ends_with(".lua")) luapath.remove_suffix(4);
     std::string path(search);
     std::string module(luapath);
     std::replace(module.begin(), module.end(), '.', '/');

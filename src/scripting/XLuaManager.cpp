@@ -35,6 +35,14 @@ bool Simulating() {
     return AssetBundleMgr::SimulateAssetBundleInEditor;
 }
 
+// XORs the bytes with the key, repeated; an empty key leaves them as they are.
+template <class Bytes>
+void XorWithKey(Bytes& data, const std::string& key) {
+    if (key.empty()) return;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<typename Bytes::value_type>(data[i] ^ key[i % key.size()]);
+}
+
 }  // namespace
 
 void XLuaManager::Init() {
@@ -190,7 +198,6 @@ void XLuaManager::Reset() {
         network.reset();
     }
     DisposeLuaEnv();
-    luaEnv.reset();
 }
 
 void XLuaManager::DisposeLuaEnv() {
@@ -253,17 +260,11 @@ std::optional<std::string> XLuaManager::ReadBundledModule(const std::string& fil
 }
 
 void XLuaManager::Decrypt(std::vector<std::uint8_t>& data) {
-    const std::string& key = secretKey;
-    if (key.empty()) return;
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] ^= static_cast<std::uint8_t>(static_cast<unsigned char>(key[i % key.size()]));
+    XorWithKey(data, secretKey);
 }
 
 void XLuaManager::Decrypt(std::string& data) {
-    const std::string& key = secretKey;
-    if (key.empty()) return;
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>(data[i] ^ key[i % key.size()]);
+    XorWithKey(data, secretKey);
 }
 
 void XLuaManager::Update() {

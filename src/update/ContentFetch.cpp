@@ -26,23 +26,25 @@ bool CheckSafePath(const VersionFileInfo& row) {
     return false;
 }
 
-FetchOutcome StoreReceived(const engine::WebRequest& request, const VersionFileInfo& row,
+FetchOutcome StoreReceived(const engine::WebRequest& request, const VersionFileRef& row,
                            const std::string& address, bool logFailures, std::uint64_t& bytes) {
     if (request.result() != engine::WebRequest::Result::Success) {
-        if (logFailures) engine::Debug::LogError("下载文件" + row.path + " 失败 地址= " + address);
+        if (logFailures) engine::Debug::LogError("下载文件" + row->path + " 失败 地址= " + address);
         return FetchOutcome::Retry;
     }
     const std::string& body = request.downloadHandler()->text();
-    if (FileTool::GetMD5Hash(body) != row.md5) {
-        engine::Debug::LogError("..." + row.path + "的md5对不上啊");
+    if (FileTool::GetMD5Hash(body) != row->md5) {
+        engine::Debug::LogError("..." + row->path + "的md5对不上啊");
         return FetchOutcome::Retry;
     }
     try {
-        GloablVersionTool::SaveContentFile(row.path, body);
+        GloablVersionTool::SaveContentFile(row->path, body);
     } catch (const std::exception& e) {
-        engine::Debug::LogError("could not store " + row.path + ": " + e.what());
+        engine::Debug::LogError("could not store " + row->path + ": " + e.what());
         return FetchOutcome::GiveUp;
     }
+    UpdateManager& manager = UpdateManager::Instance();
+    if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
     bytes = body.size();
     return FetchOutcome::Stored;
 }

@@ -15,9 +15,6 @@ class WebRequest;
 
 namespace Brivok::detail {
 
-// Seconds a single content file may take before the attempt counts as failed.
-inline constexpr int kContentFileTimeout = 30;
-
 // The update server's address of the row's file: server in use + "/version/" + platform + "/"
 // + the row's version (the latest version when empty) + "/" + path.
 std::string RemoteFileUrl(const VersionFileInfo& row);
@@ -32,9 +29,11 @@ enum class FetchOutcome {
 
 // True when the row's path may be written (logs the refusal otherwise).
 bool CheckSafePath(const VersionFileInfo& row);
-// Judges a completed request for `row` and stores its body when it is the right one. Logs why
-// an attempt failed when `logFailures`; a digest mismatch and a refused save are always logged.
-FetchOutcome StoreReceived(const engine::WebRequest& request, const VersionFileInfo& row,
+// Judges a completed request for `row` and, when its body is the right one, stores it and
+// records the row in the update manager's local manifest (in memory; writing the manifest is
+// the caller's). Logs why an attempt failed when `logFailures`; a digest mismatch and a
+// refused save are always logged.
+FetchOutcome StoreReceived(const engine::WebRequest& request, const VersionFileRef& row,
                            const std::string& address, bool logFailures, std::uint64_t& bytes);
 
 }  // namespace Brivok::detail

@@ -1,5 +1,7 @@
 #include "update/Csv.h"
 
+#include "engine/Strings.h"
+
 namespace Brivok {
 
 std::string Csv::QuoteField(std::string_view field) {
@@ -29,7 +31,7 @@ std::string Csv::WriteRecord(const Record& record) {
 }
 
 std::string Csv::Write(const std::vector<Record>& records) {
-    std::string text(kByteOrderMark);
+    std::string text(engine::strings::kByteOrderMark);
     for (const Record& record : records) {
         text += WriteRecord(record);
         text += '\n';
@@ -74,9 +76,7 @@ Csv::Record Csv::ReadRecord(std::string_view line) {
 }
 
 std::vector<Csv::Record> Csv::Read(std::string_view text) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
+    text = engine::strings::WithoutByteOrderMark(text);
     std::vector<Record> records;
     std::size_t at = 0;
     while (at < text.size()) {

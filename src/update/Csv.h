@@ -32,8 +32,6 @@ public:
     static std::string QuoteField(std::string_view field);
     // The fields of one line (without its line end).
     static Record ReadRecord(std::string_view line);
-
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 };
 
 }  // namespace Brivok

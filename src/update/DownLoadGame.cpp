@@ -42,7 +42,7 @@ engine::FrameTask DownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     co_await request->SendWebRequest();
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*request, *row, address, false, bytes)) {
+    switch (detail::StoreReceived(*request, row, address, false, bytes)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();
@@ -54,8 +54,6 @@ engine::FrameTask DownLoadGameTask::GetAssetBundle(VersionFileRef row) {
         case detail::FetchOutcome::Stored:
             break;
     }
-    UpdateManager& manager = UpdateManager::Instance();
-    if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
     curDownLoadSize = bytes;
     if (onDownloadSize) onDownloadSize(curDownLoadSize);
     busy = false;

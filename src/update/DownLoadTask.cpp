@@ -94,12 +94,13 @@ engine::FrameTask DownLoadTaskManager::StartDownLoad(
     std::string remoteUrl, std::string fileName, DownLoadTask::ProgressCallback progress,
     DownLoadTask::ErrorCallback onUpdateError,
     std::function<void(const std::string&)> onDownSuccess) {
-    if (!GloablVersionTool::GetRemoreVersionFileInfo(fileName)) {
+    VersionFileRef row = GloablVersionTool::GetRemoreVersionFileInfo(fileName);
+    if (!row) {
         engine::Debug::LogError("no remote manifest lists " + fileName);
         if (onUpdateError) onUpdateError(static_cast<std::int32_t>(EUpdateError::NetError));
         co_return;
     }
-    DownLoadTask task(std::move(remoteUrl), fileName, std::move(progress),
+    DownLoadTask task(std::move(remoteUrl), std::move(row), std::move(progress),
                       std::move(onUpdateError));
     co_await task.Download();
     // A failed attempt has already reported its error; waiting on would never end.

@@ -17,10 +17,6 @@ HttpTool::IdTextCallback Take(std::map<int, HttpTool::IdTextCallback>& callbacks
     return callback;
 }
 
-bool IsAsciiAlnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 bool Succeeded(const engine::WebRequest& request) {
     return request.result() == engine::WebRequest::Result::Success;
 }
@@ -98,22 +94,7 @@ engine::FrameTask HttpTool::FormPostTask(std::string url, std::map<std::string, 
 
 std::optional<std::string> HttpTool::UrlEncode(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text->size());
-    for (const char c : *text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (IsAsciiAlnum(c) || std::string_view("-_.!*()").find(c) != std::string_view::npos) {
-            out.push_back(c);
-        } else if (c == ' ') {
-            out.push_back('+');
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        }
-    }
-    return out;
+    return engine::FormEscaped(*text, "-_.!*()");
 }
 
 }  // namespace Brivok

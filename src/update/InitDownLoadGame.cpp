@@ -42,7 +42,7 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     co_await request->SendWebRequest();
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*request, *row, address, true, bytes)) {
+    switch (detail::StoreReceived(*request, row, address, true, bytes)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();
@@ -54,7 +54,6 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
         case detail::FetchOutcome::Stored:
             break;
     }
-    if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
     curDownLoadSize = bytes;
     if (onDownloadSize) onDownloadSize(curDownLoadSize);
     if (onDownLoadResult) onDownLoadResult(row, EUpdateError::None);

@@ -41,8 +41,6 @@ public:
     engine::FrameTask GetAssetBundle(VersionFileRef row);
     engine::FrameTask RetryConnect();
 
-    std::int32_t GetCurRetryCount() const { return curRetryCount; }
-
 private:
     std::uint64_t curDownLoadSize = 0;
     SizeCallback onDownloadSize;

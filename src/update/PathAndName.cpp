@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/Exceptions.h"
+#include "engine/Strings.h"
 
 namespace Brivok {
 
@@ -17,8 +18,7 @@ PathAndName PathAndName::ForFile(std::string_view pathName) {
 }
 
 std::vector<PathAndName> PathAndName::ReadList(std::string_view json) {
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (json.substr(0, kBom.size()) == kBom) json.remove_prefix(kBom.size());
+    json = engine::strings::WithoutByteOrderMark(json);
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
                                                                                        json.size());

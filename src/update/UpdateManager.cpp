@@ -42,6 +42,11 @@ std::string UpdateManager::GetRemotePlatformPath(const std::string& url) const {
     return (url.empty() ? remoteUrl : url) + "/version/" + PathUtil::GetPlatformName().value_or("");
 }
 
+std::string UpdateManager::ManifestUrl() const {
+    return GetRemotePlatformPath(remoteUrl) + "/" + latestVersion + "/" +
+           std::string(GloablVersionTool::kVersionFileName);
+}
+
 std::int64_t UpdateManager::GetTimeRandom() {
     return GloablVersionTool::GetTimeRandom();
 }
@@ -175,11 +180,9 @@ void UpdateManager::RequestRemoteVersionInfo() {
     }
     if (!manifestRetryPending) curHttpRetryCount = 0;
     manifestRetryPending = false;
-    const std::string manifestUrl = GetRemotePlatformPath(remoteUrl) + "/" + latestVersion + "/" +
-                                    std::string(GloablVersionTool::kVersionFileName);
     // The cache-defeating query is "time = <seconds>"; its spaces go percent-encoded, since a
     // URL may not carry raw spaces (the transfer would be refused as malformed).
-    const std::string address = manifestUrl + "?time%20=%20" + std::to_string(GetTimeRandom());
+    const std::string address = ManifestUrl() + "?time%20=%20" + std::to_string(GetTimeRandom());
     Log("RemoteVersionURL = " + address);
     HttpTool::Instance().HttpGet(
         address,
@@ -192,26 +195,25 @@ void UpdateManager::OnRemoteVersionInfo(const std::string& text) {
         AcceptRemoteVersionInfo(text);
         return;
     }
-    const std::string signatureUrl = GetRemotePlatformPath(remoteUrl) + "/" + latestVersion + "/" +
-                                     std::string(GloablVersionTool::kVersionFileName) +
-                                     std::string(ManifestSignature::kSuffix) +
+    const std::string signatureUrl = ManifestUrl() + std::string(ManifestSignature::kSuffix) +
                                      "?time=" + std::to_string(GetTimeRandom());
     HttpTool::Instance().HttpGet(
         signatureUrl,
-        [this, text](int, const std::string& signature) {
-            if (!ManifestSignature::Verify(text, signature, manifestPublicKey)) {
-                engine::Debug::LogError("versions.csv of " + latestVersion +
-                                        " has no valid signature; it is refused");
-                OnRequestVersionInfoFail();
-                return;
-            }
-            AcceptRemoteVersionInfo(text);
-        },
-        [this](int, const std::string& error) {
-            engine::Debug::LogError("versions.csv.sig of " + latestVersion +
+        Guard(this,
+              [text](UpdateManager& m, const std::string& signature) {
+                  if (!ManifestSignature::Verify(text, signature, m.manifestPublicKey)) {
+                      engine::Debug::LogError("versions.csv of " + m.latestVersion +
+                                              " has no valid signature; it is refused");
+                      m.OnRequestVersionInfoFail();
+                      return;
+                  }
+                  m.AcceptRemoteVersionInfo(text);
+              }),
+        Guard(this, [](UpdateManager& m, const std::string& error) {
+            engine::Debug::LogError("versions.csv.sig of " + m.latestVersion +
                                     " not fetched: " + error);
-            OnRequestVersionInfoFail();
-        });
+            m.OnRequestVersionInfoFail();
+        }));
 }
 
 void UpdateManager::AcceptRemoteVersionInfo(const std::string& text) {

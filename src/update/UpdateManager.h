@@ -136,9 +136,6 @@ public:
     const std::string& GetRemoteUrl() const { return remoteUrl; }
     void SetRemoteUrl(std::string url) { remoteUrl = std::move(url); }
     void SetGameParam(std::optional<std::string> gameParam) { GameParam = std::move(gameParam); }
-    void SetConnectServer(std::optional<std::string> server) { connectServer = std::move(server); }
-    std::int32_t GetCheckValidRmoveUrlIndex() const { return checkValidRmoveUrlIndex; }
-    std::uint64_t GetNeedDownLoadSize() const { return needDownLoadSize; }
     // The batch downloader in use (made on first use when none was assigned).
     InitDownLoadGame& GetInitDownLoadGame();
     DownLoadGame* FindDownLoadGame(const std::string& gameName) const;
@@ -156,6 +153,8 @@ protected:
 private:
     bool UsesCandidates() const { return remoteUrls && !remoteUrls->empty(); }
     std::string CurrentCandidate() const;
+    // The address of latestVersion's versions.csv on the server in use, without a query.
+    std::string ManifestUrl() const;
     void Log(const std::string& line) const;
     void OnRemoteVersion(const std::string& text);
     void OnRequestVersionFail();

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "TestData.h"
 #include "common/FileTool.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
@@ -16,15 +16,8 @@ namespace Brivok {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::RandomBytes;
 using testing_support::TempDir;
-
-std::string RandomBytes(std::size_t size, unsigned variant) {
-    std::mt19937 random(variant);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
 
 std::string Md5sumOf(const fs::path& file) {
     const std::string command = "md5sum '" + file.string() + "'";

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/Debug.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
@@ -169,19 +169,8 @@ TEST(DebugTest, ConsoleSinkWritesTimestampLevelAndMessage) {
 }
 
 TEST(DebugTest, FileSinkAppendsLinesAndReportsAnUnopenableFile) {
-    struct TempFolder {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("brivok-debug-test-" + std::to_string(::getpid()));
-        TempFolder() {
-            std::filesystem::remove_all(path);
-            std::filesystem::create_directories(path);
-        }
-        ~TempFolder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } temp;
-    const auto& folder = temp.path;
+    const testing_support::TempDir temp;
+    const auto& folder = temp.path();
     const auto file = folder / "player.log";
     for (const char* message : {"first run", "second run"}) {
         auto sink = std::make_shared<FileSink>(file);
@@ -202,6 +191,31 @@ TEST(DebugTest, FileSinkAppendsLinesAndReportsAnUnopenableFile) {
     } catch (const IOException& e) {
         EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
     }
+}
+
+// A reader that takes the lines while a writer logs gets each line once, in order.
+TEST(DebugTest, TakingTheCapturedLinesWhileAThreadLogsLosesNone) {
+    constexpr int kLines = 5000;
+    auto sink = std::make_shared<CaptureSink>();
+    Debug::AddSink(sink);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < kLines; ++i)
+            Debug::Log(std::to_string(i));
+        done = true;
+    });
+    std::vector<LogEntry> taken;
+    for (bool last = false; !last;) {
+        last = done.load();
+        for (LogEntry& entry : sink->Take())
+            taken.push_back(std::move(entry));
+    }
+    writer.join();
+    Debug::RemoveSink(sink);
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_EQ(taken[static_cast<std::size_t>(i)].message, std::to_string(i));
+    EXPECT_TRUE(sink->Entries().empty());
 }
 
 // Writers on several threads while another thread keeps installing and removing sinks: the

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
 
@@ -22,30 +22,18 @@ namespace fs = std::filesystem;
 
 class FileSystemTest : public testing::Test {
 protected:
-    FileSystemTest() {
-        static std::atomic<int> counter{0};
-        folder_ = fs::temp_directory_path() / ("brivok-files-test-" + std::to_string(::getpid()) +
-                                               "-" + std::to_string(counter++));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    ~FileSystemTest() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    fs::path operator/(const std::string& name) const { return folder_ / name; }
+    fs::path operator/(const std::string& name) const { return temp_ / name; }
 
     std::vector<std::string> Listing() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
+        for (const auto& entry : fs::directory_iterator(temp_.path())) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    fs::path folder_;
+    testing_support::TempDir temp_;
 };
 
 void ExpectIOErrorNaming(const std::function<void()>& action, const fs::path& path) {
@@ -136,7 +124,7 @@ TEST_F(FileSystemTest, ConcurrentAtomicWritesLeaveOneCompleteVersion) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"shared.txt"});
 }
 
-TEST_F(FileSystemTest, ReadFileAndTryReadFile) {
+TEST_F(FileSystemTest, ReadFileTryReadFileAndReadFileIfExists) {
     const auto file = *this / "data";
     const std::string bytes("a\0b\nc\xff", 6);
     WriteFileAtomic(file, bytes);
@@ -148,6 +136,12 @@ TEST_F(FileSystemTest, ReadFileAndTryReadFile) {
         ExpectIOErrorNaming([&] { ReadFile(bad); }, bad);
         EXPECT_EQ(TryReadFile(bad), std::nullopt) << bad;
     }
+
+    // Only absence is an answer; a folder in the way of the read is an error.
+    EXPECT_EQ(ReadFileIfExists(file), bytes);
+    EXPECT_EQ(ReadFileIfExists(*this / "missing"), std::nullopt);
+    EXPECT_EQ(ReadFileIfExists(file / "below"), std::nullopt);
+    ExpectIOErrorNaming([&] { ReadFileIfExists(*this / "folder"); }, *this / "folder");
 }
 
 TEST(ResolveInsideTest, KeepsNamesInsideTheBase) {

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/Debug.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
@@ -28,21 +28,9 @@ namespace fs = std::filesystem;
 
 class PlayerPrefsStoreTest : public testing::Test {
 protected:
-    PlayerPrefsStoreTest() {
-        static std::atomic<int> counter{0};
-        folder_ = fs::temp_directory_path() / ("brivok-prefs-test-" + std::to_string(::getpid()) +
-                                               "-" + std::to_string(counter++));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        file_ = folder_ / "prefs.json";
-    }
-    ~PlayerPrefsStoreTest() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    fs::path folder_;
-    fs::path file_;
+    testing_support::TempDir temp_;
+    const fs::path& folder_ = temp_.path();
+    const fs::path file_ = folder_ / "prefs.json";
 };
 
 std::uint32_t Bits(float value) {

@@ -11,20 +11,23 @@
 
 namespace {
 
+// The expression's value as tostring() gives it, or "error: <message>".
+std::string Evaluate(lua::Runtime& runtime, const std::string& expression) {
+    try {
+        auto v = runtime.DoString("return tostring(" + expression + ")").at(0);
+        v.Push(runtime.state());
+        std::string text = lua_tostring(runtime.state(), -1);
+        lua_pop(runtime.state(), 1);
+        return text;
+    } catch (const lua::LuaException& e) {
+        return "error: " + e.message();
+    }
+}
+
 class EngineBindingsTest : public testing_support::EngineTest {
 protected:
     EngineBindingsTest() { runtime_.InstallRegistered(); }
-    std::string Eval(const std::string& expression) {
-        try {
-            auto v = runtime_.DoString("return tostring(" + expression + ")").at(0);
-            v.Push(runtime_.state());
-            std::string text = lua_tostring(runtime_.state(), -1);
-            lua_pop(runtime_.state(), 1);
-            return text;
-        } catch (const lua::LuaException& e) {
-            return "error: " + e.message();
-        }
-    }
+    std::string Eval(const std::string& expression) { return Evaluate(runtime_, expression); }
     lua::Runtime runtime_;
 };
 
@@ -142,17 +145,7 @@ protected:
         lua::Stack<Authored*>::Push(runtime_.state(), component_);
         lua_setglobal(runtime_.state(), "c");
     }
-    std::string Eval(const std::string& expression) {
-        try {
-            auto v = runtime_.DoString("return tostring(" + expression + ")").at(0);
-            v.Push(runtime_.state());
-            std::string text = lua_tostring(runtime_.state(), -1);
-            lua_pop(runtime_.state(), 1);
-            return text;
-        } catch (const lua::LuaException& e) {
-            return "error: " + e.message();
-        }
-    }
+    std::string Eval(const std::string& expression) { return Evaluate(runtime_, expression); }
     lua::Runtime runtime_;
     Authored* component_ = nullptr;
 };

@@ -47,12 +47,7 @@ public:
         };
     }
 
-    bool Has(int result) const {
-        for (const auto& event : events) {
-            if (event.result == result) return true;
-        }
-        return false;
-    }
+    bool Has(int result) const { return Find(result) != nullptr; }
     const Event* Find(int result) const {
         for (const auto& event : events) {
             if (event.result == result) return &event;

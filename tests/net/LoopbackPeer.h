@@ -36,19 +36,6 @@ using namespace std::chrono_literals;
 // Far longer than anything here takes on a loaded machine under a sanitizer.
 constexpr auto kBound = 20s;
 
-// len (big-endian, counting code and body) | code | body.
-inline Bytes Frame(std::int16_t code, const Bytes& body) {
-    const auto len = static_cast<std::uint32_t>(body.size() + 2);
-    Bytes frame = {static_cast<std::uint8_t>(len >> 24),
-                   static_cast<std::uint8_t>(len >> 16),
-                   static_cast<std::uint8_t>(len >> 8),
-                   static_cast<std::uint8_t>(len),
-                   static_cast<std::uint8_t>(static_cast<std::uint16_t>(code) >> 8),
-                   static_cast<std::uint8_t>(code)};
-    frame.insert(frame.end(), body.begin(), body.end());
-    return frame;
-}
-
 // A frame header with any len, true or not.
 inline Bytes Header(std::int32_t len, std::int16_t code) {
     const auto bits = static_cast<std::uint32_t>(len);
@@ -60,6 +47,13 @@ inline Bytes Header(std::int32_t len, std::int16_t code) {
             static_cast<std::uint8_t>(code)};
 }
 
+// len (big-endian, counting code and body) | code | body.
+inline Bytes Frame(std::int16_t code, const Bytes& body) {
+    Bytes frame = Header(static_cast<std::int32_t>(body.size() + 2), code);
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const auto& part : parts)
@@ -67,19 +61,8 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-// Runs `client`'s per-frame step until `done` holds; false if the bound passed first.
-inline bool PumpUntil(Networks::HjNetworkBase& client, const std::function<bool()>& done,
-                      std::chrono::milliseconds bound = kBound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-        client.UpdateNetwork();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-}
-
-// Waits for `done` without stepping anything (for state that worker threads change).
+// Waits for `done` without stepping anything (for state that worker threads change); false if
+// the bound passed first.
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kBound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {
@@ -87,6 +70,17 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
         std::this_thread::yield();
     }
     return true;
+}
+
+// Runs `client`'s per-frame step until `done` holds after it; false if the bound passed first.
+inline bool PumpUntil(Networks::HjNetworkBase& client, const std::function<bool()>& done,
+                      std::chrono::milliseconds bound = kBound) {
+    return WaitUntil(
+        [&] {
+            client.UpdateNetwork();
+            return done();
+        },
+        bound);
 }
 
 inline std::string LoopbackLiteral(int family) {

@@ -25,6 +25,12 @@
 
 namespace asset_files {
 
+// stb's write callback: appends the encoded bytes to the std::string behind `context`.
+inline void AppendTo(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
 // A width × height RGBA image whose pixel (x, y) (y = 0 at the top) is (x, y, 7, 255).
 inline std::string Png(int width, int height) {
     std::vector<unsigned char> pixels;
@@ -35,12 +41,7 @@ inline std::string Png(int width, int height) {
         }
     }
     std::string png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                       static_cast<std::size_t>(size));
-        },
-        &png, width, height, 4, pixels.data(), width * 4);
+    stbi_write_png_to_func(&AppendTo, &png, width, height, 4, pixels.data(), width * 4);
     return png;
 }
 
@@ -48,12 +49,7 @@ inline std::string Png(int width, int height) {
 inline std::string Jpeg(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 3), 128);
     std::string jpeg;
-    stbi_write_jpg_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                       static_cast<std::size_t>(size));
-        },
-        &jpeg, width, height, 3, pixels.data(), 90);
+    stbi_write_jpg_to_func(&AppendTo, &jpeg, width, height, 3, pixels.data(), 90);
     return jpeg;
 }
 

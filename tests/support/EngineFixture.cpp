@@ -37,10 +37,6 @@ engine::EngineSettings SettingsUnder(const std::filesystem::path& root) {
 
 EngineTest::EngineTest() : engine_(std::make_unique<engine::Engine>(SettingsUnder(dir_.path()))) {}
 
-EngineTest::~EngineTest() {
-    engine_.reset();
-}
-
 void EngineTest::Restart() {
     engine_.reset();
     engine_ = std::make_unique<engine::Engine>(SettingsUnder(dir_.path()));

@@ -34,7 +34,6 @@ engine::EngineSettings SettingsUnder(const std::filesystem::path& root);
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest();
-    ~EngineTest() override;
     // Shuts the engine down before the test's own members go, since components may still
     // point at them in their last callbacks.
     void TearDown() override { engine_.reset(); }

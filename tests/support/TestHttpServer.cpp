@@ -16,7 +16,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -24,6 +23,7 @@
 #include <thread>
 
 #include "engine/FileSystem.h"
+#include "engine/Strings.h"
 
 // The server library comes prebuilt, without ThreadSanitizer's instrumentation: the atomics
 // with which its threads hand work to each other are invisible to the sanitizer, which then
@@ -41,27 +41,27 @@ namespace http_detail {
 
 enum class RuleKind {
     Respond,
-    Serve,
     Stall,
     Trickle,
-    Truncate,
-    WrongContentLength,
+    // The body under a Content-Length of `declaredLength`, whether longer or shorter.
+    SendDeclared,
     ResetAfterHeaders,
     Redirect,
     WrongBytes,
 };
 
+// Every member has an initializer, so that the setters can name only the fields they set.
 struct Rule {
     RuleKind kind = RuleKind::Respond;
     int times = TestHttpServer::kAlways;
     int status = 200;
-    std::string body;
+    std::string body{};
     std::string contentType = "text/plain";
-    std::string location;
+    std::string location{};
     std::size_t chunkSize = 1;
     std::chrono::milliseconds interval{0};
-    std::size_t sentBytes = 0;
     std::size_t declaredLength = 0;
+    bool closeAfter = false;  // "Connection: close" with the answer
 };
 
 }  // namespace http_detail
@@ -151,13 +151,7 @@ public:
 
 std::string TestHttpServer::Request::Header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
-            return value;
-        }
+        if (engine::strings::EqualsIgnoreCase(key, name)) return value;
     }
     return {};
 }
@@ -270,10 +264,6 @@ void TestHttpServer::State::Apply(const Rule& rule, const httplib::Request& requ
             response.status = rule.status;
             response.set_content(rule.body, rule.contentType);
             return;
-        case RuleKind::Serve:
-            response.status = 200;
-            response.set_content(rule.body, rule.contentType);
-            return;
         case RuleKind::Stall: {
             std::unique_lock lock(mutex);
             const std::uint64_t generation = stallGeneration;
@@ -305,22 +295,10 @@ void TestHttpServer::State::Apply(const Rule& rule, const httplib::Request& requ
                 });
             return;
         }
-        case RuleKind::Truncate: {
-            auto body = std::make_shared<std::string>(rule.body.substr(0, rule.sentBytes));
-            response.status = 200;
-            response.set_content_provider(
-                rule.body.size(), "application/octet-stream",
-                [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    if (offset >= body->size()) return false;
-                    sink.write(body->data() + offset, body->size() - offset);
-                    return true;
-                });
-            return;
-        }
-        case RuleKind::WrongContentLength: {
+        case RuleKind::SendDeclared: {
             auto body = std::make_shared<std::string>(rule.body);
             response.status = 200;
-            response.set_header("Connection", "close");
+            if (rule.closeAfter) response.set_header("Connection", "close");
             response.set_content_provider(
                 rule.declaredLength, "application/octet-stream",
                 [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
@@ -432,28 +410,17 @@ std::string TestHttpServer::Url(std::string_view path) const {
 // ---- rules --------------------------------------------------------------------------------
 
 void TestHttpServer::Respond(std::string path, int status, std::string body, int times) {
-    Rule rule;
-    rule.kind = RuleKind::Respond;
-    rule.status = status;
-    rule.body = std::move(body);
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    state_->SetRule(std::move(path), {.times = times, .status = status, .body = std::move(body)});
 }
 
 void TestHttpServer::Serve(std::string path, std::string body, std::string contentType, int times) {
-    Rule rule;
-    rule.kind = RuleKind::Serve;
-    rule.body = std::move(body);
-    rule.contentType = std::move(contentType);
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    state_->SetRule(
+        std::move(path),
+        {.times = times, .body = std::move(body), .contentType = std::move(contentType)});
 }
 
 void TestHttpServer::Stall(std::string path, int times) {
-    Rule rule;
-    rule.kind = RuleKind::Stall;
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    state_->SetRule(std::move(path), {.kind = RuleKind::Stall, .times = times});
 }
 
 void TestHttpServer::ReleaseStalls() {
@@ -466,56 +433,45 @@ void TestHttpServer::ReleaseStalls() {
 
 void TestHttpServer::Trickle(std::string path, std::size_t chunkSize,
                              std::chrono::milliseconds interval, std::string body, int times) {
-    Rule rule;
-    rule.kind = RuleKind::Trickle;
-    rule.chunkSize = chunkSize;
-    rule.interval = interval;
-    rule.body = std::move(body);
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    state_->SetRule(std::move(path), {.kind = RuleKind::Trickle,
+                                      .times = times,
+                                      .body = std::move(body),
+                                      .chunkSize = chunkSize,
+                                      .interval = interval});
 }
 
 void TestHttpServer::Truncate(std::string path, std::string body, std::size_t sentBytes,
                               int times) {
-    Rule rule;
-    rule.kind = RuleKind::Truncate;
-    rule.body = std::move(body);
-    rule.sentBytes = sentBytes;
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    const std::size_t declaredLength = body.size();
+    body.resize(std::min(sentBytes, declaredLength));
+    state_->SetRule(std::move(path), {.kind = RuleKind::SendDeclared,
+                                      .times = times,
+                                      .body = std::move(body),
+                                      .declaredLength = declaredLength});
 }
 
 void TestHttpServer::WrongContentLength(std::string path, std::string body,
                                         std::size_t declaredLength, int times) {
-    Rule rule;
-    rule.kind = RuleKind::WrongContentLength;
-    rule.body = std::move(body);
-    rule.declaredLength = declaredLength;
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    state_->SetRule(std::move(path), {.kind = RuleKind::SendDeclared,
+                                      .times = times,
+                                      .body = std::move(body),
+                                      .declaredLength = declaredLength,
+                                      .closeAfter = true});
 }
 
 void TestHttpServer::ResetAfterHeaders(std::string path, int times) {
-    Rule rule;
-    rule.kind = RuleKind::ResetAfterHeaders;
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    state_->SetRule(std::move(path), {.kind = RuleKind::ResetAfterHeaders, .times = times});
 }
 
 void TestHttpServer::Redirect(std::string path, std::string location, int status, int times) {
-    Rule rule;
-    rule.kind = RuleKind::Redirect;
-    rule.location = std::move(location);
-    rule.status = status;
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    state_->SetRule(std::move(path), {.kind = RuleKind::Redirect,
+                                      .times = times,
+                                      .status = status,
+                                      .location = std::move(location)});
 }
 
 void TestHttpServer::ServeWrongBytes(std::string path, int times) {
-    Rule rule;
-    rule.kind = RuleKind::WrongBytes;
-    rule.times = times;
-    state_->SetRule(std::move(path), std::move(rule));
+    state_->SetRule(std::move(path), {.kind = RuleKind::WrongBytes, .times = times});
 }
 
 void TestHttpServer::ClearRule(const std::string& path) {

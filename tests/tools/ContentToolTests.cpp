@@ -1,11 +1,8 @@
 // The content tool end to end: a small content tree is built into a data folder and a server
 // layout, and everything it wrote is read back through the engine and the manifest readers.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +13,8 @@
 #include "AssetTestFiles.h"
 #include "EngineFixture.h"
 #include "StepUntil.h"
+#include "TestData.h"
+#include "common/FileTool.h"
 #include "content/ContentBuilder.h"
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleManifest.h"
@@ -101,7 +100,7 @@ TEST_F(ContentToolTest, EveryBundleItWritesOpensAndTheManifestsReadBack) {
         const auto& row = records[i];
         ASSERT_EQ(row.size(), 4u);
         const std::string bytes = engine::files::ReadFile(data() / row[0]);
-        EXPECT_EQ(row[1], brivok::content::Md5Hex(bytes)) << row[0];
+        EXPECT_EQ(row[1], Brivok::FileTool::GetMD5Hash(bytes)) << row[0];
         EXPECT_EQ(row[2], std::to_string(bytes.size())) << row[0];
         EXPECT_EQ(row[3], "2.0.1");
         paths.push_back(row[0]);
@@ -262,14 +261,11 @@ TEST_F(ContentToolTest, BadContentFailsNamingTheFile) {
 }
 
 std::string RunTool(const std::string& arguments, int& status) {
-    const std::string output =
-        (fs::temp_directory_path() / ("brivok-content-" + std::to_string(::getpid()) + ".out"))
-            .string();
+    const testing_support::TempDir folder;
+    const std::string output = (folder / "tool.out").string();
     status = std::system(
         (std::string(BRIVOK_CONTENT_TOOL) + " " + arguments + " > " + output + " 2>&1").c_str());
-    std::string text = engine::files::TryReadFile(output).value_or("");
-    fs::remove(output);
-    return text;
+    return engine::files::TryReadFile(output).value_or("");
 }
 
 TEST_F(ContentToolTest, TheProgramBuildsTheSampleContentForThePlayer) {
@@ -322,19 +318,6 @@ TEST_F(ContentToolTest, TheProgramBuildsTheSampleContentForThePlayer) {
     EXPECT_NE(failed.find("brivok-content: the content source"), std::string::npos) << failed;
 }
 
-// A port nobody listens on at the moment.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST_F(ContentToolTest, ThePacedServerSendsWholeFilesAndNothingOutsideItsFolder) {
     std::string body(300 * 1024, '\0');
     for (std::size_t i = 0; i < body.size(); ++i)
@@ -349,7 +332,7 @@ TEST_F(ContentToolTest, ThePacedServerSendsWholeFilesAndNothingOutsideItsFolder)
               std::string::npos);
     EXPECT_NE(status, 0);
 
-    const int port = FreePort();
+    const int port = testing_support::UnusedLoopbackPort();
     const fs::path output = dir() / "serve.out";
     const pid_t server = ::fork();
     ASSERT_GE(server, 0);

@@ -1,21 +1,17 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "AssetTestFiles.h"
 #include "EngineFixture.h"
 #include "StepUntil.h"
+#include "TestData.h"
 #include "TestHttpServer.h"
 #include "engine/AssetBundle.h"
-#include "engine/BundleArchive.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
@@ -28,33 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 using engine::WebRequest;
 using Result = engine::WebRequest::Result;
+using testing_support::RandomBytes;
 using testing_support::StepUntil;
 using testing_support::TestHttpServer;
+using testing_support::UnusedLoopbackPort;
 
 fs::path MadeFolder(const fs::path& path) {
     fs::create_directories(path);
     return path;
-}
-
-std::string RandomBytes(std::size_t size, unsigned variant) {
-    std::mt19937 random(variant);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
-
-// A loopback port with nothing listening on it.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 class WebRequestTest : public testing_support::EngineTest {
@@ -137,7 +114,7 @@ TEST_F(WebRequestTest, EveryWayOfFailingEndsInItsResultAndErrorText) {
          "HTTP/1.1 500 Internal Server Error"},
         {"unknown host", "http://nonexistent.invalid/x", Result::ConnectionError,
          "Cannot resolve destination host"},
-        {"nobody listening", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x",
+        {"nobody listening", "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/x",
          Result::ConnectionError, "Cannot connect to destination host"},
         {"stalled past the timeout", server_.Url("/stall"), Result::ConnectionError,
          "Request timeout", 1},
@@ -180,6 +157,7 @@ TEST_F(WebRequestTest, EveryWayOfFailingEndsInItsResultAndErrorText) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(requests[i]->result(), cases[i].result);
         EXPECT_EQ(requests[i]->error(), cases[i].error);
+        EXPECT_EQ(requests[i]->failedToFetch(), cases[i].result != Result::DataProcessingError);
     }
     EXPECT_EQ(requests[0]->responseCode(), 404);
     EXPECT_EQ(requests[1]->responseCode(), 500);
@@ -512,16 +490,8 @@ TEST_F(WebRequestTest, TextureRequestsDecodeTheImageOrRefuseIt) {
 }
 
 TEST_F(WebRequestTest, BundleRequestsOpenTheBundleOrRefuseIt) {
-    engine::BundleIndex index;
-    index.name = "greetings";
-    engine::BundleAssetInfo hello;
-    hello.name = "assets/text/hello.txt";
-    hello.kind = engine::AssetKind::Text;
-    hello.entry = "hello.txt";
-    index.assets.push_back(hello);
-    engine::BundleWriter writer;
-    writer.AddEntry("hello.txt", "hello");
-    writer.WriteFile(index, www_ / "greetings");
+    asset_files::WriteBundle(www_ / "greetings", "greetings",
+                             {{"assets/text/hello.txt", engine::AssetKind::Text, "hello"}});
     Write("junk", "not a bundle");
 
     auto good = Fetch(WebRequest::GetAssetBundle(server_.Url("/greetings")));

@@ -1,21 +1,21 @@
 #include "content/ContentBuilder.h"
 
-#include <openssl/evp.h>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "common/FileTool.h"
 #include "engine/AssetBundleManifest.h"
 #include "engine/BundleArchive.h"
 #include "engine/Exceptions.h"
 #include "engine/FileSystem.h"
+#include "engine/Strings.h"
 #include "engine/Texture2D.h"
 #include "update/Csv.h"
 #include "update/ManifestSignature.h"
@@ -27,22 +27,13 @@ namespace fs = std::filesystem;
 using engine::AssetKind;
 using engine::BundleAssetInfo;
 using engine::BundleIndex;
+using engine::strings::EqualsIgnoreCase;
+using engine::strings::ToLower;
 
 namespace {
 
 constexpr const char* kManifestBundle = "manifest";
 constexpr const char* kManifestAsset = "assetbundlemanifest";
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return Lower(a) == Lower(b);
-}
 
 std::string ReadText(const fs::path& path) {
     try {
@@ -183,7 +174,7 @@ std::vector<std::string> Expand(const fs::path& root, const std::vector<std::str
 std::optional<AssetKind> KindOf(std::string_view file, bool& isAtlas) {
     isAtlas = false;
     const auto dot = file.rfind('.');
-    const std::string ext = dot == std::string_view::npos ? "" : Lower(file.substr(dot));
+    const std::string ext = dot == std::string_view::npos ? "" : ToLower(file.substr(dot));
     static const std::map<std::string, AssetKind> kinds = {
         {".txt", AssetKind::Text},      {".bytes", AssetKind::Text},
         {".json", AssetKind::Text},     {".csv", AssetKind::Text},
@@ -385,12 +376,13 @@ std::vector<PlannedBundle> PlanScripts(const fs::path& root, const std::string& 
     if (!fs::is_directory(scripts))
         throw ContentError("the scripts folder '" + folder + "' does not exist");
     for (const std::string& file : Expand(scripts, {"."}, "scripts")) {
-        if (Lower(fs::path(file).extension().string()) != ".lua") {
+        if (ToLower(fs::path(file).extension().string()) != ".lua") {
             throw ContentError((scripts / file).string() +
                                ": the scripts folder holds Lua modules only");
         }
         const auto slash = file.find('/');
-        const std::string module = Lower(slash == std::string::npos ? file : file.substr(0, slash));
+        const std::string module =
+            ToLower(slash == std::string::npos ? file : file.substr(0, slash));
         PlannedBundle& bundle = bundles[module];
         bundle.index.name = "luabytes/" + module;
         if (!engine::IsValidBundleName(bundle.index.name)) {
@@ -412,9 +404,17 @@ std::vector<PlannedBundle> PlanScripts(const fs::path& root, const std::string& 
 
 // ---- output -------------------------------------------------------------------------------
 
-BuiltFile Record(const fs::path& output, const std::string& relative) {
-    const std::string bytes = ReadText(output / relative);
-    return {relative, Md5Hex(bytes), bytes.size()};
+BuiltFile FileEntry(const std::string& relative, std::string_view bytes) {
+    try {
+        return {relative, Brivok::FileTool::GetMD5Hash(bytes), bytes.size()};
+    } catch (const engine::Exception& e) {
+        throw ContentError(e.what());
+    }
+}
+
+// A file the build wrote without holding its bytes (a bundle archive), read back.
+BuiltFile ReadBackEntry(const fs::path& output, const std::string& relative) {
+    return FileEntry(relative, ReadText(output / relative));
 }
 
 void Write(const fs::path& path, std::string_view bytes) {
@@ -426,17 +426,22 @@ void Write(const fs::path& path, std::string_view bytes) {
     }
 }
 
+void WriteArchive(const engine::BundleWriter& writer, const BundleIndex& index,
+                  const fs::path& output) {
+    const fs::path path = output / index.name;
+    try {
+        engine::files::EnsureDirectory(path.parent_path());
+        writer.WriteFile(index, path);
+    } catch (const engine::Exception& e) {
+        throw ContentError(e.what());
+    }
+}
+
 void WriteBundle(const PlannedBundle& bundle, const fs::path& output) {
     engine::BundleWriter writer;
     for (const auto& [entry, file] : bundle.entries)
         writer.AddEntry(entry, ReadText(file));
-    const fs::path path = output / bundle.index.name;
-    try {
-        engine::files::EnsureDirectory(path.parent_path());
-        writer.WriteFile(bundle.index, path);
-    } catch (const engine::Exception& e) {
-        throw ContentError(e.what());
-    }
+    WriteArchive(writer, bundle.index, output);
 }
 
 std::string VersionsCsv(const BuildResult& build) {
@@ -447,21 +452,6 @@ std::string VersionsCsv(const BuildResult& build) {
 }
 
 }  // namespace
-
-std::string Md5Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-        throw ContentError("MD5 is not available");
-    }
-    static const char* const kHex = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
-}
 
 BuildResult BuildContent(const BuildOptions& options) {
     const fs::path root = options.source;
@@ -517,27 +507,21 @@ BuildResult BuildContent(const BuildOptions& options) {
     std::vector<engine::AssetBundleManifest::Entry> manifest;
     for (const PlannedBundle& bundle : bundles) {
         WriteBundle(bundle, output);
-        build.files.push_back(Record(output, bundle.index.name));
+        build.files.push_back(ReadBackEntry(output, bundle.index.name));
         manifest.push_back({bundle.index.name, bundle.index.dependencies});
     }
-    PlannedBundle manifestBundle;
-    manifestBundle.index.name = kManifestBundle;
-    manifestBundle.index.assets.push_back(
+    BundleIndex manifestIndex;
+    manifestIndex.name = kManifestBundle;
+    manifestIndex.assets.push_back(
         {kManifestAsset, AssetKind::Manifest, kManifestAsset, {}, {}, {}, {}, 100});
-    {
-        engine::BundleWriter writer;
-        writer.AddEntry(kManifestAsset, engine::AssetBundleManifest::Write(manifest));
-        try {
-            engine::files::EnsureDirectory(output);
-            writer.WriteFile(manifestBundle.index, output / kManifestBundle);
-        } catch (const engine::Exception& e) {
-            throw ContentError(e.what());
-        }
-        build.files.push_back(Record(output, kManifestBundle));
-    }
+    engine::BundleWriter manifestWriter;
+    manifestWriter.AddEntry(kManifestAsset, engine::AssetBundleManifest::Write(manifest));
+    WriteArchive(manifestWriter, manifestIndex, output);
+    build.files.push_back(ReadBackEntry(output, kManifestBundle));
     for (const std::string& file : copied) {
-        Write(output / file, ReadText(root / file));
-        build.files.push_back(Record(output, file));
+        const std::string bytes = ReadText(root / file);
+        Write(output / file, bytes);
+        build.files.push_back(FileEntry(file, bytes));
     }
 
     Write(output / "versions.csv", VersionsCsv(build));
@@ -568,9 +552,15 @@ void LayOutServer(const BuildResult& build, const fs::path& dataFolder, const fs
     // version.txt: this version for each of the build's channels, other channels as they were.
     std::vector<std::pair<int, std::string>> entries;
     const fs::path list = platform / "version.txt";
-    if (fs::exists(list)) {
+    std::optional<std::string> listed;
+    try {
+        listed = engine::files::ReadFileIfExists(list);
+    } catch (const engine::IOException& e) {
+        throw ContentError(e.what());
+    }
+    if (listed) {
         rapidjson::Document d;
-        Parse(d, ReadText(list), list.string());
+        Parse(d, *listed, list.string());
         if (!d.IsArray()) throw ContentError(list.string() + ": not a JSON array");
         for (const rapidjson::Value& e : d.GetArray()) {
             if (!e.IsObject() || !e.HasMember("channel") || !e["channel"].IsInt() ||

@@ -71,9 +71,6 @@ BuildResult BuildContent(const BuildOptions& options);
 void LayOutServer(const BuildResult& build, const std::filesystem::path& dataFolder,
                   const std::filesystem::path& server, const std::string& signingKey = {});
 
-// The MD5 digest of `bytes` as 32 lowercase hexadecimal digits.
-std::string Md5Hex(std::string_view bytes);
-
 // A readable listing of a bundle file's index, for the inspect command.
 std::string DescribeBundle(const std::filesystem::path& bundle);
 
