@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
 namespace {
 

@@ -36,8 +36,8 @@
 #include "TestData.h"
 #include "TestHttpServer.h"
 #include "common/FileTool.h"
-#include "engine/Engine.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Engine.h"
+#include "engine/web/WebRequest.h"
 
 extern char** environ;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/BundleArchive.h"
-#include "engine/Exceptions.h"
+#include "engine/assets/BundleArchive.h"
+#include "engine/core/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

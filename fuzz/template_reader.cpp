@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/Exceptions.h"
-#include "engine/GameObject.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/Reflect.h"
-#include "engine/Scene.h"
-#include "engine/Transform.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Graphic.h"
-#include "engine/RectTransform.h"
-#include "engine/Selectable.h"
-#include "engine/Strings.h"
-#include "engine/Time.h"
-#include "engine/WebRequest.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Strings.h"
+#include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/web/WebRequest.h"
 #include "launch/GameLaunch.h"
 
 namespace brivok {

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Debug.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Object.h"
 #include "launch/UIInitLoading.h"
 
 namespace Brivok {

@@ -3,12 +3,12 @@
 // the in-app log viewer; and the wiring between layers that the app assembles.
 
 #include "app/Player.h"
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Graphic.h"
-#include "engine/RectTransform.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "launch/GameLaunch.h"
 #include "launch/InAppLogViewer.h"
 #include "resources/ResourcesManager.h"

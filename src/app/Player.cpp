@@ -14,12 +14,12 @@
 #include <system_error>
 
 #include "app/ConsoleView.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileSystem.h"
 #include "lua/LuaRegistry.h"
 
 namespace brivok {

@@ -9,9 +9,9 @@
 #include <string>
 #include <variant>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Math.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Math.h"
+#include "engine/platform/Application.h"
 
 namespace brivok {
 

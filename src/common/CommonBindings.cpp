@@ -3,8 +3,8 @@
 
 #include "common/FileTool.h"
 #include "common/GameUtility.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "lua/LuaRegistry.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 // Scripts ask every engine object whether it is gone through this.
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace Brivok {
 

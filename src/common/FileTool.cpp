@@ -13,9 +13,9 @@
 #include <system_error>
 
 #include "common/FileWalk.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
-#include "engine/Strings.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Strings.h"
+#include "engine/platform/FileSystem.h"
 
 namespace Brivok {
 

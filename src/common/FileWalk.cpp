@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Brivok::detail {
 

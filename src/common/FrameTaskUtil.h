@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/MonoSingleton.h"
-#include "engine/FrameTask.h"
+#include "engine/core/FrameTask.h"
 
 namespace Brivok {
 

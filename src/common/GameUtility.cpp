@@ -13,14 +13,14 @@
 
 #include "common/FileTool.h"
 #include "common/FileWalk.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/EventSystem.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Screen.h"
-#include "engine/Transform.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/EventSystem.h"
 
 namespace Brivok {
 

@@ -4,10 +4,10 @@
 // tasks and a place in the scene graph. Main thread only.
 
 #include "common/TypeName.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
-#include "engine/Transform.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 
 namespace Brivok {
 

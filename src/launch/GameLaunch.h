@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/Canvas.h"
-#include "engine/Component.h"
-#include "engine/FrameTask.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/FrameTask.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Canvas.h"
 #include "launch/UIInitLoading.h"
 #include "update/AppConfig.h"
 #include "update/Launcher.h"

@@ -1,6 +1,6 @@
 #include "launch/InAppLogViewer.h"
 
-#include "engine/Reflect.h"
+#include "engine/core/Reflect.h"
 
 namespace Brivok {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Debug.h"
-#include "engine/Graphic.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Graphic.h"
 
 namespace Brivok {
 

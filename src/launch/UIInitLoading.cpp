@@ -6,15 +6,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/Application.h"
-#include "engine/AssetBundle.h"
-#include "engine/Debug.h"
-#include "engine/DownloadHandler.h"
-#include "engine/Exceptions.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Reflect.h"
-#include "engine/Texture2D.h"
-#include "engine/WebRequest.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Reflect.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/web/DownloadHandler.h"
+#include "engine/web/WebRequest.h"
 
 namespace Brivok {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/FrameTask.h"
-#include "engine/GameObject.h"
-#include "engine/Graphic.h"
-#include "engine/Object.h"
-#include "engine/Selectable.h"
+#include "engine/core/Component.h"
+#include "engine/core/FrameTask.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "update/AppConfig.h"
 #include "update/UpdateError.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
-#include "engine/Exceptions.h"
-#include "engine/Math.h"
-#include "engine/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflect.h"
 #include "lua/LuaStack.h"
 
 namespace lua {

@@ -10,7 +10,7 @@
 // A Lua error inside the task ends it; the scheduler logs it as a LuaException with the
 // coroutine's stack trace. A task whose runtime has been closed ends at its next step.
 
-#include "engine/FrameTask.h"
+#include "engine/core/FrameTask.h"
 
 struct lua_State;
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <set>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace lua {
 

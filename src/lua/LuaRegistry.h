@@ -37,9 +37,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "lua/LuaStack.h"
 
 namespace lua {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "lua/LuaRegistry.h"
 #include "lua/LuaStack.h"
 

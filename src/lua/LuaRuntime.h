@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 struct lua_State;
 

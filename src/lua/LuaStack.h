@@ -46,9 +46,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Exceptions.h"
-#include "engine/FrameTask.h"
-#include "engine/Object.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/FrameTask.h"
+#include "engine/core/Object.h"
 #include "lua/LuaRuntime.h"
 
 namespace lua {

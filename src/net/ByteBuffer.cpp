@@ -1,6 +1,6 @@
 #include "net/ByteBuffer.h"
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "net/ByteOrder.h"
 
 namespace CustomDataStruct {

@@ -4,9 +4,9 @@
 #include <span>
 #include <utility>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Application.h"
 #include "net/StreamBufferPool.h"
 
 namespace Networks {

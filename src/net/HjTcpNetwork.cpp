@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/ByteOrder.h"
 #include "net/StreamBufferPool.h"
 

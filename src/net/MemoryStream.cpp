@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "net/ByteOrder.h"
 
 namespace CustomDataStruct {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "net/ByteArray.h"
 
 namespace Networks {

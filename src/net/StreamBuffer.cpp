@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "net/StreamBufferPool.h"
 
 namespace CustomDataStruct {

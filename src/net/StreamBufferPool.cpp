@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "net/SpinThenBlockMutex.h"
 
 namespace CustomDataStruct {

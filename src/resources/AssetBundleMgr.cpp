@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/Debug.h"
-#include "engine/FileSystem.h"
+#include "engine/core/Debug.h"
+#include "engine/platform/FileSystem.h"
 
 namespace Brivok {
 

@@ -26,10 +26,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/Exceptions.h"
-#include "engine/Object.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Object.h"
 
 namespace Brivok {
 

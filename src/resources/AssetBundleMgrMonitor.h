@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
 
 namespace Brivok {
 

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <chrono>
 
-#include "engine/Debug.h"
-#include "engine/Exceptions.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
+#include "engine/web/WebRequest.h"
 #include "update/HttpTool.h"
 
 namespace Brivok {

@@ -23,15 +23,15 @@
 #include <vector>
 
 #include "common/MonoSingleton.h"
-#include "engine/AudioClip.h"
-#include "engine/Event.h"
-#include "engine/FrameTask.h"
-#include "engine/GameObject.h"
-#include "engine/Object.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/TextAsset.h"
-#include "engine/Texture2D.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/core/Event.h"
+#include "engine/core/FrameTask.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "resources/AssetBundleMgr.h"
 
 namespace Brivok {

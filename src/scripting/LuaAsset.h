@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Asset.h"
+#include "engine/assets/Asset.h"
 
 namespace Brivok {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Brivok {
 

@@ -1,6 +1,6 @@
 #include "scripting/LuaVessel.h"
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "lua/LuaStack.h"
 
 namespace Brivok {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Reflect.h"
 #include "lua/LuaRuntime.h"
 
 namespace Brivok {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
+#include "engine/core/Exceptions.h"
+#include "engine/platform/FileSystem.h"
 #include "lua/LuaRuntime.h"
 #include "lua/LuaStack.h"
 

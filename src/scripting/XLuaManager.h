@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "common/MonoSingleton.h"
-#include "engine/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "lua/LuaRuntime.h"
 
 namespace Networks {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/MonoSingleton.h"
-#include "engine/FrameTask.h"
+#include "engine/core/FrameTask.h"
 
 namespace Brivok {
 

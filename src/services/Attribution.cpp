@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/DownloadHandler.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Debug.h"
+#include "engine/platform/Application.h"
+#include "engine/web/DownloadHandler.h"
+#include "engine/web/WebRequest.h"
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
 #include "services/AttributionSdk.h"

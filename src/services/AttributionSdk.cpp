@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace Brivok {
 

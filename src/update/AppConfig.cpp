@@ -4,8 +4,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/Exceptions.h"
-#include "engine/Reflect.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Reflect.h"
 #include "update/BuildSettings.h"
 
 namespace Brivok {

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/DownloadHandler.h"
-#include "engine/GameObject.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Application.h"
+#include "engine/web/DownloadHandler.h"
+#include "engine/web/WebRequest.h"
 #include "update/AppConfig.h"
 #include "update/UpdateManager.h"
 

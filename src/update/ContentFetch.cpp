@@ -1,9 +1,9 @@
 #include "update/ContentFetch.h"
 
 #include "common/FileTool.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Debug.h"
+#include "engine/platform/Application.h"
+#include "engine/web/WebRequest.h"
 #include "update/GloablVersionTool.h"
 #include "update/UpdateManager.h"
 

@@ -1,6 +1,6 @@
 #include "update/Csv.h"
 
-#include "engine/Strings.h"
+#include "engine/core/Strings.h"
 
 namespace Brivok {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/FrameTask.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/FrameTask.h"
+#include "engine/core/Object.h"
 #include "update/VersionInfo.h"
 
 namespace Brivok {

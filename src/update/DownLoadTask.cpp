@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "common/FileTool.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/web/WebRequest.h"
 #include "update/ContentFetch.h"
 #include "update/GloablVersionTool.h"
 

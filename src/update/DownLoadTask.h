@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/MonoSingleton.h"
-#include "engine/FrameTask.h"
+#include "engine/core/FrameTask.h"
 #include "update/PathAndName.h"
 #include "update/UpdateError.h"
 #include "update/VersionInfo.h"

@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "common/FileTool.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "update/HttpTool.h"
 #include "update/UpdateManager.h"
 

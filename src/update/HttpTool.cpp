@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Debug.h"
+#include "engine/web/WebRequest.h"
 
 namespace Brivok {
 

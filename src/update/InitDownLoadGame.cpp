@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/Transform.h"
-#include "engine/WebRequest.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Application.h"
+#include "engine/web/WebRequest.h"
 #include "update/ContentFetch.h"
 #include "update/GloablVersionTool.h"
 #include "update/UpdateManager.h"

@@ -3,8 +3,8 @@
 // What the update manager knows of the launcher, which lives in the layer above: its scene
 // object holds the update manager, and the scripts reach its restart through the manager.
 
-#include "engine/Component.h"
-#include "engine/FrameTask.h"
+#include "engine/core/Component.h"
+#include "engine/core/FrameTask.h"
 
 namespace Brivok {
 

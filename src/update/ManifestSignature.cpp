@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Brivok {
 

@@ -5,8 +5,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/Exceptions.h"
-#include "engine/Strings.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Strings.h"
 
 namespace Brivok {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Application.h"
+#include "engine/platform/Application.h"
 
 namespace Brivok {
 

@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Exceptions.h"
-#include "engine/GameObject.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/Reflect.h"
-#include "engine/Transform.h"
-#include "engine/WebRequest.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Application.h"
+#include "engine/web/WebRequest.h"
 #include "update/DownLoadGame.h"
 #include "update/GloablVersionTool.h"
 #include "update/HttpTool.h"

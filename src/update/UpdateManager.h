@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "common/MonoSingleton.h"
-#include "engine/FrameTask.h"
-#include "engine/Object.h"
+#include "engine/core/FrameTask.h"
+#include "engine/core/Object.h"
 #include "update/Launcher.h"
 #include "update/UpdateError.h"
 #include "update/VersionInfo.h"

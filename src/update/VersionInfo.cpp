@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Brivok {
 

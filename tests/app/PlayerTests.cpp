@@ -15,7 +15,7 @@
 
 #include "EngineFixture.h"
 #include "app/Player.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace {
 

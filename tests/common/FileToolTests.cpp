@@ -9,8 +9,8 @@
 #include "EngineFixture.h"
 #include "TestData.h"
 #include "common/FileTool.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
+#include "engine/core/Exceptions.h"
+#include "engine/platform/FileSystem.h"
 
 namespace Brivok {
 namespace {

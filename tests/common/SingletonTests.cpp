@@ -8,7 +8,7 @@
 #include "common/FrameTaskUtil.h"
 #include "common/MonoSingleton.h"
 #include "common/Singleton.h"
-#include "engine/Scene.h"
+#include "engine/core/Scene.h"
 
 namespace {
 

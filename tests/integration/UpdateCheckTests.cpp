@@ -2,7 +2,7 @@
 
 #include "UpdateFixture.h"
 #include "common/FileTool.h"
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 #include "update/GloablVersionTool.h"
 #include "update/ManifestSignature.h"
 

@@ -4,7 +4,7 @@
 
 #include "UpdateFixture.h"
 #include "common/FileTool.h"
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 #include "update/DownLoadGame.h"
 #include "update/DownLoadTask.h"
 #include "update/GloablVersionTool.h"

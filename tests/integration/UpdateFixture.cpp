@@ -3,7 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 #include "update/GloablVersionTool.h"
 #include "update/InitDownLoadGame.h"
 

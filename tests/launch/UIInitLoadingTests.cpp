@@ -7,11 +7,11 @@
 #include "AssetTestFiles.h"
 #include "EngineFixture.h"
 #include "StepUntil.h"
-#include "engine/AssetBundle.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/RectTransform.h"
-#include "engine/Transform.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "launch/UIInitLoading.h"
 
 namespace {

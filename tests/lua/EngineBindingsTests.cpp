@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
-#include "engine/Reflect.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "lua/LuaRegistry.h"
 #include "lua/LuaRuntime.h"
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "EngineFixture.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
 #include "lua/LuaRegistry.h"
 #include "lua/LuaRuntime.h"
 

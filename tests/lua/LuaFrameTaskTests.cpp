@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "lua/LuaRegistry.h"
 #include "lua/LuaRuntime.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "net/ByteBuffer.h"
 
 namespace {

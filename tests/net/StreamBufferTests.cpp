@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "net/StreamBuffer.h"
 #include "net/StreamBufferPool.h"
 

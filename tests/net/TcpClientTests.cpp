@@ -10,7 +10,7 @@
 #include "ClientRecorder.h"
 #include "EngineFixture.h"
 #include "LoopbackPeer.h"
-#include "engine/Application.h"
+#include "engine/platform/Application.h"
 #include "net/HjTcpNetwork.h"
 #include "net/StreamBufferPool.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ResourcesFixture.h"
-#include "engine/Reflect.h"
-#include "engine/TextAsset.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Reflect.h"
 #include "resources/AssetBundleMgrMonitor.h"
 
 namespace resources_test {

@@ -7,7 +7,7 @@
 
 #include "ResourcesFixture.h"
 #include "TestHttpServer.h"
-#include "engine/Scene.h"
+#include "engine/core/Scene.h"
 #include "update/HttpTool.h"
 
 namespace resources_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 #include "lua/LuaRuntime.h"
 #include "lua/LuaStack.h"
 #include "scripting/RapidJsonModule.h"

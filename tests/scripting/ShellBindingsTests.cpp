@@ -4,7 +4,7 @@
 
 #include "EngineFixture.h"
 #include "StepUntil.h"
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 #include "lua/LuaStack.h"
 #include "net/HjTcpNetwork.h"
 #include "resources/AssetBundleMgr.h"

@@ -5,7 +5,7 @@
 
 #include "EngineFixture.h"
 #include "StepUntil.h"
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
 #include "services/AttributionSdk.h"

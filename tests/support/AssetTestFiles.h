@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/BundleArchive.h"
-#include "engine/FileSystem.h"
+#include "engine/assets/BundleArchive.h"
+#include "engine/platform/FileSystem.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 
 namespace testing_support {
 

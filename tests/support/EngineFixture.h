@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
 
 namespace testing_support {
 

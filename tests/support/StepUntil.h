@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace testing_support {
 

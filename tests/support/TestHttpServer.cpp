@@ -22,8 +22,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/FileSystem.h"
-#include "engine/Strings.h"
+#include "engine/core/Strings.h"
+#include "engine/platform/FileSystem.h"
 
 // The server library comes prebuilt, without ThreadSanitizer's instrumentation: the atomics
 // with which its threads hand work to each other are invisible to the sanitizer, which then

@@ -3,9 +3,9 @@
 // Placing UI elements in tests by screen pixels: under a root canvas, a rectangle anchored at
 // its parent's lower-left corner lies where its anchored position says.
 
-#include "engine/GameObject.h"
-#include "engine/Math.h"
-#include "engine/RectTransform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/RectTransform.h"
 
 namespace testing_support {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "update/Csv.h"
 #include "update/PathAndName.h"
 

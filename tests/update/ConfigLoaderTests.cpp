@@ -4,8 +4,8 @@
 
 #include "EngineFixture.h"
 #include "StepUntil.h"
-#include "engine/FileSystem.h"
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/FileSystem.h"
 #include "update/AppConfig.h"
 #include "update/UpdateManager.h"
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
-#include "engine/Application.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
+#include "engine/core/Exceptions.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileSystem.h"
 #include "update/PathUtil.h"
 #include "update/UpdateManager.h"
 

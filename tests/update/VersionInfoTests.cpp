@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "EngineFixture.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/core/Exceptions.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "update/Csv.h"
 #include "update/GloablVersionTool.h"
 #include "update/ManifestSignature.h"

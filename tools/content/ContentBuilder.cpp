@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "common/FileTool.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/BundleArchive.h"
-#include "engine/Exceptions.h"
-#include "engine/FileSystem.h"
-#include "engine/Strings.h"
-#include "engine/Texture2D.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/BundleArchive.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Strings.h"
+#include "engine/platform/FileSystem.h"
 #include "update/Csv.h"
 #include "update/ManifestSignature.h"
 #include "update/PathAndName.h"

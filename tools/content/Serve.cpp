@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 
 namespace brivok::content {
 

@@ -14,7 +14,7 @@
 
 #include "content/ContentBuilder.h"
 #include "content/Serve.h"
-#include "engine/FileSystem.h"
+#include "engine/platform/FileSystem.h"
 
 namespace {
 

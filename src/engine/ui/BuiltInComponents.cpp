@@ -1,0 +1,27 @@
+#include "engine/ui/BuiltInComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine::detail {
+
+void RegisterBuiltInComponents() {
+    ComponentTypes::Register<Canvas>();
+    ComponentTypes::Register<CanvasScaler>();
+    ComponentTypes::Register<CanvasGroup>();
+    ComponentTypes::Register<Image>();
+    ComponentTypes::Register<RawImage>();
+    ComponentTypes::Register<Text>();
+    ComponentTypes::Register<RichText>();
+    ComponentTypes::Register<Button>();
+    ComponentTypes::Register<Toggle>();
+    ComponentTypes::Register<Slider>();
+    ComponentTypes::Register<EventSystem>();
+}
+
+}  // namespace engine::detail
