@@ -1,12 +1,15 @@
 #include "app/PlayerOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
 #include <vector>
+
+#include "ui/DeviceProfiles.h"
 
 namespace brivok {
 
@@ -137,13 +140,27 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+std::string DeviceList() {
+    std::string text;
+    for (const Brivok::DeviceProfile& p : Brivok::DeviceProfiles()) {
+        const engine::Rect& a = p.safeArea;
+        auto px = [](float v) { return std::to_string(static_cast<int>(v)); };
+        std::string name(p.name);
+        name.resize(std::max<std::size_t>(name.size(), 18), ' ');
+        text += name + " " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+                "  safe area " + px(a.x) + "," + px(a.y) + "," + px(a.width) + "," + px(a.height) +
+                "  " + std::string(p.description) + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
     PlayerOptions options;
     std::string data, persistent, prefs, platform = "Android", screen = "1080x1920", safeArea;
     std::string fps = "60", frames, seconds, logLevel = "info", logFile, luaApi;
-    std::string console = "auto";
+    std::string console = "auto", device;
 
     CLI::App app(
         "Runs the Brivok game client's launch headless: the engine layer, the Lua "
@@ -170,6 +187,10 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
     app.add_option("--safe-area", safeArea,
                    "Safe area of the screen in pixels (default: the whole screen)")
         ->type_name("X,Y,W,H");
+    app.add_option("--device", device,
+                   "Screen size, safe area and notch of a named device (--screen and "
+                   "--safe-area override); 'list' lists them")
+        ->type_name("NAME");
     app.add_option("--fps", fps, "Target frame rate; 0 runs frames back to back")->type_name("N");
     app.add_option("--frames", frames, "Quit after N frames")->type_name("N");
     app.add_option("--seconds", seconds, "Quit after S seconds (with --frames: whichever first)")
@@ -210,10 +231,22 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
         }
         options.platform = *platformValue;
 
-        const Size size = ParseScreen(screen);
+        if (device == "list") return PlayerExit{0, DeviceList()};
+        const auto profile = app.count("--device") > 0 ? Brivok::FindDeviceProfile(device)
+                                                       : std::nullopt;
+        if (app.count("--device") > 0 && !profile) {
+            Fail("--device", "unknown device " + Quoted(device) + " (see --device list)");
+        }
+        const Size size = profile && app.count("--screen") == 0
+                              ? Size{profile->width, profile->height}
+                              : ParseScreen(screen);
         options.screenWidth = size.width;
         options.screenHeight = size.height;
-        if (app.count("--safe-area") > 0) options.safeArea = ParseSafeArea(safeArea, size);
+        if (app.count("--safe-area") > 0) {
+            options.safeArea = ParseSafeArea(safeArea, size);
+        } else if (profile && app.count("--screen") == 0) {
+            options.safeArea = profile->safeArea;  // it belongs to the device's own screen
+        }
 
         const auto fpsValue = ParseInt(fps);
         if (!fpsValue) Fail("--fps", "expected a whole number, 0 or more, got " + Quoted(fps));

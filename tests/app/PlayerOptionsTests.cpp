@@ -245,4 +245,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"stray"}, "stray"}, BadCase{{"--fps"}, "--fps"}),
     BadCaseName);
 
+TEST(PlayerDeviceOption, ANamedDeviceSetsScreenAndSafeAreaAndExplicitValuesOverride) {
+    const auto notch = std::get<PlayerOptions>(Parse({"--device", "phone-20x9-notch"}));
+    EXPECT_EQ(notch.screenWidth, 1080);
+    EXPECT_EQ(notch.screenHeight, 2400);
+    ASSERT_TRUE(notch.safeArea);
+    EXPECT_EQ(notch.safeArea->height, 2310);
+
+    const auto safe = std::get<PlayerOptions>(
+        Parse({"--device", "phone-20x9-notch", "--safe-area", "0,0,1080,2300"}));
+    EXPECT_EQ(safe.screenHeight, 2400);
+    EXPECT_EQ(safe.safeArea->height, 2300);
+    // Another screen leaves the device's safe area behind: it belongs to the device's screen.
+    const auto screen =
+        std::get<PlayerOptions>(Parse({"--device", "tablet-4x3", "--screen", "800x600"}));
+    EXPECT_EQ(screen.screenWidth, 800);
+    EXPECT_FALSE(screen.safeArea);
+
+    const auto list = std::get<PlayerExit>(Parse({"--device", "list"}));
+    EXPECT_EQ(list.code, 0);
+    for (const char* name :
+         {"phone-20x9-notch", "phone-19.5x9", "phone-16x9", "tablet-4x3", "foldable-square"}) {
+        EXPECT_NE(list.text.find(name), std::string::npos) << name;
+    }
+    const auto unknown = std::get<PlayerExit>(Parse({"--device", "toaster"}));
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.text.find("--device: unknown device 'toaster'"), std::string::npos)
+        << unknown.text;
+}
+
 }  // namespace
