@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Selectable.h"
@@ -22,6 +23,7 @@ void RegisterBuiltInComponents() {
     ComponentTypes::Register<Toggle>();
     ComponentTypes::Register<Slider>();
     ComponentTypes::Register<EventSystem>();
+    ComponentTypes::Register<EventTrigger>();
 }
 
 }  // namespace engine::detail

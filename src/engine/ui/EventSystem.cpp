@@ -161,6 +161,9 @@ void EventSystem::PointerDown(Vector2 screenPoint, int pointerId) {
     data.dragging = false;
     data.eligibleForClick = true;
     data.pressPosition = screenPoint;
+    // UI lies in the screen plane: the ray meets the element at its depth.
+    data.pressWorldPosition = {screenPoint.x, screenPoint.y,
+                               hit ? hit->transform()->position().z : 0.0f};
     data.delta = {};
     data.rawPointerPress = hit;
     GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(

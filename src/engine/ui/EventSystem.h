@@ -27,6 +27,7 @@ struct PointerEventData {
     Vector2 position{};
     Vector2 delta{};
     Vector2 pressPosition{};
+    Vector3 pressWorldPosition{};  // where the press's ray cast met the element it hit
     Ref<GameObject> pointerEnter;     // the object under the pointer
     Ref<GameObject> pointerPress;     // the object that took the press
     Ref<GameObject> rawPointerPress;  // the object hit by the press
