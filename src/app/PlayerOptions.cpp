@@ -232,8 +232,8 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
         options.platform = *platformValue;
 
         if (device == "list") return PlayerExit{0, DeviceList()};
-        const auto profile = app.count("--device") > 0 ? Brivok::FindDeviceProfile(device)
-                                                       : std::nullopt;
+        const auto profile =
+            app.count("--device") > 0 ? Brivok::FindDeviceProfile(device) : std::nullopt;
         if (app.count("--device") > 0 && !profile) {
             Fail("--device", "unknown device " + Quoted(device) + " (see --device list)");
         }

@@ -11,8 +11,8 @@ namespace {
 constexpr std::array kProfiles{
     DeviceProfile{"phone-20x9-notch", "20:9 phone, 90-pixel notch at the top", 1080, 2400,
                   engine::Rect{0, 0, 1080, 2310}, 90},
-    DeviceProfile{"phone-19.5x9", "19.5:9 phone (1125x2436), notch and home indicator", 1125,
-                  2436, engine::Rect{0, 102, 1125, 2202}, 132},
+    DeviceProfile{"phone-19.5x9", "19.5:9 phone (1125x2436), notch and home indicator", 1125, 2436,
+                  engine::Rect{0, 102, 1125, 2202}, 132},
     DeviceProfile{"phone-16x9", "16:9 phone, no notch", 1080, 1920, engine::Rect{0, 0, 1080, 1920},
                   0},
     DeviceProfile{"tablet-4x3", "4:3 tablet", 1536, 2048, engine::Rect{0, 0, 1536, 2048}, 0},

@@ -37,7 +37,8 @@ void UIDragComponent::Start() {
 }
 
 void UIDragComponent::OnDrag(engine::PointerEventData& e) {
-    if (rectTransform) rectTransform->SetAnchoredPosition(rectTransform->anchoredPosition() + e.delta);
+    if (rectTransform)
+        rectTransform->SetAnchoredPosition(rectTransform->anchoredPosition() + e.delta);
 }
 
 }  // namespace Brivok

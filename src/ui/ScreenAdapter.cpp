@@ -51,9 +51,8 @@ void ScreenAdapter::Init() {
     const auto L = static_cast<float>(m_InitMax);
     const Rect sa = Screen::safeArea();
     const float longSide = sa.width > sa.height ? sa.width : sa.height;
-    const float inset = std::abs(L - longSide) > 0.01f
-                            ? std::max(sa.x, L - (longSide + sa.x)) / L
-                            : sa.x;
+    const float inset =
+        std::abs(L - longSide) > 0.01f ? std::max(sa.x, L - (longSide + sa.x)) / L : sa.x;
     const Vector2 limit = GetLimitRange(kMaxRate, kMinRate);
     MaskArea = {limit.x, limit.y, 1 - limit.x, 1 - limit.y};
     const float m = std::max(limit.x, inset);
@@ -64,7 +63,8 @@ void ScreenAdapter::Init() {
 void ScreenAdapter::SetOrientation(int orientation) {
     const bool wantLand = IsLandOrientation(orientation);
     if (wantLand == currentIsLand) return;
-    if (IsLandscape() != wantLand) Screen::SetOrientation(static_cast<ScreenOrientation>(orientation));
+    if (IsLandscape() != wantLand)
+        Screen::SetOrientation(static_cast<ScreenOrientation>(orientation));
     Screen::SetAutorotateToPortrait(!wantLand);
     Screen::SetAutorotateToLandscapeLeft(wantLand);
     Screen::SetAutorotateToLandscapeRight(wantLand);
@@ -138,7 +138,8 @@ void ScreenAdapter::AttachNeedMaskUI(SafeAreaRect* safe) {
         });
         if (same != safeUI.end()) at = static_cast<std::size_t>(same - safeUI.begin()) + 1;
     }
-    safeUI.insert(safeUI.begin() + static_cast<std::ptrdiff_t>(at), engine::Ref<SafeAreaRect>(safe));
+    safeUI.insert(safeUI.begin() + static_cast<std::ptrdiff_t>(at),
+                  engine::Ref<SafeAreaRect>(safe));
     TryUpdateMaskRect();
 }
 

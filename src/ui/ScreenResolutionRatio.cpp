@@ -119,8 +119,10 @@ void SafeArea::Apply() {
     const engine::Rect safe = Screen::safeArea();
     Vector2 min{0, 0}, max{1, 1};
     if (island) {
-        const float maxR = static_cast<float>(Max_Screen_Hight) / static_cast<float>(Max_Screen_Width);
-        const float minR = static_cast<float>(Min_Screen_Hight) / static_cast<float>(Min_Screen_Width);
+        const float maxR =
+            static_cast<float>(Max_Screen_Hight) / static_cast<float>(Max_Screen_Width);
+        const float minR =
+            static_cast<float>(Min_Screen_Hight) / static_cast<float>(Min_Screen_Width);
         const float r = H / W;
         const float d = (H - safe.height) / H;
         if (r > maxR) {
@@ -136,8 +138,10 @@ void SafeArea::Apply() {
             max = {1, 1 - d};
         }
     } else {
-        const float maxR = static_cast<float>(Max_Screen_Width) / static_cast<float>(Max_Screen_Hight);
-        const float minR = static_cast<float>(Min_Screen_Width) / static_cast<float>(Min_Screen_Hight);
+        const float maxR =
+            static_cast<float>(Max_Screen_Width) / static_cast<float>(Max_Screen_Hight);
+        const float minR =
+            static_cast<float>(Min_Screen_Width) / static_cast<float>(Min_Screen_Hight);
         const float r = safe.width / safe.height;
         if (r > maxR) {
             const float k = (1 - maxR / r) * 0.5f;

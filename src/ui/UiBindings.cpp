@@ -21,8 +21,7 @@ BRIVOK_LUA_BINDINGS(Ui) {
             "OperatorMaxRate")
         .Property<&SafeAreaRect::OperatorMinRate, &SafeAreaRect::SetOperatorMinRate>(
             "OperatorMinRate")
-        .Property<&SafeAreaRect::ClipUnSafeArea, &SafeAreaRect::SetClipUnSafeArea>(
-            "ClipUnSafeArea")
+        .Property<&SafeAreaRect::ClipUnSafeArea, &SafeAreaRect::SetClipUnSafeArea>("ClipUnSafeArea")
         .Field<&SafeAreaRect::order>("order");
 
     registry.Class<UIRectUtility, engine::Component>("", "UIRectUtility")

@@ -156,8 +156,8 @@ TEST_F(InputTest, EventTriggerUtilReportsPressReleaseAndLeaveAsOneTwoThree) {
 
 TEST_F(InputTest, ButtonClickPointReportsWhereThePressBegan) {
     GameObject* object = Element();
-    object->transform()->SetLocalPosition({object->transform()->localPosition().x,
-                                           object->transform()->localPosition().y, 4});
+    object->transform()->SetLocalPosition(
+        {object->transform()->localPosition().x, object->transform()->localPosition().y, 4});
     auto* point = object->AddComponent<Brivok::ButtonClickPoint>();
     std::vector<Vector2> screen;
     std::vector<engine::Vector3> world;
@@ -179,7 +179,8 @@ TEST_F(InputTest, UIDragHandlerRelaysEveryPointerAndDragEventInOrder) {
     std::vector<std::string> seen;
     auto record = [&](const char* name) {
         return [&seen, name](const engine::PointerEventData& e) {
-            seen.push_back(std::string(name) + "@" + std::to_string(static_cast<int>(e.position.x)));
+            seen.push_back(std::string(name) + "@" +
+                           std::to_string(static_cast<int>(e.position.x)));
         };
     };
     handler->OnPointerDownAction = record("down");
@@ -195,9 +196,9 @@ TEST_F(InputTest, UIDragHandlerRelaysEveryPointerAndDragEventInOrder) {
     events->PointerMove({530, 500});
     events->PointerMove({560, 500});
     events->PointerUp({560, 500});
-    EXPECT_EQ(seen, (std::vector<std::string>{"down@500", "up@500", "click@500", "down@500",
-                                              "begin@530", "drag@530", "drag@560", "up@560",
-                                              "end@560"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"down@500", "up@500", "click@500", "down@500", "begin@530",
+                                        "drag@530", "drag@560", "up@560", "end@560"}));
     // Unset callbacks drop their events.
     handler->OnPointerDownAction = nullptr;
     events->PointerDown(centre);
@@ -330,7 +331,8 @@ TEST_F(InputTest, ShowByLanguageFollowsTheStoredLanguageOnce) {
         std::optional<int> stored;
         bool shown;
     };
-    for (const Case& c : {Case{std::nullopt, true}, Case{2, true}, Case{1, false}, Case{3, false}}) {
+    for (const Case& c :
+         {Case{std::nullopt, true}, Case{2, true}, Case{1, false}, Case{3, false}}) {
         engine::PlayerPrefs::DeleteKey("languageid");
         if (c.stored) engine::PlayerPrefs::SetInt("languageid", *c.stored);
         GameObject* object = GameObject::Create("portuguese only");

@@ -171,10 +171,8 @@ TEST_F(ScreenAdapterTest, PanelsRegisterInOrderAndALaterEqualOrderGoesBeforeTheE
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {{0, 5}, 5, {"0", "new", "5"}},
-        {{5, 7}, 3, {"new", "5", "7"}},
-        {{5, 7}, 5, {"5", "new", "7"}},
-        {{}, 4, {"new"}},
+        {{0, 5}, 5, {"0", "new", "5"}}, {{5, 7}, 3, {"new", "5", "7"}},
+        {{5, 7}, 5, {"5", "new", "7"}}, {{}, 4, {"new"}},
         {{1, 2}, 9, {"1", "2", "new"}},
     };
     for (const Case& c : cases) {
@@ -247,7 +245,8 @@ TEST_F(ScreenAdapterTest, ASecondMaskIsRefusedAndTheFirstStays) {
 
 TEST_F(ScreenAdapterTest, JudgeOverlapTestsTheSecondRectanglesCornersInsideTheFirst) {
     auto& util = Brivok::UIRectUtility::Instance();
-    RectTransform* large = RectOf(testing_support::PlaceUI(canvas, "large", {500, 500}, {400, 400}));
+    RectTransform* large =
+        RectOf(testing_support::PlaceUI(canvas, "large", {500, 500}, {400, 400}));
     RectTransform* small = RectOf(testing_support::PlaceUI(canvas, "small", {500, 500}, {50, 50}));
     RectTransform* apart = RectOf(testing_support::PlaceUI(canvas, "apart", {900, 900}, {50, 50}));
     EXPECT_TRUE(util.JudgeOverlap(large, small));

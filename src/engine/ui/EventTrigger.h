@@ -40,11 +40,19 @@ public:
     // Appends an entry for `type` with one listener.
     void Add(EventTriggerType type, Event<PointerEventData&>::Listener listener);
 
-    void OnPointerEnter(PointerEventData& data) override { Raise(EventTriggerType::PointerEnter, data); }
-    void OnPointerExit(PointerEventData& data) override { Raise(EventTriggerType::PointerExit, data); }
-    void OnPointerDown(PointerEventData& data) override { Raise(EventTriggerType::PointerDown, data); }
+    void OnPointerEnter(PointerEventData& data) override {
+        Raise(EventTriggerType::PointerEnter, data);
+    }
+    void OnPointerExit(PointerEventData& data) override {
+        Raise(EventTriggerType::PointerExit, data);
+    }
+    void OnPointerDown(PointerEventData& data) override {
+        Raise(EventTriggerType::PointerDown, data);
+    }
     void OnPointerUp(PointerEventData& data) override { Raise(EventTriggerType::PointerUp, data); }
-    void OnPointerClick(PointerEventData& data) override { Raise(EventTriggerType::PointerClick, data); }
+    void OnPointerClick(PointerEventData& data) override {
+        Raise(EventTriggerType::PointerClick, data);
+    }
     void OnBeginDrag(PointerEventData& data) override { Raise(EventTriggerType::BeginDrag, data); }
     void OnDrag(PointerEventData& data) override { Raise(EventTriggerType::Drag, data); }
     void OnEndDrag(PointerEventData& data) override { Raise(EventTriggerType::EndDrag, data); }
