@@ -6,8 +6,12 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/ToggleGroup.h"
 
 namespace engine::detail {
 
@@ -24,6 +28,14 @@ void RegisterBuiltInComponents() {
     ComponentTypes::Register<Slider>();
     ComponentTypes::Register<EventSystem>();
     ComponentTypes::Register<EventTrigger>();
+    ComponentTypes::Register<InputField>();
+    ComponentTypes::Register<GraphicRaycaster>();
+    ComponentTypes::Register<ScrollRect>();
+    ComponentTypes::Register<Scrollbar>();
+    ComponentTypes::Register<ToggleGroup>();
+    ComponentTypes::Register<GridLayoutGroup>();
+    ComponentTypes::Register<ContentSizeFitter>();
+    ComponentTypes::Register<LayoutElement>();
 }
 
 }  // namespace engine::detail
