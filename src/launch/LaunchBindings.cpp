@@ -42,6 +42,7 @@ BRIVOK_LUA_BINDINGS(Launch) {
 
     registry.Class<GameLaunch, Brivok::Launcher>("Brivok", "GameLaunch")
         .Field<&GameLaunch::uiLoading>("uiLoading")
+        .Field<&GameLaunch::scaler>("scaler")
         .Field<&GameLaunch::uiloadingPath>("uiloadingPath")
         .Method<&UpdateAppVersion>("UpdateAppVersion",
                                    {"config", "confirmCallBack", "cancelCallBack"});
