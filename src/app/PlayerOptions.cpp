@@ -140,6 +140,13 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+std::string DeviceNames() {
+    std::string names;
+    for (const Brivok::DeviceProfile& p : Brivok::DeviceProfiles())
+        names += (names.empty() ? "" : ", ") + std::string(p.name);
+    return names;
+}
+
 std::string DeviceList() {
     std::string text;
     for (const Brivok::DeviceProfile& p : Brivok::DeviceProfiles()) {
@@ -188,8 +195,8 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "Safe area of the screen in pixels (default: the whole screen)")
         ->type_name("X,Y,W,H");
     app.add_option("--device", device,
-                   "Screen size, safe area and notch of a named device (--screen and "
-                   "--safe-area override); 'list' lists them")
+                   "Screen size, safe area and notch of a named device: " + DeviceNames() +
+                       " (--screen and --safe-area override); 'list' describes them")
         ->type_name("NAME");
     app.add_option("--fps", fps, "Target frame rate; 0 runs frames back to back")->type_name("N");
     app.add_option("--frames", frames, "Quit after N frames")->type_name("N");
