@@ -28,13 +28,6 @@ bool IsLandOrientation(int orientation) {
     return orientation == 3 || orientation == 4;
 }
 
-// Bar sizes are whole pixels, rounded up. The areas are float fractions, so a product that is
-// a whole number on paper (0.116 of 1000) may come out a hair above it; that hair is not a
-// pixel.
-float CeilPixels(float value) {
-    return std::ceil(value - 1e-3f);
-}
-
 void Show(engine::RectTransform& bar, Vector2 size, Vector3 position) {
     bar.SetSizeDelta(size);
     bar.SetLocalPosition(position);
@@ -181,13 +174,13 @@ void ScreenAdapter::ApplyBars(const Rect& r) {
     if (currentIsLand) {
         if (r.x > 0.01f) Show(*mask.left, {r.x * L, S}, {-std::ceil(L * 0.5f), 0, 0});
         if (r.width < 0.99f) Show(*mask.right, {r.x * L, S}, {std::ceil(L * 0.5f), 0, 0});
-        if (r.y > 0.01f) Show(*mask.bottom, {L, CeilPixels(r.y * S)}, {0, -std::ceil(S * 0.5f), 0});
-        if (r.height < 0.99f) Show(*mask.top, {L, CeilPixels(r.y * S)}, {0, S * 0.5f, 0});
+        if (r.y > 0.01f) Show(*mask.bottom, {L, std::ceil(r.y * S)}, {0, -std::ceil(S * 0.5f), 0});
+        if (r.height < 0.99f) Show(*mask.top, {L, std::ceil(r.y * S)}, {0, S * 0.5f, 0});
     } else {
         if (r.y > 0.01f) Show(*mask.left, {r.y * S, L}, {-std::ceil(S * 0.5f), 0, 0});
         if (r.height < 0.99f) Show(*mask.right, {r.y * S, L}, {std::ceil(S * 0.5f), 0, 0});
-        if (r.x > 0.01f) Show(*mask.bottom, {S, CeilPixels(r.x * L)}, {0, -std::ceil(L * 0.5f), 0});
-        if (r.width < 0.99f) Show(*mask.top, {S, CeilPixels(r.x * L)}, {0, L * 0.5f, 0});
+        if (r.x > 0.01f) Show(*mask.bottom, {S, std::ceil(r.x * L)}, {0, -std::ceil(L * 0.5f), 0});
+        if (r.width < 0.99f) Show(*mask.top, {S, std::ceil(r.x * L)}, {0, L * 0.5f, 0});
     }
 }
 

@@ -221,7 +221,7 @@ TEST_F(ScreenAdapterTest, SwitchingToPortraitTurnsTheScreenAndReanchorsPanelsWit
     EXPECT_FALSE(Shown(mask->left));
     ASSERT_TRUE(Shown(mask->top));
     ASSERT_TRUE(Shown(mask->bottom));
-    EXPECT_FLOAT_EQ(mask->top->sizeDelta().y, std::ceil(lx * 2960 - 1e-3f));
+    EXPECT_FLOAT_EQ(mask->top->sizeDelta().y, std::ceil(lx * 2960));
     EXPECT_FLOAT_EQ(mask->top->sizeDelta().x, 1000);
     EXPECT_FLOAT_EQ(mask->top->localPosition().y, 2960 / 2.0f);
 }

@@ -256,4 +256,43 @@ TEST_F(UiBindingsTest, ScriptsReachTheLaunchersCanvasScaler) {
     EXPECT_EQ(scaler->referenceResolution, Vector2(1920, 1080));
 }
 
+TEST_F(UiBindingsTest, ScriptsBuildAGridInsideAScrollView) {
+    Run(R"(
+        local E = Shell.Engine
+        local view = E.GameObject.CreateUI("view")
+        view.transform:SetParent(canvas.transform, false)
+        view.transform.sizeDelta = E.Vector2(300, 300)
+        local scroll = view:AddComponent(E.ScrollRect)
+        local list = E.GameObject.CreateUI("list")
+        list.transform:SetParent(view.transform, false)
+        list.transform.anchorMin = E.Vector2(0, 1)
+        list.transform.anchorMax = E.Vector2(1, 1)
+        list.transform.pivot = E.Vector2(0.5, 1)
+        list.transform.sizeDelta = E.Vector2(0, 0)
+        local grid = list:AddComponent(E.GridLayoutGroup)
+        grid.cellSize = E.Vector2(100, 100)
+        grid.constraint = E.GridLayoutConstraint.FixedColumnCount
+        grid.constraintCount = 3
+        local fitter = list:AddComponent(E.ContentSizeFitter)
+        fitter.verticalFit = E.FitMode.PreferredSize
+        for i = 1, 9 do
+            E.GameObject.CreateUI("cell" .. i).transform:SetParent(list.transform, false)
+        end
+        grid:SetLayout()
+        assert(list.transform.sizeDelta.y == 300, list.transform.sizeDelta.y)
+        E.GameObject.CreateUI("cell10").transform:SetParent(list.transform, false)
+        grid:SetLayout()
+        assert(list.transform.sizeDelta.y == 400)
+        scroll.content = list.transform
+        scroll.horizontal = false
+        assert(scroll.verticalNormalizedPosition == 1)
+        scroll.verticalNormalizedPosition = 0
+        assert(math.abs(list.transform.anchoredPosition.y - 100) < 1e-3)
+        local seen
+        scroll.onValueChanged:AddListener(function(p) seen = p end)
+        scroll.verticalNormalizedPosition = 1
+        assert(seen and seen.y == 1)
+    )");
+}
+
 }  // namespace
