@@ -92,7 +92,11 @@ public:
 
     // A DelegateCallback<A...> when well formed; anything else is logged when invoked.
     std::any mCallback;
+    // The stored arguments; mArg1() .. mArg3() name them one by one.
     std::tuple<A...> mArgs;
+    auto& mArg1() requires(sizeof...(A) >= 1) { return std::get<0>(mArgs); }
+    auto& mArg2() requires(sizeof...(A) >= 2) { return std::get<1>(mArgs); }
+    auto& mArg3() requires(sizeof...(A) >= 3) { return std::get<2>(mArgs); }
 
     void Invoke() override {
         if (const auto* callback = std::any_cast<DelegateCallback<A...>>(&mCallback)) {

@@ -103,8 +103,10 @@ TEST_F(ContainersTest, ActionsCarryUpToThreeArgumentsAndCheckTheCallbacksShape) 
         DelegateCallback<int, std::string, char>(
             [&](int n, std::string s, char c) { seen = std::to_string(n) + s + c; }),
         4, std::string("x"), '!');
+    EXPECT_EQ(stored->mArg2(), "x");
+    stored->mArg1() = 5;
     stored->Invoke();
-    EXPECT_EQ(seen, "4x!");
+    EXPECT_EQ(seen, "5x!");
 
     auto untyped = BetterDelegate::GetAction(
         std::any(DelegateCallback<int>([&](int n) { seen = std::to_string(n); })));
