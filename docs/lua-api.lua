@@ -713,6 +713,555 @@ function Shell.Engine.WebRequest:GetResponseHeader(name) end
 ---@field webRequest Shell.Engine.WebRequest
 Shell.Engine.WebRequestAsyncOperation = {}
 
+---@class Shell.Engine.Rect
+---@overload fun(): Shell.Engine.Rect
+---@overload fun(x: number, y: number, width: number, height: number): Shell.Engine.Rect
+---@field x number
+---@field y number
+---@field width number
+---@field height number
+---@field xMin number
+---@field yMin number
+---@field xMax number
+---@field yMax number
+---@field position Shell.Engine.Vector2
+---@field size Shell.Engine.Vector2
+---@field center Shell.Engine.Vector2
+Shell.Engine.Rect = {}
+
+---@param xmin number
+---@param ymin number
+---@param xmax number
+---@param ymax number
+---@return Shell.Engine.Rect
+function Shell.Engine.Rect.MinMaxRect(xmin, ymin, xmax, ymax) end
+
+---@param point Shell.Engine.Vector2
+---@return boolean
+---@overload fun(self: Shell.Engine.Rect, point: Shell.Engine.Vector3): boolean
+function Shell.Engine.Rect:Contains(point) end
+
+---@param other Shell.Engine.Rect
+---@return boolean
+function Shell.Engine.Rect:Overlaps(other) end
+
+---@class Shell.Engine.RectOffset
+---@overload fun(): Shell.Engine.RectOffset
+---@overload fun(left: integer, right: integer, top: integer, bottom: integer): Shell.Engine.RectOffset
+---@field left integer
+---@field right integer
+---@field top integer
+---@field bottom integer
+---@field horizontal integer
+---@field vertical integer
+Shell.Engine.RectOffset = {}
+
+---@class Shell.Engine.Quaternion
+---@overload fun(): Shell.Engine.Quaternion
+---@overload fun(x: number, y: number, z: number, w: number): Shell.Engine.Quaternion
+---@field x number
+---@field y number
+---@field z number
+---@field w number
+---@field identity Shell.Engine.Quaternion
+---@field eulerAngles Shell.Engine.Vector3
+---@operator mul(Shell.Engine.Quaternion): Shell.Engine.Quaternion
+---@operator mul(Shell.Engine.Vector3): Shell.Engine.Vector3
+Shell.Engine.Quaternion = {}
+
+---@param x number
+---@param y number
+---@param z number
+---@return Shell.Engine.Quaternion
+---@overload fun(euler: Shell.Engine.Vector3): Shell.Engine.Quaternion
+function Shell.Engine.Quaternion.Euler(x, y, z) end
+
+---@param angle number
+---@param axis Shell.Engine.Vector3
+---@return Shell.Engine.Quaternion
+function Shell.Engine.Quaternion.AngleAxis(angle, axis) end
+
+---@param rotation Shell.Engine.Quaternion
+---@return Shell.Engine.Quaternion
+function Shell.Engine.Quaternion.Inverse(rotation) end
+
+---@param a Shell.Engine.Quaternion
+---@param b Shell.Engine.Quaternion
+---@param t number
+---@return Shell.Engine.Quaternion
+function Shell.Engine.Quaternion.Slerp(a, b, t) end
+
+---@param a Shell.Engine.Quaternion
+---@param b Shell.Engine.Quaternion
+---@param t number
+---@return Shell.Engine.Quaternion
+function Shell.Engine.Quaternion.Lerp(a, b, t) end
+
+---@param a Shell.Engine.Quaternion
+---@param b Shell.Engine.Quaternion
+---@return number
+function Shell.Engine.Quaternion.Angle(a, b) end
+
+---@param a Shell.Engine.Quaternion
+---@param b Shell.Engine.Quaternion
+---@return number
+function Shell.Engine.Quaternion.Dot(a, b) end
+
+---@class Shell.Engine.Ray
+---@overload fun(origin: Shell.Engine.Vector3, direction: Shell.Engine.Vector3): Shell.Engine.Ray
+---@field origin Shell.Engine.Vector3
+---@field direction Shell.Engine.Vector3
+Shell.Engine.Ray = {}
+
+---@param distance number
+---@return Shell.Engine.Vector3
+function Shell.Engine.Ray:GetPoint(distance) end
+
+---@class Shell.Engine.Ray2D
+---@overload fun(origin: Shell.Engine.Vector2, direction: Shell.Engine.Vector2): Shell.Engine.Ray2D
+---@field origin Shell.Engine.Vector2
+---@field direction Shell.Engine.Vector2
+Shell.Engine.Ray2D = {}
+
+---@param distance number
+---@return Shell.Engine.Vector2
+function Shell.Engine.Ray2D:GetPoint(distance) end
+
+---@class Shell.Engine.Bounds
+---@overload fun(center: Shell.Engine.Vector3, size: Shell.Engine.Vector3): Shell.Engine.Bounds
+---@field center Shell.Engine.Vector3
+---@field extents Shell.Engine.Vector3
+---@field size Shell.Engine.Vector3
+---@field min Shell.Engine.Vector3
+---@field max Shell.Engine.Vector3
+Shell.Engine.Bounds = {}
+
+---@param min Shell.Engine.Vector3
+---@param max Shell.Engine.Vector3
+function Shell.Engine.Bounds:SetMinMax(min, max) end
+
+---@param point Shell.Engine.Vector3
+---@return boolean
+function Shell.Engine.Bounds:Contains(point) end
+
+---@param bounds Shell.Engine.Bounds
+---@return boolean
+function Shell.Engine.Bounds:Intersects(bounds) end
+
+---@param point Shell.Engine.Vector3
+---@overload fun(self: Shell.Engine.Bounds, bounds: Shell.Engine.Bounds)
+function Shell.Engine.Bounds:Encapsulate(point) end
+
+---@param amount number
+function Shell.Engine.Bounds:Expand(amount) end
+
+---@param point Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.Engine.Bounds:ClosestPoint(point) end
+
+---@class Shell.Engine.Canvas : Shell.Engine.Component
+---@field sortingOrder integer
+---@field overrideSorting boolean
+---@field scaleFactor number
+---@field isRootCanvas boolean
+---@field renderMode Shell.Engine.RenderMode
+Shell.Engine.Canvas = {}
+
+function Shell.Engine.Canvas:Refresh() end
+
+---@class Shell.Engine.CanvasScaler : Shell.Engine.Component
+---@field uiScaleMode Shell.Engine.ScaleMode
+---@field scaleFactor number
+---@field referenceResolution Shell.Engine.Vector2
+---@field screenMatchMode Shell.Engine.ScreenMatchMode
+---@field matchWidthOrHeight number
+Shell.Engine.CanvasScaler = {}
+
+---@return number
+function Shell.Engine.CanvasScaler:ComputeScaleFactor() end
+
+function Shell.Engine.CanvasScaler:Apply() end
+
+---@class Shell.Engine.CanvasGroup : Shell.Engine.Component
+---@field alpha number
+---@field interactable boolean
+---@field blocksRaycasts boolean
+---@field ignoreParentGroups boolean
+Shell.Engine.CanvasGroup = {}
+
+---@class Shell.Engine.RaycastResult
+---@field gameObject Shell.Engine.GameObject?
+---@field sortingOrder integer
+---@field depth integer
+Shell.Engine.RaycastResult = {}
+
+---@class Shell.Engine.GraphicRaycaster : Shell.Engine.Component
+---@field ignoreReversedGraphics boolean
+Shell.Engine.GraphicRaycaster = {}
+
+---@param screenPoint Shell.Engine.Vector2
+---@return Shell.Engine.RaycastResult[]
+function Shell.Engine.GraphicRaycaster:Raycast(screenPoint) end
+
+---@class Shell.Engine.Graphic : Shell.Engine.Component
+---@field color Shell.Engine.Color
+---@field raycastTarget boolean
+---@field material any?
+---@field rectTransform Shell.Engine.RectTransform?
+---@field canvas Shell.Engine.Canvas?
+Shell.Engine.Graphic = {}
+
+---@class Shell.Engine.Image : Shell.Engine.Graphic
+---@field sprite Shell.Engine.Sprite?
+---@field type Shell.Engine.ImageType
+---@field fillAmount number
+---@field preserveAspect boolean
+Shell.Engine.Image = {}
+
+function Shell.Engine.Image:SetNativeSize() end
+
+---@class Shell.Engine.RawImage : Shell.Engine.Graphic
+---@field texture Shell.Engine.Texture2D?
+---@field uvRect Shell.Engine.Rect
+Shell.Engine.RawImage = {}
+
+function Shell.Engine.RawImage:SetNativeSize() end
+
+---@class Shell.Engine.Text : Shell.Engine.Graphic
+---@field text string
+---@field fontSize integer
+Shell.Engine.Text = {}
+
+---@class Shell.Engine.Selectable : Shell.Engine.Component
+---@field interactable boolean
+Shell.Engine.Selectable = {}
+
+---@return boolean
+function Shell.Engine.Selectable:IsInteractable() end
+
+---@class Shell.Engine.ButtonClickedEvent
+---@field listenerCount integer
+Shell.Engine.ButtonClickedEvent = {}
+
+---@param call fun()
+---@return integer
+function Shell.Engine.ButtonClickedEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.ButtonClickedEvent:RemoveListener(id) end
+
+function Shell.Engine.ButtonClickedEvent:RemoveAllListeners() end
+
+function Shell.Engine.ButtonClickedEvent:Invoke() end
+
+---@class Shell.Engine.Button : Shell.Engine.Selectable
+---@field onClick Shell.Engine.ButtonClickedEvent
+Shell.Engine.Button = {}
+
+---@class Shell.Engine.ToggleEvent
+---@field listenerCount integer
+Shell.Engine.ToggleEvent = {}
+
+---@param call fun(p1: boolean)
+---@return integer
+function Shell.Engine.ToggleEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.ToggleEvent:RemoveListener(id) end
+
+function Shell.Engine.ToggleEvent:RemoveAllListeners() end
+
+---@param p1 boolean
+function Shell.Engine.ToggleEvent:Invoke(p1) end
+
+---@class Shell.Engine.Toggle : Shell.Engine.Selectable
+---@field isOn boolean
+---@field group Shell.Engine.ToggleGroup?
+---@field onValueChanged Shell.Engine.ToggleEvent
+Shell.Engine.Toggle = {}
+
+---@param value boolean
+function Shell.Engine.Toggle:SetIsOnWithoutNotify(value) end
+
+---@class Shell.Engine.ToggleGroup : Shell.Engine.Component
+---@field allowSwitchOff boolean
+Shell.Engine.ToggleGroup = {}
+
+---@param toggle Shell.Engine.Toggle?
+function Shell.Engine.ToggleGroup:RegisterToggle(toggle) end
+
+---@param toggle Shell.Engine.Toggle?
+function Shell.Engine.ToggleGroup:UnregisterToggle(toggle) end
+
+---@param toggle Shell.Engine.Toggle?
+function Shell.Engine.ToggleGroup:NotifyToggleOn(toggle) end
+
+---@return boolean
+function Shell.Engine.ToggleGroup:AnyTogglesOn() end
+
+---@return Shell.Engine.Toggle?[]
+function Shell.Engine.ToggleGroup:ActiveToggles() end
+
+function Shell.Engine.ToggleGroup:SetAllTogglesOff() end
+
+---@class Shell.Engine.SliderEvent
+---@field listenerCount integer
+Shell.Engine.SliderEvent = {}
+
+---@param call fun(p1: number)
+---@return integer
+function Shell.Engine.SliderEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.SliderEvent:RemoveListener(id) end
+
+function Shell.Engine.SliderEvent:RemoveAllListeners() end
+
+---@param p1 number
+function Shell.Engine.SliderEvent:Invoke(p1) end
+
+---@class Shell.Engine.Slider : Shell.Engine.Selectable
+---@field minValue number
+---@field maxValue number
+---@field wholeNumbers boolean
+---@field value number
+---@field normalizedValue number
+---@field onValueChanged Shell.Engine.SliderEvent
+Shell.Engine.Slider = {}
+
+---@param value number
+function Shell.Engine.Slider:SetValueWithoutNotify(value) end
+
+---@class Shell.Engine.InputFieldChangeEvent
+---@field listenerCount integer
+Shell.Engine.InputFieldChangeEvent = {}
+
+---@param call fun(p1: string)
+---@return integer
+function Shell.Engine.InputFieldChangeEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.InputFieldChangeEvent:RemoveListener(id) end
+
+function Shell.Engine.InputFieldChangeEvent:RemoveAllListeners() end
+
+---@param p1 string
+function Shell.Engine.InputFieldChangeEvent:Invoke(p1) end
+
+---@class Shell.Engine.InputFieldEndEditEvent
+---@field listenerCount integer
+Shell.Engine.InputFieldEndEditEvent = {}
+
+---@param call fun(p1: string)
+---@return integer
+function Shell.Engine.InputFieldEndEditEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.InputFieldEndEditEvent:RemoveListener(id) end
+
+function Shell.Engine.InputFieldEndEditEvent:RemoveAllListeners() end
+
+---@param p1 string
+function Shell.Engine.InputFieldEndEditEvent:Invoke(p1) end
+
+---@class Shell.Engine.InputFieldSubmitEvent
+---@field listenerCount integer
+Shell.Engine.InputFieldSubmitEvent = {}
+
+---@param call fun(p1: string)
+---@return integer
+function Shell.Engine.InputFieldSubmitEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.InputFieldSubmitEvent:RemoveListener(id) end
+
+function Shell.Engine.InputFieldSubmitEvent:RemoveAllListeners() end
+
+---@param p1 string
+function Shell.Engine.InputFieldSubmitEvent:Invoke(p1) end
+
+---@class Shell.Engine.InputField : Shell.Engine.Selectable
+---@field text string
+---@field textComponent Shell.Engine.Text?
+---@field placeholder Shell.Engine.Graphic?
+---@field contentType Shell.Engine.InputFieldContentType
+---@field lineType Shell.Engine.InputFieldLineType
+---@field characterLimit integer
+---@field readOnly boolean
+---@field isFocused boolean
+---@field onValueChanged Shell.Engine.InputFieldChangeEvent
+---@field onEndEdit Shell.Engine.InputFieldEndEditEvent
+---@field onSubmit Shell.Engine.InputFieldSubmitEvent
+Shell.Engine.InputField = {}
+
+---@param text string
+function Shell.Engine.InputField:SetTextWithoutNotify(text) end
+
+function Shell.Engine.InputField:ActivateInputField() end
+
+function Shell.Engine.InputField:DeactivateInputField() end
+
+---@param typed string
+function Shell.Engine.InputField:ProcessText(typed) end
+
+---@class Shell.Engine.ScrollEvent
+---@field listenerCount integer
+Shell.Engine.ScrollEvent = {}
+
+---@param call fun(p1: number)
+---@return integer
+function Shell.Engine.ScrollEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.ScrollEvent:RemoveListener(id) end
+
+function Shell.Engine.ScrollEvent:RemoveAllListeners() end
+
+---@param p1 number
+function Shell.Engine.ScrollEvent:Invoke(p1) end
+
+---@class Shell.Engine.Scrollbar : Shell.Engine.Selectable
+---@field value number
+---@field size number
+---@field numberOfSteps integer
+---@field direction Shell.Engine.ScrollbarDirection
+---@field handleRect Shell.Engine.RectTransform?
+---@field onValueChanged Shell.Engine.ScrollEvent
+Shell.Engine.Scrollbar = {}
+
+---@param value number
+function Shell.Engine.Scrollbar:SetValueWithoutNotify(value) end
+
+---@class Shell.Engine.ScrollRectEvent
+---@field listenerCount integer
+Shell.Engine.ScrollRectEvent = {}
+
+---@param call fun(p1: Shell.Engine.Vector2)
+---@return integer
+function Shell.Engine.ScrollRectEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.ScrollRectEvent:RemoveListener(id) end
+
+function Shell.Engine.ScrollRectEvent:RemoveAllListeners() end
+
+---@param p1 Shell.Engine.Vector2
+function Shell.Engine.ScrollRectEvent:Invoke(p1) end
+
+---@class Shell.Engine.ScrollRect : Shell.Engine.Component
+---@field content Shell.Engine.RectTransform?
+---@field viewport Shell.Engine.RectTransform?
+---@field horizontal boolean
+---@field vertical boolean
+---@field movementType Shell.Engine.MovementType
+---@field elasticity number
+---@field inertia boolean
+---@field decelerationRate number
+---@field scrollSensitivity number
+---@field horizontalScrollbar Shell.Engine.Scrollbar?
+---@field verticalScrollbar Shell.Engine.Scrollbar?
+---@field velocity Shell.Engine.Vector2
+---@field normalizedPosition Shell.Engine.Vector2
+---@field horizontalNormalizedPosition number
+---@field verticalNormalizedPosition number
+---@field onValueChanged Shell.Engine.ScrollRectEvent
+Shell.Engine.ScrollRect = {}
+
+function Shell.Engine.ScrollRect:StopMovement() end
+
+---@class Shell.Engine.GridLayoutGroup : Shell.Engine.Component
+---@field padding Shell.Engine.RectOffset
+---@field cellSize Shell.Engine.Vector2
+---@field spacing Shell.Engine.Vector2
+---@field startCorner Shell.Engine.GridLayoutCorner
+---@field startAxis Shell.Engine.GridLayoutAxis
+---@field childAlignment Shell.Engine.TextAnchor
+---@field constraint Shell.Engine.GridLayoutConstraint
+---@field constraintCount integer
+Shell.Engine.GridLayoutGroup = {}
+
+function Shell.Engine.GridLayoutGroup:SetLayout() end
+
+---@param axis integer
+---@return number
+function Shell.Engine.GridLayoutGroup:GetPreferredSize(axis) end
+
+---@class Shell.Engine.ContentSizeFitter : Shell.Engine.Component
+---@field horizontalFit Shell.Engine.FitMode
+---@field verticalFit Shell.Engine.FitMode
+Shell.Engine.ContentSizeFitter = {}
+
+function Shell.Engine.ContentSizeFitter:SetLayoutHorizontal() end
+
+function Shell.Engine.ContentSizeFitter:SetLayoutVertical() end
+
+---@class Shell.Engine.LayoutElement : Shell.Engine.Component
+---@field ignoreLayout boolean
+---@field minWidth number
+---@field minHeight number
+---@field preferredWidth number
+---@field preferredHeight number
+---@field flexibleWidth number
+---@field flexibleHeight number
+---@field layoutPriority integer
+Shell.Engine.LayoutElement = {}
+
+---@class Shell.Engine.PointerEventData
+---@field pointerId integer
+---@field position Shell.Engine.Vector2
+---@field delta Shell.Engine.Vector2
+---@field pressPosition Shell.Engine.Vector2
+---@field pressWorldPosition Shell.Engine.Vector3
+---@field pointerEnter Shell.Engine.GameObject?
+---@field pointerPress Shell.Engine.GameObject?
+---@field rawPointerPress Shell.Engine.GameObject?
+---@field pointerDrag Shell.Engine.GameObject?
+---@field eligibleForClick boolean
+---@field dragging boolean
+Shell.Engine.PointerEventData = {}
+
+---@class Shell.Engine.EventSystem : Shell.Engine.Component
+---@field current Shell.Engine.EventSystem?
+---@field pixelDragThreshold number
+Shell.Engine.EventSystem = {}
+
+---@param screenPoint Shell.Engine.Vector2
+---@return Shell.Engine.RaycastResult[]
+function Shell.Engine.EventSystem:RaycastAll(screenPoint) end
+
+---@return boolean
+---@overload fun(self: Shell.Engine.EventSystem, pointerId: integer): boolean
+function Shell.Engine.EventSystem:IsPointerOverGameObject() end
+
+---@param screenPoint Shell.Engine.Vector2
+function Shell.Engine.EventSystem:Tap(screenPoint) end
+
+---@param screenPoint Shell.Engine.Vector2
+function Shell.Engine.EventSystem:PointerDown(screenPoint) end
+
+---@param screenPoint Shell.Engine.Vector2
+function Shell.Engine.EventSystem:PointerMove(screenPoint) end
+
+---@param screenPoint Shell.Engine.Vector2
+function Shell.Engine.EventSystem:PointerUp(screenPoint) end
+
+---@class Shell.Engine.EventTrigger : Shell.Engine.Component
+---@field entryCount integer
+Shell.Engine.EventTrigger = {}
+
+---@param eventID Shell.Engine.EventTriggerType
+---@param call fun(p1: Shell.Engine.PointerEventData)
+---@return integer
+function Shell.Engine.EventTrigger:AddListener(eventID, call) end
+
 ---@class Shell.Brivok.AppVersionConfig
 ---@overload fun(): Shell.Brivok.AppVersionConfig
 ---@field version string
@@ -747,6 +1296,7 @@ function Shell.Brivok.UIInitLoading:Close() end
 
 ---@class Shell.Brivok.GameLaunch : Shell.Brivok.Launcher
 ---@field uiLoading Shell.Brivok.UIInitLoading?
+---@field scaler Shell.Engine.CanvasScaler?
 ---@field uiloadingPath string
 Shell.Brivok.GameLaunch = {}
 
@@ -1208,6 +1758,213 @@ Shell.Brivok.AppsFlyerMgr = {}
 ---@param _value string
 function Shell.Brivok.AppsFlyerMgr:AddEvent(eventName, _key, _value) end
 
+---@class Shell.SafeAreaRect : Shell.Engine.Component
+---@field OperatorMaxRate number
+---@field OperatorMinRate number
+---@field ClipUnSafeArea boolean
+---@field order integer
+Shell.SafeAreaRect = {}
+
+function Shell.SafeAreaRect:ApplySafeArea() end
+
+---@class Shell.UIRectUtility : Shell.Engine.Component
+---@field Instance Shell.UIRectUtility
+Shell.UIRectUtility = {}
+
+function Shell.UIRectUtility:Startup() end
+
+function Shell.UIRectUtility:DestroySelf() end
+
+function Shell.UIRectUtility:Dispose() end
+
+---@param one Shell.Engine.RectTransform?
+---@param two Shell.Engine.Transform?
+---@return Shell.Engine.Vector3
+function Shell.UIRectUtility:ToLocalPoint(one, two) end
+
+---@param one Shell.Engine.RectTransform?
+---@param position Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.UIRectUtility:ToLocalPointByPos(one, position) end
+
+---@param rt1 Shell.Engine.RectTransform?
+---@param rt2 Shell.Engine.RectTransform?
+---@return boolean
+function Shell.UIRectUtility:JudgeOverlap(rt1, rt2) end
+
+---@class Shell.ScreenAdapter : Shell.Engine.Component
+---@field SafeWidth number
+---@field SafeHeight number
+---@field ClipUnsafeAreaByGame boolean
+---@field MaskArea Shell.Engine.Rect
+---@field ShowArea Shell.Engine.Rect
+---@field currentIsLand boolean
+---@field instance Shell.ScreenAdapter?
+Shell.ScreenAdapter = {}
+
+function Shell.ScreenAdapter.Init() end
+
+---@param orientation integer
+function Shell.ScreenAdapter.SetOrientation(orientation) end
+
+---@return boolean
+function Shell.ScreenAdapter.IsLandscape() end
+
+---@param wrate number
+---@param hrate number
+---@return Shell.Engine.Vector2
+function Shell.ScreenAdapter.GetLimitRange(wrate, hrate) end
+
+---@param wrate number
+---@param hrate number
+---@return Shell.Engine.Vector2
+function Shell.ScreenAdapter.GetSafeLimitRange(wrate, hrate) end
+
+function Shell.ScreenAdapter.RefreshExistUI() end
+
+---@param safe Shell.SafeAreaRect?
+function Shell.ScreenAdapter.AttachNeedMaskUI(safe) end
+
+---@param safe Shell.SafeAreaRect?
+function Shell.ScreenAdapter.DetachNeedMaskUI(safe) end
+
+function Shell.ScreenAdapter.TryUpdateMaskRect() end
+
+---@param info string
+function Shell.ScreenAdapter.LogInfo(info) end
+
+---@class Shell.Brivok.TxtCode : Shell.Engine.Component
+---@field key string
+---@field OnGetLocalizeText fun(p1: string): string?
+Shell.Brivok.TxtCode = {}
+
+function Shell.Brivok.TxtCode:Localize() end
+
+---@class Shell.Brivok.UIDragHandler : Shell.Engine.Component
+---@field OnPointerDownAction fun(p1: Shell.Engine.PointerEventData)
+---@field OnPointerClickAction fun(p1: Shell.Engine.PointerEventData)
+---@field OnPointerUpAction fun(p1: Shell.Engine.PointerEventData)
+---@field OnBeginDragAction fun(p1: Shell.Engine.PointerEventData)
+---@field OnDragAction fun(p1: Shell.Engine.PointerEventData)
+---@field OnEndDragAction fun(p1: Shell.Engine.PointerEventData)
+Shell.Brivok.UIDragHandler = {}
+
+---@return integer
+function Shell.Brivok.UIDragHandler:GetID() end
+
+---@param v1 Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.Brivok.UIDragHandler:Add(v1) end
+
+---@param v1 Shell.Engine.Vector3
+---@return Shell.Engine.Vector3
+function Shell.Brivok.UIDragHandler:Sub(v1) end
+
+---@class Shell.Brivok.BtnLongPressPressEvent
+---@field listenerCount integer
+Shell.Brivok.BtnLongPressPressEvent = {}
+
+---@param call fun()
+---@return integer
+function Shell.Brivok.BtnLongPressPressEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Brivok.BtnLongPressPressEvent:RemoveListener(id) end
+
+function Shell.Brivok.BtnLongPressPressEvent:RemoveAllListeners() end
+
+function Shell.Brivok.BtnLongPressPressEvent:Invoke() end
+
+---@class Shell.Brivok.BtnLongPressClickEvent
+---@field listenerCount integer
+Shell.Brivok.BtnLongPressClickEvent = {}
+
+---@param call fun()
+---@return integer
+function Shell.Brivok.BtnLongPressClickEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Brivok.BtnLongPressClickEvent:RemoveListener(id) end
+
+function Shell.Brivok.BtnLongPressClickEvent:RemoveAllListeners() end
+
+function Shell.Brivok.BtnLongPressClickEvent:Invoke() end
+
+---@class Shell.Brivok.BtnLongPressClickUpEvent
+---@field listenerCount integer
+Shell.Brivok.BtnLongPressClickUpEvent = {}
+
+---@param call fun()
+---@return integer
+function Shell.Brivok.BtnLongPressClickUpEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Brivok.BtnLongPressClickUpEvent:RemoveListener(id) end
+
+function Shell.Brivok.BtnLongPressClickUpEvent:RemoveAllListeners() end
+
+function Shell.Brivok.BtnLongPressClickUpEvent:Invoke() end
+
+---@class Shell.Brivok.BtnLongPress : Shell.Engine.Component
+---@field pressDurationTime number
+---@field onPress Shell.Brivok.BtnLongPressPressEvent
+---@field onClick Shell.Brivok.BtnLongPressClickEvent
+---@field onClickUp Shell.Brivok.BtnLongPressClickUpEvent
+Shell.Brivok.BtnLongPress = {}
+
+---@class Shell.Brivok.EventTriggerUtil : Shell.Engine.Component
+---@field eventTrigger Shell.Engine.EventTrigger?
+---@field onEvent fun(p1: integer)
+Shell.Brivok.EventTriggerUtil = {}
+
+---@class Shell.Brivok.ButtonClickPoint : Shell.Engine.Component
+---@field OnPointClick fun(p1: Shell.Engine.Vector2)
+---@field OnPointClickWordlPosition fun(p1: Shell.Engine.Vector3)
+Shell.Brivok.ButtonClickPoint = {}
+
+---@class Shell.UIDragComponent : Shell.Engine.Component
+Shell.UIDragComponent = {}
+
+---@class Shell.UIList : Shell.Engine.Component
+Shell.UIList = {}
+
+---@return integer
+function Shell.UIList:GetLength() end
+
+---@param target Shell.Engine.Transform?
+function Shell.UIList:Add(target) end
+
+---@param index integer
+function Shell.UIList:RemoveAt(index) end
+
+---@param index integer
+---@return Shell.Engine.Transform?
+function Shell.UIList:GetItem(index) end
+
+---@class Shell.TextLinkProcess : Shell.Engine.Component
+---@field clickCallBack fun(p1: string, p2: string)
+---@field uiCamPath string
+Shell.TextLinkProcess = {}
+
+---@class Shell.ChangeImageColor : Shell.Engine.Component
+---@field target Shell.Engine.Color
+Shell.ChangeImageColor = {}
+
+function Shell.ChangeImageColor:ChangeColor() end
+
+function Shell.ChangeImageColor:Reset() end
+
+---@class Shell.ToggleUtil : Shell.Engine.Component
+Shell.ToggleUtil = {}
+
+---@class Shell.ShowByLanguage : Shell.Engine.Component
+---@field languageId integer
+---@field showOnLaungeId Shell.Language
+Shell.ShowByLanguage = {}
+
 ---@class Shell.Brivok.DownLoadTaskManager : Shell.Engine.Component
 ---@field Instance Shell.Brivok.DownLoadTaskManager
 Shell.Brivok.DownLoadTaskManager = {}
@@ -1363,10 +2120,134 @@ Shell.Engine.WebRequestResult = {
     DataProcessingError = 4,
 }
 
+---@enum Shell.Engine.RenderMode
+Shell.Engine.RenderMode = {
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2,
+}
+
+---@enum Shell.Engine.ScaleMode
+Shell.Engine.ScaleMode = {
+    ConstantPixelSize = 0,
+    ScaleWithScreenSize = 1,
+}
+
+---@enum Shell.Engine.ScreenMatchMode
+Shell.Engine.ScreenMatchMode = {
+    MatchWidthOrHeight = 0,
+    Expand = 1,
+    Shrink = 2,
+}
+
+---@enum Shell.Engine.ImageType
+Shell.Engine.ImageType = {
+    Simple = 0,
+    Sliced = 1,
+    Tiled = 2,
+    Filled = 3,
+}
+
+---@enum Shell.Engine.InputFieldContentType
+Shell.Engine.InputFieldContentType = {
+    Standard = 0,
+    Autocorrected = 1,
+    IntegerNumber = 2,
+    DecimalNumber = 3,
+    Alphanumeric = 4,
+    Name = 5,
+    EmailAddress = 6,
+    Password = 7,
+    Pin = 8,
+    Custom = 9,
+}
+
+---@enum Shell.Engine.InputFieldLineType
+Shell.Engine.InputFieldLineType = {
+    SingleLine = 0,
+    MultiLineSubmit = 1,
+    MultiLineNewline = 2,
+}
+
+---@enum Shell.Engine.ScrollbarDirection
+Shell.Engine.ScrollbarDirection = {
+    LeftToRight = 0,
+    RightToLeft = 1,
+    BottomToTop = 2,
+    TopToBottom = 3,
+}
+
+---@enum Shell.Engine.MovementType
+Shell.Engine.MovementType = {
+    Unrestricted = 0,
+    Elastic = 1,
+    Clamped = 2,
+}
+
+---@enum Shell.Engine.TextAnchor
+Shell.Engine.TextAnchor = {
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+}
+
+---@enum Shell.Engine.GridLayoutCorner
+Shell.Engine.GridLayoutCorner = {
+    UpperLeft = 0,
+    UpperRight = 1,
+    LowerLeft = 2,
+    LowerRight = 3,
+}
+
+---@enum Shell.Engine.GridLayoutAxis
+Shell.Engine.GridLayoutAxis = {
+    Horizontal = 0,
+    Vertical = 1,
+}
+
+---@enum Shell.Engine.GridLayoutConstraint
+Shell.Engine.GridLayoutConstraint = {
+    Flexible = 0,
+    FixedColumnCount = 1,
+    FixedRowCount = 2,
+}
+
+---@enum Shell.Engine.FitMode
+Shell.Engine.FitMode = {
+    Unconstrained = 0,
+    MinSize = 1,
+    PreferredSize = 2,
+}
+
+---@enum Shell.Engine.EventTriggerType
+Shell.Engine.EventTriggerType = {
+    PointerEnter = 0,
+    PointerExit = 1,
+    PointerDown = 2,
+    PointerUp = 3,
+    PointerClick = 4,
+    Drag = 5,
+    BeginDrag = 13,
+    EndDrag = 14,
+}
+
 ---@enum Shell.Engine.LoadSceneMode
 Shell.Engine.LoadSceneMode = {
     Single = 0,
     Additive = 1,
+}
+
+---@enum Shell.Language
+Shell.Language = {
+    English = 1,
+    Portuguese = 2,
+    Other = 3,
 }
 
 ---@enum Shell.Brivok.EUpdateError
