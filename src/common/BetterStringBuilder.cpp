@@ -316,23 +316,28 @@ BetterStringBuilder::Text BetterStringBuilder::Store(std::string_view content) {
     if (UsesLocal()) {
         if (const Text* hit = Find(mLocalBuffer, content)) return *hit;
     }
-    if (UsesGlobal()) {
-        std::lock_guard lock(globalLock);
-        if (mGlobalBuffer) {
-            if (const Text* hit = Find(*mGlobalBuffer, content)) return *hit;
-        }
+    const bool localRoom = UsesLocal() && mLocalBuffer.size() < POOL_SIZE_LIMIT;
+    if (!UsesGlobal()) {
+        Text made = std::make_shared<const std::string>(content);
+        if (localRoom) mLocalBuffer.push_back(made);
+        return made;
+    }
+    // The shared list is searched and filled in one go: two builders making the same text at
+    // once store it once.
+    std::lock_guard lock(globalLock);
+    if (mGlobalBuffer) {
+        if (const Text* hit = Find(*mGlobalBuffer, content)) return *hit;
     }
     Text made = std::make_shared<const std::string>(content);
-    if (UsesLocal() && mLocalBuffer.size() < POOL_SIZE_LIMIT) {
+    if (localRoom) {
         mLocalBuffer.push_back(made);
-    } else if (UsesGlobal()) {
-        std::lock_guard lock(globalLock);
-        if (!mGlobalBuffer) {
-            mGlobalBuffer = std::make_unique<std::vector<Text>>();
-            mGlobalBuffer->reserve(GLOBAL_BUFFER_CAPACITY);
-        }
-        if (mGlobalBuffer->size() < POOL_SIZE_LIMIT) mGlobalBuffer->push_back(made);
+        return made;
     }
+    if (!mGlobalBuffer) {
+        mGlobalBuffer = std::make_unique<std::vector<Text>>();
+        mGlobalBuffer->reserve(GLOBAL_BUFFER_CAPACITY);
+    }
+    if (mGlobalBuffer->size() < POOL_SIZE_LIMIT) mGlobalBuffer->push_back(made);
     return made;
 }
 
