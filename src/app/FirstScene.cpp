@@ -15,6 +15,7 @@
 #include "scripting/XLuaManager.h"
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
+#include "ui/UiComponents.h"
 #include "update/UpdateManager.h"
 
 namespace brivok {
@@ -41,6 +42,7 @@ void Stretch(engine::GameObject* object) {
 // launcher starts the scripts through the Lua environment manager.
 void WireLayers() {
     Brivok::RegisterLaunchComponents();
+    Brivok::RegisterUiComponents();
     engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
     Brivok::UpdateManager::startAdjust = [](const std::string& token, bool sandbox) {
         Brivok::ADJustMgr::Instance().Launch(token, sandbox);
