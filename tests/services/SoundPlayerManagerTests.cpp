@@ -15,6 +15,8 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/FileSystem.h"
+#include "lua/LuaRuntime.h"
+#include "lua/LuaStack.h"
 #include "resources/AssetBundleMgr.h"
 #include "resources/ResourcesManager.h"
 #include "services/SoundPlayerManager.h"
@@ -349,3 +351,65 @@ TEST_F(SoundPlayerTest, TemplatesWireTheSourcesAndClickSoundsTheirTrigger) {
 }
 
 }  // namespace
+
+class SoundBindingsTest : public SoundPlayerTest {
+protected:
+    SoundBindingsTest() { runtime.InstallRegistered(); }
+    std::string Eval(const std::string& chunk) {
+        try {
+            lua::Value v = runtime.DoString(chunk).at(0);
+            v.Push(runtime.state());
+            std::string text = luaL_tolstring(runtime.state(), -1, nullptr);
+            lua_pop(runtime.state(), 2);
+            return text;
+        } catch (const lua::LuaException& e) {
+            return "error: " + e.message();
+        }
+    }
+    lua::Runtime runtime;
+};
+
+TEST_F(SoundBindingsTest, ScriptsPlayMusicAndSoundsAndReadTheCache) {
+    EXPECT_EQ(Eval("local S = Shell.Brivok.SoundPlayerManager.Instance\n"
+                   "S:PlayMusic('music', 'lobby')\n"
+                   "S:PlayGameSound('slots', 'win')\n"
+                   "return table.concat({tostring(S.bgAudioSource.isPlaying),\n"
+                   "  S.dict.music.lobby.name, S.dict.slots.win.name, #S.gameSourceList,\n"
+                   "  tostring(S:GetIdleSource() == S.gameSourceList[2]), S.curAbName}, ',')"),
+              "true,lobby,win,4,true,slots");
+    EXPECT_EQ(Eval("local S = Shell.Brivok.SoundPlayerManager.Instance\n"
+                   "S:StopSound('Win') S:SetMute(true) S:IsPlayBgMusic(false)\n"
+                   "S.canPlayGameSound = false\n"
+                   "S:PlayGameSound('slots', 'spin')\n"
+                   "local music = S.bgAudioSource\n"
+                   "return table.concat({tostring(S.gameSourceList[1].isPlaying),\n"
+                   "  tostring(music.mute), music.volume, tostring(music.isPlaying)}, ',')"),
+              "false,true,0.0,true");
+    // The cache can be replaced from a script, and its clips played directly.
+    EXPECT_EQ(Eval("local S = Shell.Brivok.SoundPlayerManager.Instance\n"
+                   "local clip = S:GetAudioClip('music', 'lobby')\n"
+                   "S.dict = {other = {tune = clip}}\n"
+                   "S:PlayClicp(S.loopSound, S:GetAudioClip('other', 'tune'), 'tune')\n"
+                   "return table.concat({tostring(S:GetAudioClip('music', 'lobby')),\n"
+                   "  S.loopSound.clip.name, tostring(S.loopSound.loop)}, ',')"),
+              "nil,lobby,true");
+    EXPECT_NE(Eval("Shell.Brivok.SoundPlayerManager.Instance.dict = {music = 3}")
+                  .find("ArgumentException: dict: every bundle name maps to a table"),
+              std::string::npos);
+}
+
+TEST_F(SoundBindingsTest, ScriptsDriveSourcesTheListenerAndClickSounds) {
+    EXPECT_EQ(Eval("local E, B = Shell.Engine, Shell.Brivok\n"
+                   "local object = E.GameObject('Button')\n"
+                   "local click = object:AddComponent('ClickSound')\n"
+                   "click.Trigger = B.UIPlaySoundTrigger.PointerUp\n"
+                   "local source = object:AddComponent('AudioSource')\n"
+                   "source.clip = B.SoundPlayerManager.Instance:GetAudioClip('x', 'y')\n"
+                   "source.volume = 2 source.loop = true\n"
+                   "E.AudioListener.volume = 0.5\n"
+                   "return table.concat({click.Trigger, click.UISound, B.UISoundMode.close,\n"
+                   "  source.volume, tostring(source.loop), tostring(source.isPlaying),\n"
+                   "  source.time, E.AudioListener.volume}, ',')"),
+              "4,1,4,1.0,true,false,0.0,0.5");
+    engine::AudioListener::SetVolume(1.0f);
+}
