@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "EngineFixture.h"
@@ -412,4 +414,41 @@ TEST_F(SoundBindingsTest, ScriptsDriveSourcesTheListenerAndClickSounds) {
                    "  source.time, E.AudioListener.volume}, ',')"),
               "4,1,4,1.0,true,false,0.0,0.5");
     engine::AudioListener::SetVolume(1.0f);
+}
+
+// Every row of the sound rows of the script surface resolves from Lua in the form it names.
+TEST_F(SoundBindingsTest, EverySoundSurfaceRowResolves) {
+    runtime.DoString(
+        "local E, B = Shell.Engine, Shell.Brivok\n"
+        "local object = E.GameObject('Button')\n"
+        "instances = {['Shell.Brivok.SoundPlayerManager'] = B.SoundPlayerManager.Instance,\n"
+        "  ['Shell.Brivok.ClickSound'] = object:AddComponent('ClickSound'),\n"
+        "  ['Shell.Engine.AudioSource'] = object:AddComponent('AudioSource')}\n"
+        "function resolve(path, member, form)\n"
+        "  local class = Shell\n"
+        "  for part in path:gmatch('[^.]+') do if part ~= 'Shell' then class = class[part] end "
+        "end\n"
+        "  if form == 'static' then return type(class[member]) == 'function' end\n"
+        "  if form == 'static-field' then\n"
+        "    local v = class[member] return v ~= nil and type(v) ~= 'function' end\n"
+        "  local object = instances[path]\n"
+        "  if form == 'method' then return type(object[member]) == 'function' end\n"
+        "  if form == 'field' then\n"
+        "    local ok = pcall(function() return object[member] end)\n"
+        "    return ok and type(object[member]) ~= 'function' end\n"
+        "  return false\n"
+        "end");
+    std::ifstream rows(SOUND_SURFACE_ROWS);
+    ASSERT_TRUE(rows) << SOUND_SURFACE_ROWS;
+    int count = 0;
+    for (std::string line; std::getline(rows, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::string path, member, form;
+        row >> path >> member >> form;
+        EXPECT_EQ(Eval("return resolve('" + path + "', '" + member + "', '" + form + "')"), "true")
+            << line;
+        ++count;
+    }
+    EXPECT_GT(count, 40);
 }
