@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Strings.h"
@@ -42,6 +44,18 @@ void SoundPlayerManager::PlayLoopGameSound(std::string_view abName, std::string_
 // the bundle this request named, whatever other requests did meanwhile.
 void SoundPlayerManager::Load(Target target, std::string_view abName, std::string_view clipName) {
     curAbName = std::string(abName);
+    try {
+        RequestClip(target, abName, clipName);
+    } catch (const engine::Exception& e) {
+        // Bundles that cannot be read yet (before the bundle manager is up) or at all: the
+        // sound is not played, nothing is cached, and the caller (a button, say) goes on.
+        engine::Debug::LogWarning("SoundPlayerManager: no sound " + std::string(abName) + "/" +
+                                  std::string(clipName) + " (" + e.what() + ")");
+    }
+}
+
+void SoundPlayerManager::RequestClip(Target target, std::string_view abName,
+                                     std::string_view clipName) {
     engine::Ref<SoundPlayerManager> self(this);
     ResourcesManager::Instance().GetSoundSync(
         abName, clipName,
@@ -175,6 +189,21 @@ void ClickSound::Reflect(engine::FieldVisitor& visitor) {
     visitor.Field("UISound", UISound);
 }
 
+// ---- PreloadSound ---------------------------------------------------------------------------
+
+void PreloadSound::Awake() {
+    if (!clip) return;
+    SoundPlayerManager& manager = SoundPlayerManager::Instance();
+    if (!manager.GetAudioClip(abName, clipName)) manager.AddAudioClip(abName, clipName, clip.get());
+}
+
+void PreloadSound::Reflect(engine::FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("abName", abName);
+    visitor.Field("clipName", clipName);
+    visitor.Field("clip", clip);
+}
+
 // ---- set-up ---------------------------------------------------------------------------------
 
 namespace {
@@ -190,9 +219,9 @@ engine::AudioSource* AddSource(engine::GameObject& parent, std::string name, boo
 
 }  // namespace
 
-SoundPlayerManager* CreateSoundPlayer(engine::GameObject& parent, int gameSources) {
+SoundPlayerManager* CreateSoundPlayer(engine::GameObject* parent, int gameSources) {
     engine::GameObject* object = engine::GameObject::Create("SoundPlayerManager");
-    object->transform()->SetParent(parent.transform());
+    if (parent) object->transform()->SetParent(parent->transform());
     auto* manager = object->AddComponent<SoundPlayerManager>();
     manager->bgAudioSource = AddSource(*object, "Music", true);
     for (int i = 1; i <= gameSources; ++i) {
@@ -206,6 +235,7 @@ SoundPlayerManager* CreateSoundPlayer(engine::GameObject& parent, int gameSource
 void RegisterSoundComponents() {
     engine::ComponentTypes::Register<SoundPlayerManager>();
     engine::ComponentTypes::Register<ClickSound>();
+    engine::ComponentTypes::Register<PreloadSound>();
 }
 
 }  // namespace Brivok

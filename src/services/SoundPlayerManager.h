@@ -6,7 +6,8 @@
 // a cache by bundle and clip name. ClickSound plays the UI click on a touchable element.
 //
 // Every load in flight remembers the bundle it asked for, so loads for different bundles
-// that overlap file each clip under its own bundle. Main thread only.
+// that overlap file each clip under its own bundle. A sound that cannot be loaded plays
+// nothing and raises nothing to the caller. Main thread only.
 
 #include <map>
 #include <string>
@@ -75,7 +76,10 @@ public:
 
 private:
     enum class Target { Music, Game, Loop };
+    // Asks the resources manager; a load it refuses at once (no bundle manifest yet, a bundle
+    // file that does not open) is one warning line and no sound.
     void Load(Target target, std::string_view abName, std::string_view clipName);
+    void RequestClip(Target target, std::string_view abName, std::string_view clipName);
 };
 
 // Which pointer notification plays a ClickSound.
@@ -105,12 +109,28 @@ private:
     void PlayOn(UIPlaySoundTrigger notification) const;
 };
 
-// The player's scene setup of the sound player: an object under `parent` holding the manager,
-// with a looping music source, `gameSources` game sources and a looping loop source on child
-// objects. Returns the manager, which becomes the instance unless one exists.
-SoundPlayerManager* CreateSoundPlayer(engine::GameObject& parent, int gameSources = 4);
+// Files a clip that an object template carries into the sound player's cache when it wakes,
+// unless the cache holds one under those names: a screen shown before the bundle manager is up
+// (the loading screen) can bring the sounds its buttons play. The entry reads as absent once
+// the template's bundle is unloaded, and the sound is then loaded from its own bundle.
+class PreloadSound final : public engine::Component {
+public:
+    std::string abName;
+    std::string clipName;
+    engine::Ref<engine::AudioClip> clip;
 
-// Makes SoundPlayerManager and ClickSound known to object templates. Safe to call again.
+    void Awake() override;
+    void Reflect(engine::FieldVisitor& visitor) override;
+};
+
+// The player's scene setup of the sound player: an object holding the manager (a persistent
+// root, or under `parent` when given), with a looping music source, `gameSources` game
+// sources and a looping loop source on child objects. Returns the manager, which becomes the
+// instance unless one exists.
+SoundPlayerManager* CreateSoundPlayer(engine::GameObject* parent = nullptr, int gameSources = 4);
+
+// Makes SoundPlayerManager, ClickSound and PreloadSound known to object templates. Safe to call
+// again.
 void RegisterSoundComponents();
 
 }  // namespace Brivok

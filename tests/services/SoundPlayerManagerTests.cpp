@@ -80,7 +80,7 @@ protected:
         engine::AudioOutput::Open(settings);
 
         Brivok::RegisterSoundComponents();
-        manager = Brivok::CreateSoundPlayer(*engine::GameObject::Create("Audio"));
+        manager = Brivok::CreateSoundPlayer(engine::GameObject::Create("Audio"));
     }
     void TearDown() override {
         engine::AudioOutput::Close();
@@ -451,4 +451,48 @@ TEST_F(SoundBindingsTest, EverySoundSurfaceRowResolves) {
         ++count;
     }
     EXPECT_GT(count, 40);
+}
+
+TEST_F(SoundPlayerTest, ASoundWhoseBundleCannotBeReadIsAWarningAndNoSound) {
+    AssetBundleMgr::Shutdown();  // as before the bundle manager is initialised
+    auto* click = engine::GameObject::CreateUI("Button")->AddComponent<ClickSound>();
+    engine::PointerEventData data;
+    EXPECT_NO_THROW(click->OnPointerClick(data));
+    EXPECT_NO_THROW(manager->PlayMusic("music", "lobby"));
+    EXPECT_EQ(PlayingGameSources(), 0);
+    EXPECT_FALSE(Music()->isPlaying());
+    EXPECT_TRUE(manager->dict.empty()) << "a later try may succeed";
+    EXPECT_TRUE(log().ContainsPart("SoundPlayerManager: no sound lobby/uiclicksound/click"));
+}
+
+TEST_F(SoundPlayerTest, APreloadedClickPlaysBeforeTheBundleManagerIsUp) {
+    AssetBundleMgr::Shutdown();
+    engine::AudioClip* carried = testing_support::LevelClip("click", 0.05, 0.4f);
+    engine::GameObject* screen = engine::GameObject::CreateUI("Loading");
+    screen->SetActive(false);
+    auto* preload = screen->AddComponent<Brivok::PreloadSound>();
+    preload->abName = "lobby/uiclicksound";
+    preload->clipName = "click";
+    preload->clip = carried;
+    screen->SetActive(true);
+    EXPECT_EQ(manager->GetAudioClip("lobby/uiclicksound", "click"), carried);
+
+    auto* click = screen->AddComponent<ClickSound>();
+    engine::PointerEventData data;
+    click->OnPointerClick(data);
+    EXPECT_EQ(PlayingGameSources(), 1);
+    EXPECT_EQ(Game(0)->clip(), carried);
+    EXPECT_TRUE(log().Messages(engine::LogLevel::Warning).empty());
+
+    // A clip already cached is kept; one whose bundle went reads as absent.
+    engine::GameObject* other = engine::GameObject::Create("Other");
+    other->SetActive(false);
+    auto* again = other->AddComponent<Brivok::PreloadSound>();
+    again->abName = "lobby/uiclicksound";
+    again->clipName = "click";
+    again->clip = testing_support::LevelClip("click", 0.05, 0.1f);
+    other->SetActive(true);
+    EXPECT_EQ(manager->GetAudioClip("lobby/uiclicksound", "click"), carried);
+    engine::Object::DestroyImmediate(carried);
+    EXPECT_EQ(manager->GetAudioClip("lobby/uiclicksound", "click"), nullptr);
 }
