@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -130,6 +131,27 @@ std::string SdlError() {
     return error && *error ? error : "unknown error";
 }
 
+// ALSA prints every failed probe of a missing sound card to stderr itself; the player's one
+// warning line says it already. SDL loads ALSA on demand, so the handler is set through the
+// same shared library, when the machine has it.
+void SDLCALL IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/,
+                             int /*err*/, const char* /*fmt*/, ...) {}
+
+void QuietAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+        if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+            set(&IgnoreAlsaError);
+        }
+        return true;  // kept loaded: the handler lives in it
+    }();
+    (void)done;
+}
+
 // Brings up SDL's audio with `driver` (null: SDL's own choice) and the mixer on it. On
 // failure everything is taken down again and the reason returned.
 std::string StartMixer(OutputState& state, const char* driver,
@@ -138,6 +160,7 @@ std::string StartMixer(OutputState& state, const char* driver,
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     } else {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        QuietAlsa();
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SdlError();
     state.subsystemUp = true;
