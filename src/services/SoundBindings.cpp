@@ -110,6 +110,8 @@ BRIVOK_LUA_BINDINGS(Sound) {
 
     registry.Class<SoundPlayerManager, engine::Component>("Brivok", "SoundPlayerManager")
         .StaticProperty<&Sound>("Instance")
+        .Method<&SoundPlayerManager::Startup>("Startup")
+        .Method<&SoundPlayerManager::DestroySelf>("DestroySelf")
         .Method<&SoundPlayerManager::SetMute>("SetMute", {"mute"})
         .Method<&SoundPlayerManager::PlayMusic>("PlayMusic", {"abName", "clipName"})
         .Method<&SoundPlayerManager::PlayGameSound>("PlayGameSound", {"abName", "clipName"})
