@@ -22,6 +22,7 @@ namespace {
 constexpr int kOutputChannels = 2;
 constexpr int kFrameBytes = kOutputChannels * 2;  // 16-bit stereo
 constexpr int kFirstChannels = 16;
+constexpr float kLongestClipSeconds = 600.0f;
 
 // A clip decoded into the open output's format. Held by the clip (its playback slot) and by
 // every channel playing it, so a clip destroyed mid-play keeps sounding until it is stopped.
@@ -319,6 +320,13 @@ std::shared_ptr<DecodedClip> Decode(const AudioClip& clip) {
     if (auto held = std::static_pointer_cast<DecodedClip>(clip.playbackData());
         held && held->frequency == frequency) {
         return held;
+    }
+    // Clips play from memory, decoded whole: a bound keeps a broken or hostile header from
+    // asking for gigabytes.
+    if (clip.length() > kLongestClipSeconds) {
+        Debug::LogError("Audio: the clip \"" + clip.name() + "\" is too long to play (over " +
+                        std::to_string(static_cast<int>(kLongestClipSeconds / 60)) + " minutes)");
+        return nullptr;
     }
     const std::shared_ptr<const std::string> file = clip.EncodedFile();
     if (!file || file->empty()) {

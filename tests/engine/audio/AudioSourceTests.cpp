@@ -229,6 +229,16 @@ TEST_F(AudioSourceTest, AClipTheMixerCannotDecodePlaysNothingAndSaysSo) {
     EXPECT_EQ(SoundingSeconds(Finish()), 0.0);
 }
 
+TEST_F(AudioSourceTest, AClipTooLongToHoldInMemoryIsRefused) {
+    // A header's word for an hour of audio is not decoded.
+    engine::AudioClip* clip =
+        engine::Asset::Adopt(std::make_unique<engine::AudioClip>("hour", 3600 * 44100, 2, 44100));
+    engine::AudioSource* source = NewSource(clip);
+    source->Play();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_TRUE(log().ContainsPart("the clip \"hour\" is too long to play (over 10 minutes)"));
+}
+
 TEST_F(AudioSourceTest, PlayOnAwakeStartsTheClipAndDisablingStopsIt) {
     engine::GameObject* object = engine::GameObject::Create("Music");
     object->SetActive(false);
