@@ -97,7 +97,7 @@ BRIVOK_LUA_BINDINGS(Sound) {
         .Property<&AudioSource::loop, &AudioSource::SetLoop>("loop")
         .Property<&AudioSource::playOnAwake, &AudioSource::SetPlayOnAwake>("playOnAwake")
         .Property<&AudioSource::isPlaying>("isPlaying")
-        .Property<&AudioSource::time>("time")
+        .Property<&AudioSource::time, &AudioSource::SetTime>("time")
         .Method<&AudioSource::Play>("Play")
         .Method<&PlayOneShot>("PlayOneShot", {"clip"})
         .Method<&PlayOneShotScaled>("PlayOneShot", {"clip", "volumeScale"})

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,38 @@ struct DecodedClip {
     ~DecodedClip() { Mix_FreeChunk(chunk); }
 };
 
+struct FreeChunk {
+    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+using ChunkPtr = std::unique_ptr<Mix_Chunk, FreeChunk>;
+
 struct Channel {
     bool inUse = false;
     // Bytes of the channel's chunk mixed since its last Play: written by the audio thread.
     std::atomic<std::uint64_t> mixedBytes{0};
-    std::shared_ptr<DecodedClip> clip;  // main thread only
+    // Main thread only: the clip, and for a start past its beginning the chunk that plays
+    // (a view of the clip's tail, or for a loop the clip turned round to start there).
+    std::shared_ptr<DecodedClip> clip;
+    ChunkPtr startedLater;
+    std::uint64_t startBytes = 0;
 };
+
+// The chunk that plays `decoded` from `startBytes` on (a frame boundary inside the clip).
+ChunkPtr ChunkFrom(const Mix_Chunk& whole, std::uint32_t startBytes, bool loop) {
+    const std::uint32_t tail = whole.alen - startBytes;
+    if (!loop) return ChunkPtr(Mix_QuickLoad_RAW(whole.abuf + startBytes, tail));
+    auto* turned = static_cast<Uint8*>(SDL_malloc(whole.alen));
+    if (!turned) return nullptr;
+    std::memcpy(turned, whole.abuf + startBytes, tail);
+    std::memcpy(turned + tail, whole.abuf, startBytes);
+    ChunkPtr chunk(Mix_QuickLoad_RAW(turned, whole.alen));
+    if (!chunk) {
+        SDL_free(turned);
+        return nullptr;
+    }
+    chunk->allocated = 1;  // Mix_FreeChunk frees the turned copy too
+    return chunk;
+}
 
 struct OutputState {
     bool open = false;
@@ -376,6 +403,7 @@ void AudioChannels::Release(AudioChannel& channel) {
     if (Channel* c = Find(channel)) {
         Mix_HaltChannel(channel.number);
         Mix_UnregisterAllEffects(channel.number);
+        c->startedLater.reset();
         c->clip.reset();
         c->inUse = false;
     }
@@ -383,14 +411,27 @@ void AudioChannels::Release(AudioChannel& channel) {
 }
 
 bool AudioChannels::Play(const AudioChannel& channel, const AudioClip& clip, bool loop,
-                         float volume) {
+                         float volume, double startSeconds) {
     Channel* c = Find(channel);
     if (!c) return false;
     Mix_HaltChannel(channel.number);
+    c->startedLater.reset();
+    c->startBytes = 0;
     std::shared_ptr<DecodedClip> decoded = Decode(clip);
     if (!decoded) {
         c->clip.reset();
         return false;
+    }
+    Mix_Chunk* chunk = decoded->chunk;
+    const auto frames = static_cast<std::uint64_t>(std::max(0.0, startSeconds) * State().frequency);
+    const std::uint64_t start = std::min<std::uint64_t>(frames * kFrameBytes, chunk->alen);
+    if (start > 0 && start < chunk->alen) {
+        c->startedLater = ChunkFrom(*chunk, static_cast<std::uint32_t>(start), loop);
+        if (!c->startedLater) return false;
+        chunk = c->startedLater.get();
+        c->startBytes = start;
+    } else if (start >= chunk->alen && !loop) {
+        return false;  // past the end: nothing left to play
     }
     // The counter goes on before the channel starts, so no mixed sample escapes it.
     Mix_UnregisterAllEffects(channel.number);
@@ -398,7 +439,7 @@ bool AudioChannels::Play(const AudioChannel& channel, const AudioClip& clip, boo
     Mix_RegisterEffect(channel.number, &CountMixed, nullptr, c);
     Mix_Volume(channel.number, MixVolume(volume));
     c->clip = std::move(decoded);
-    if (Mix_PlayChannel(channel.number, c->clip->chunk, loop ? -1 : 0) < 0) {
+    if (Mix_PlayChannel(channel.number, chunk, loop ? -1 : 0) < 0) {
         Debug::LogError("Audio: the clip \"" + clip.name() + "\" cannot be played (" + SdlError() +
                         ")");
         return false;
@@ -429,7 +470,7 @@ bool AudioChannels::IsPlaying(const AudioChannel& channel) {
 double AudioChannels::PlayedSeconds(const AudioChannel& channel) {
     const Channel* c = Find(channel);
     if (!c) return 0.0;
-    const double frames = static_cast<double>(c->mixedBytes.load() / kFrameBytes);
+    const double frames = static_cast<double>((c->startBytes + c->mixedBytes.load()) / kFrameBytes);
     return frames / State().frequency;
 }
 

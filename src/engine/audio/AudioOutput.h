@@ -86,17 +86,20 @@ public:
     // Stops it and hands it back. An outdated or empty channel: nothing.
     static void Release(AudioChannel& channel);
 
-    // Starts `clip` from its beginning on `channel` (stopping what played there), once or
-    // looping, at `volume` (0..1). False, with an error logged, when the clip cannot be
-    // decoded; nothing plays then.
-    static bool Play(const AudioChannel& channel, const AudioClip& clip, bool loop, float volume);
+    // Starts `clip` on `channel` at `startSeconds` into it (stopping what played there), once
+    // or looping (a loop started later goes round to the start and on), at `volume` (0..1).
+    // False when nothing plays: the clip cannot be decoded (an error is logged) or a single
+    // play starts at or past its end.
+    static bool Play(const AudioChannel& channel, const AudioClip& clip, bool loop, float volume,
+                     double startSeconds = 0.0);
     static void Stop(const AudioChannel& channel);
     static void Pause(const AudioChannel& channel);
     static void Resume(const AudioChannel& channel);
     static void SetVolume(const AudioChannel& channel, float volume);
     // Has samples left to mix (paused channels count: they still have them).
     static bool IsPlaying(const AudioChannel& channel);
-    // Seconds of the clip mixed since Play; grows past the clip's length when it loops.
+    // Seconds into the clip: the start and what was mixed since; grows past the clip's length
+    // when it loops.
     static double PlayedSeconds(const AudioChannel& channel);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -45,15 +46,17 @@ detail::AudioChannel& AudioSource::MainChannel() {
 
 void AudioSource::Play() {
     paused_ = false;
+    seekOnUnPause_.reset();
+    const float startAt = std::exchange(startAt_, 0.0f);
     AudioClip* clip = clip_.get();
+    playingClip_ = clip;
     if (!clip) {
         detail::AudioChannels::Stop(channel_);
         return;
     }
     const detail::AudioChannel& channel = MainChannel();
-    if (detail::AudioChannels::Play(channel, *clip, loop_, EffectiveVolume())) {
-        playingLength_ = clip->length();
-    }
+    playingLength_ = clip->length();
+    detail::AudioChannels::Play(channel, *clip, loop_, EffectiveVolume(), startAt);
 }
 
 void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
@@ -71,6 +74,8 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
 
 void AudioSource::Stop() {
     paused_ = false;
+    seekOnUnPause_.reset();
+    startAt_ = 0.0f;
     detail::AudioChannels::Stop(channel_);
     for (OneShot& shot : oneShots_)
         detail::AudioChannels::Release(shot.channel);
@@ -85,8 +90,28 @@ void AudioSource::Pause() {
 
 void AudioSource::UnPause() {
     if (!paused_) return;
-    detail::AudioChannels::Resume(channel_);
     paused_ = false;
+    if (const std::optional<float> seek = std::exchange(seekOnUnPause_, std::nullopt)) {
+        if (AudioClip* clip = playingClip_.get()) {
+            detail::AudioChannels::Play(channel_, *clip, loop_, EffectiveVolume(), *seek);
+            return;
+        }
+    }
+    detail::AudioChannels::Resume(channel_);
+}
+
+void AudioSource::SetTime(float seconds) {
+    const bool sounding = detail::AudioChannels::IsPlaying(channel_);  // paused ones too
+    AudioClip* clip = sounding ? playingClip_.get() : clip_.get();
+    if (!clip) return;
+    seconds = std::clamp(seconds, 0.0f, clip->length());
+    if (!sounding) {
+        startAt_ = seconds;
+    } else if (paused_) {
+        seekOnUnPause_ = seconds;
+    } else {
+        detail::AudioChannels::Play(channel_, *clip, loop_, EffectiveVolume(), seconds);
+    }
 }
 
 void AudioSource::DropFinishedOneShots() {
@@ -105,7 +130,8 @@ bool AudioSource::isPlaying() const {
 }
 
 float AudioSource::time() const {
-    if (!detail::AudioChannels::IsPlaying(channel_)) return 0.0f;
+    if (!detail::AudioChannels::IsPlaying(channel_)) return startAt_;
+    if (paused_ && seekOnUnPause_) return *seekOnUnPause_;
     double seconds = detail::AudioChannels::PlayedSeconds(channel_);
     if (playingLength_ > 0.0f) {
         seconds = loop_ ? std::fmod(seconds, static_cast<double>(playingLength_))

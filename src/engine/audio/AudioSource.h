@@ -7,6 +7,7 @@
 // channels for as long as they sound. isPlaying follows the mixer: it turns false when the
 // last sample of the clip has been mixed, not when a timer says so. Main thread only.
 
+#include <optional>
 #include <vector>
 
 #include "engine/assets/AudioClip.h"
@@ -51,8 +52,12 @@ public:
 
     // The clip or a one-shot is sounding (not paused, not finished).
     bool isPlaying() const;
-    // Seconds into the clip (within the clip when it loops); 0 when stopped or finished.
+    // Seconds into the clip (within the clip when it loops); when stopped or finished, where
+    // the next Play starts (0 unless SetTime said otherwise).
     float time() const;
+    // Moves playback to `seconds` into the clip (clamped to it). While stopped, the next Play
+    // starts there; while paused, UnPause goes on from there.
+    void SetTime(float seconds);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -78,7 +83,10 @@ private:
 
     detail::AudioChannel channel_;
     bool paused_ = false;
-    float playingLength_ = 0.0f;  // the clip's length when Play started it
+    Ref<AudioClip> playingClip_;  // what Play started (the clip may change meanwhile)
+    float playingLength_ = 0.0f;  // its length
+    float startAt_ = 0.0f;        // where the next Play starts
+    std::optional<float> seekOnUnPause_;
     std::vector<OneShot> oneShots_;
 };
 

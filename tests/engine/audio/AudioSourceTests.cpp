@@ -159,6 +159,59 @@ TEST_F(AudioSourceTest, APausedClipHoldsItsPlaceAndGoesOnWhereItStopped) {
     EXPECT_NEAR(SoundingSeconds(mix), 0.2, 0.03) << "the pause adds silence, not sound";
 }
 
+// A clip whose first half holds 0.2 and second half 0.6: where playback is shows in the mix.
+engine::AudioClip* TwoLevelClip(double seconds) {
+    engine::AudioClip* clip = LevelClip("steps", seconds, 0.2f);
+    const auto half = static_cast<std::size_t>(clip->samples() / 2);
+    clip->SetData(std::vector<float>(half, 0.6f), static_cast<int>(half));
+    return clip;
+}
+
+TEST_F(AudioSourceTest, SettingTheTimeMovesPlaybackThere) {
+    engine::AudioSource* source = NewSource(TwoLevelClip(0.4));
+    source->SetTime(0.3f);  // before Play: where it starts
+    EXPECT_FLOAT_EQ(source->time(), 0.3f);
+    source->Play();
+    EXPECT_GE(source->time(), 0.3f);
+    ASSERT_TRUE(StepUntil([&] { return !source->isPlaying(); }));
+    EXPECT_EQ(source->time(), 0.0f) << "a finished clip starts from its beginning again";
+
+    source->Play();
+    MixFor(0.05);
+    source->SetTime(0.25f);  // playing: jumps on
+    EXPECT_GE(source->time(), 0.25f);
+    ASSERT_TRUE(StepUntil([&] { return !source->isPlaying(); }));
+    MixFor(0.05);
+    const testing_support::MixedAudio mix = Finish();
+    const std::vector<float> levels = testing_support::WindowLevels(mix);
+    const auto at = [&](float level) {
+        return std::count_if(levels.begin(), levels.end(),
+                             [level](float l) { return std::abs(l - level) < 0.01f; });
+    };
+    EXPECT_NEAR(static_cast<double>(at(0.6f)), 10 + 15, 3)
+        << "0.1 s, then 0.15 s of the second half";
+    EXPECT_NEAR(static_cast<double>(at(0.2f)), 5, 2) << "0.05 s of the first half";
+}
+
+TEST_F(AudioSourceTest, SeekingAPausedOrLoopingClipGoesOnFromThere) {
+    engine::AudioSource* source = NewSource(TwoLevelClip(0.2));
+    source->SetLoop(true);
+    source->Play();
+    MixFor(0.05);
+    source->Pause();
+    source->SetTime(0.15f);
+    EXPECT_FLOAT_EQ(source->time(), 0.15f);
+    EXPECT_FALSE(source->isPlaying());
+    source->UnPause();
+    MixFor(0.3);
+    EXPECT_TRUE(source->isPlaying()) << "the loop goes round past its end";
+    EXPECT_LT(source->time(), 0.2f);
+    source->Stop();
+    const testing_support::MixedAudio mix = Finish();
+    // Both halves keep coming round after the seek: about 0.35 s of sound in all.
+    EXPECT_NEAR(testing_support::SoundingSeconds(mix), 0.35, 0.04);
+}
+
 TEST_F(AudioSourceTest, OneShotsLayerOverTheClipAndStopEndsThemAll) {
     engine::AudioClip* bed = LevelClip("bed", 1.0, 0.2f);
     engine::AudioClip* shot = LevelClip("shot", 0.3, 0.1f);
