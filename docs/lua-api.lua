@@ -1758,6 +1758,106 @@ Shell.Brivok.AppsFlyerMgr = {}
 ---@param _value string
 function Shell.Brivok.AppsFlyerMgr:AddEvent(eventName, _key, _value) end
 
+---@class Shell.Engine.AudioSource : Shell.Engine.Component
+---@field clip Shell.Engine.AudioClip?
+---@field volume number
+---@field mute boolean
+---@field loop boolean
+---@field playOnAwake boolean
+---@field isPlaying boolean
+---@field time number
+Shell.Engine.AudioSource = {}
+
+function Shell.Engine.AudioSource:Play() end
+
+---@param clip Shell.Engine.AudioClip?
+---@overload fun(self: Shell.Engine.AudioSource, clip: Shell.Engine.AudioClip?, volumeScale: number)
+function Shell.Engine.AudioSource:PlayOneShot(clip) end
+
+function Shell.Engine.AudioSource:Stop() end
+
+function Shell.Engine.AudioSource:Pause() end
+
+function Shell.Engine.AudioSource:UnPause() end
+
+---@class Shell.Engine.AudioListener : Shell.Engine.Component
+---@field volume number
+Shell.Engine.AudioListener = {}
+
+---@class Shell.Brivok.SoundPlayerManager : Shell.Engine.Component
+---@field Instance Shell.Brivok.SoundPlayerManager
+---@field bgAudioSource Shell.Engine.AudioSource?
+---@field gameSourceList Shell.Engine.AudioSource?[]
+---@field loopSound Shell.Engine.AudioSource?
+---@field curAbName string
+---@field dict table
+---@field canPlayGameSound boolean
+Shell.Brivok.SoundPlayerManager = {}
+
+function Shell.Brivok.SoundPlayerManager:Startup() end
+
+function Shell.Brivok.SoundPlayerManager:DestroySelf() end
+
+---@param mute boolean
+function Shell.Brivok.SoundPlayerManager:SetMute(mute) end
+
+---@param abName string
+---@param clipName string
+function Shell.Brivok.SoundPlayerManager:PlayMusic(abName, clipName) end
+
+---@param abName string
+---@param clipName string
+function Shell.Brivok.SoundPlayerManager:PlayGameSound(abName, clipName) end
+
+---@param abName string
+---@param clipName string
+function Shell.Brivok.SoundPlayerManager:PlayLoopGameSound(abName, clipName) end
+
+function Shell.Brivok.SoundPlayerManager:StopLoopSound() end
+
+---@return Shell.Engine.AudioSource?
+function Shell.Brivok.SoundPlayerManager:GetIdleSource() end
+
+---@param clipName string
+function Shell.Brivok.SoundPlayerManager:StopSound(clipName) end
+
+---@param source Shell.Engine.AudioSource?
+---@param clip Shell.Engine.AudioClip?
+---@param clipName string
+function Shell.Brivok.SoundPlayerManager:PlayClicp(source, clip, clipName) end
+
+---@param isPlay boolean
+function Shell.Brivok.SoundPlayerManager:IsPlayBgMusic(isPlay) end
+
+---@param clip Shell.Engine.AudioClip?
+---@param clipName string
+function Shell.Brivok.SoundPlayerManager:PlayBgMusic(clip, clipName) end
+
+---@param clip Shell.Engine.AudioClip?
+---@param clipName string
+function Shell.Brivok.SoundPlayerManager:PlaySound(clip, clipName) end
+
+---@param clip Shell.Engine.AudioClip?
+---@param clipName string
+function Shell.Brivok.SoundPlayerManager:PlayLoopSound(clip, clipName) end
+
+---@param abName string
+---@param clipName string
+---@param clip Shell.Engine.AudioClip?
+function Shell.Brivok.SoundPlayerManager:AddAudioClip(abName, clipName, clip) end
+
+---@param abName string
+---@param clipName string
+---@return Shell.Engine.AudioClip?
+function Shell.Brivok.SoundPlayerManager:GetAudioClip(abName, clipName) end
+
+function Shell.Brivok.SoundPlayerManager:Dispose() end
+
+---@class Shell.Brivok.ClickSound : Shell.Engine.Component
+---@field Trigger Shell.Brivok.UIPlaySoundTrigger
+---@field UISound Shell.Brivok.UISoundMode
+Shell.Brivok.ClickSound = {}
+
 ---@class Shell.SafeAreaRect : Shell.Engine.Component
 ---@field OperatorMaxRate number
 ---@field OperatorMinRate number
@@ -2241,6 +2341,21 @@ Shell.Engine.EventTriggerType = {
 Shell.Engine.LoadSceneMode = {
     Single = 0,
     Additive = 1,
+}
+
+---@enum Shell.Brivok.UIPlaySoundTrigger
+Shell.Brivok.UIPlaySoundTrigger = {
+    PointerClick = 0,
+    PointerDown = 1,
+    PointerUp = 4,
+}
+
+---@enum Shell.Brivok.UISoundMode
+Shell.Brivok.UISoundMode = {
+    click = 1,
+    confirm = 2,
+    cancel = 3,
+    close = 4,
 }
 
 ---@enum Shell.Language

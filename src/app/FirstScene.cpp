@@ -1,6 +1,7 @@
 // The first scene as the phone app's scene file holds it: the launcher with the update manager
-// below it, the UI root with its canvas and scaler, the resources manager, the event system and
-// the in-app log viewer; and the wiring between layers that the app assembles.
+// below it, the UI root with its canvas and scaler, the resources manager, the sound player with
+// its sources, the event system and the in-app log viewer; and the wiring between layers that
+// the app assembles.
 
 #include "app/Player.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include "scripting/XLuaManager.h"
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
+#include "services/SoundPlayerManager.h"
 #include "ui/UiComponents.h"
 #include "update/UpdateManager.h"
 
@@ -66,6 +68,7 @@ void BuildFirstScene(engine::Scene& /*scene*/, const PlayerOptions& /*options*/)
 
     engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
     engine::GameObject::Create("ResourcesManager")->AddComponent<Brivok::ResourcesManager>();
+    Brivok::CreateSoundPlayer();
 
     engine::GameObject* viewer = Child(uiRoot, Brivok::UpdateManager::kLogViewerName, true);
     Stretch(viewer);

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "app/ConsoleView.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
@@ -249,6 +250,8 @@ int RunPlayer(const PlayerOptions& options) {
     try {
         const Folders folders = PrepareFolders(options);
         const StopSignals signals;
+        // Opened before the engine and closed after it, when no source is left to play.
+        const engine::ScopedAudioOutput audio(options.audio);
         engine::Engine engine(MakeSettings(options, folders));
         engine::Debug::Log(StartLine(options, folders));
         BuildFirstScene(*engine.activeScene(), options);

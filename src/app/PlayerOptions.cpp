@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Strings.h"
 #include "ui/DeviceProfiles.h"
 
 namespace brivok {
@@ -167,7 +168,7 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
     PlayerOptions options;
     std::string data, persistent, prefs, platform = "Android", screen = "1080x1920", safeArea;
     std::string fps = "60", frames, seconds, logLevel = "info", logFile, luaApi;
-    std::string console = "auto", device;
+    std::string console = "auto", device, audio;
 
     CLI::App app(
         "Runs the Brivok game client's launch headless: the engine layer, the Lua "
@@ -212,6 +213,10 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "the log lines and answers its dialog with Enter (confirm) and Esc (cancel); "
                    "auto is live when standard output is a terminal")
         ->type_name("MODE");
+    app.add_option("--audio", audio,
+                   "Sound output: none, or FILE.wav to write the mix to (default: the sound "
+                   "device; without one, none)")
+        ->type_name("none|FILE.wav");
     app.add_flag("-q,--quiet", options.quiet, "Print only errors (no status block)");
     app.add_option("--lua-api", luaApi,
                    "Write the scripts' API reference (lua-api.md) and Lua language-server "
@@ -270,6 +275,18 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
             if (!options.seconds || *options.seconds < 0) {
                 Fail("--seconds",
                      "expected a number of seconds, 0 or more, got " + Quoted(seconds));
+            }
+        }
+
+        if (app.count("--audio") > 0) {
+            if (audio == "none") {
+                options.audio.kind = engine::AudioDeviceKind::None;
+            } else if (audio.size() > 4 &&
+                       engine::strings::EqualsIgnoreCase(audio.substr(audio.size() - 4), ".wav")) {
+                options.audio.kind = engine::AudioDeviceKind::WavFile;
+                options.audio.wavFile = audio;
+            } else {
+                Fail("--audio", "expected none or a FILE.wav, got " + Quoted(audio));
             }
         }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Math.h"
 #include "engine/platform/Application.h"
@@ -48,6 +49,14 @@ struct PlayerOptions {
     // Only errors on the console, and no status block.
     bool quiet = false;
     std::filesystem::path logFile;  // empty: no log file
+
+    // Sound output (--audio): the machine's sound device, none (mixed at the real pace into
+    // nothing) or a WAV file of the mix.
+    engine::AudioDeviceSettings audio = [] {
+        engine::AudioDeviceSettings device;
+        device.kind = engine::AudioDeviceKind::Real;
+        return device;
+    }();
 
     // When set: write the scripts' API reference (lua-api.md, the Markdown reference, and
     // lua-api.lua, annotations for the Lua language server) into this folder and quit,

@@ -17,6 +17,7 @@
 #include "engine/web/DownloadHandler.h"
 #include "engine/web/WebRequest.h"
 #include "resources/AssetBundleMgr.h"
+#include "services/SoundPlayerManager.h"
 #include "update/DownLoadTask.h"
 #include "update/GloablVersionTool.h"
 #include "update/PathAndName.h"
@@ -311,6 +312,7 @@ void RegisterLaunchComponents() {
     engine::ComponentTypes::Register<FrameTask_Runner>();
     engine::ComponentTypes::Register<UIInitLoading>();
     engine::ComponentTypes::Register<StartLanguage>();
+    RegisterSoundComponents();  // the loading screen's buttons click
 }
 
 }  // namespace Brivok

@@ -154,6 +154,27 @@ TEST(PlayerOptions, ConsoleModeAndQuiet) {
     }
 }
 
+TEST(PlayerOptions, AudioGoesToTheSoundDeviceUnlessNoneOrAWavFileIsNamed) {
+    const struct {
+        std::vector<std::string> args;
+        engine::AudioDeviceKind kind;
+        std::filesystem::path file;
+    } cases[] = {
+        {{}, engine::AudioDeviceKind::Real, ""},
+        {{"--audio", "none"}, engine::AudioDeviceKind::None, ""},
+        {{"--audio", "run/mix.WAV"}, engine::AudioDeviceKind::WavFile, "run/mix.WAV"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data", "/d", "--persistent", "/p", "--prefs", "/p.json"});
+        const auto parsed = Parse(args);
+        const auto* options = std::get_if<PlayerOptions>(&parsed);
+        ASSERT_NE(options, nullptr) << std::get<PlayerExit>(parsed).text;
+        EXPECT_EQ(options->audio.kind, c.kind) << args[0];
+        EXPECT_EQ(options->audio.wavFile, c.file) << args[0];
+    }
+}
+
 TEST(PlayerOptions, NoDefaultFolderWithoutEnvironment) {
     ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
     ScopedEnv home("HOME", "relative/home");
@@ -240,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--platform", "Amiga"}, "unknown platform 'Amiga'; one of Android, IPhonePlayer"},
         BadCase{{"--log-level", "verbose"}, "--log-level: expected info, warning or error"},
         BadCase{{"--console", "fancy"}, "--console: expected auto, live or plain, got 'fancy'"},
+        BadCase{{"--audio", "out.mp3"}, "--audio: expected none or a FILE.wav, got 'out.mp3'"},
         BadCase{{"--data", ""}, "--data: must not be empty"},
         BadCase{{"--fps", "30", "--fps", "60"}, "--fps"}, BadCase{{"--bogus"}, "--bogus"},
         BadCase{{"stray"}, "stray"}, BadCase{{"--fps"}, "--fps"}),

@@ -3,12 +3,18 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <random>
 #include <string>
 
 #include "engine/platform/FileSystem.h"
 
 namespace testing_support {
+
+namespace {
+// A test program run by hand never reaches the sound card either (ctest sets the same).
+const bool kNoSoundCard = ::setenv("SDL_AUDIODRIVER", "dummy", 1) == 0;
+}  // namespace
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};

@@ -1,6 +1,9 @@
 #include "engine/assets/AudioClip.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Exceptions.h"
@@ -99,8 +102,10 @@ AudioClip* AudioClip::Create(std::string name, int lengthSamples, int channels, 
     if (lengthSamples < 0 || channels <= 0 || frequency <= 0) {
         throw ArgumentException("An audio clip needs channels, a frequency and a length ≥ 0");
     }
-    return Asset::Adopt(
-        std::make_unique<AudioClip>(std::move(name), lengthSamples, channels, frequency));
+    auto clip = std::make_unique<AudioClip>(std::move(name), lengthSamples, channels, frequency);
+    clip->pcm_.assign(static_cast<std::size_t>(lengthSamples) * static_cast<std::size_t>(channels),
+                      0.0f);
+    return Asset::Adopt(std::move(clip));
 }
 
 std::unique_ptr<AudioClip> AudioClip::FromFile(std::string name, std::string_view bytes,
@@ -114,7 +119,63 @@ std::unique_ptr<AudioClip> AudioClip::FromFile(std::string name, std::string_vie
         Bad(source, "not a WAV or Ogg Vorbis file");
     }
     const int samples = static_cast<int>(std::min<std::uint64_t>(header.samples, INT_MAX));
-    return std::make_unique<AudioClip>(std::move(name), samples, header.channels, header.frequency);
+    auto clip =
+        std::make_unique<AudioClip>(std::move(name), samples, header.channels, header.frequency);
+    clip->file_ = std::make_shared<const std::string>(bytes);
+    return clip;
+}
+
+bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
+    if (file_ || offsetSamples < 0 || offsetSamples > samples_ || pcm_.empty()) return false;
+    const std::size_t at =
+        static_cast<std::size_t>(offsetSamples) * static_cast<std::size_t>(channels_);
+    const std::size_t count = std::min(data.size(), pcm_.size() - at);
+    std::copy_n(data.begin(), count, pcm_.begin() + static_cast<std::ptrdiff_t>(at));
+    pcmFile_.reset();
+    playbackData_.reset();
+    return true;
+}
+
+std::shared_ptr<const std::string> AudioClip::EncodedFile() const {
+    if (file_ || pcm_.empty()) return file_;
+    if (!pcmFile_) {
+        const auto frames = static_cast<std::uint32_t>(samples_);
+        const auto channels = static_cast<std::uint32_t>(channels_);
+        const auto rate = static_cast<std::uint32_t>(frequency_);
+        const std::uint32_t data = frames * channels * 2;
+        std::string wav;
+        wav.reserve(44 + data);
+        auto put = [&wav](std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wav += static_cast<char>((value >> (8 * i)) & 0xFF);
+        };
+        wav += "RIFF";
+        put(36 + data, 4);
+        wav += "WAVEfmt ";
+        put(16, 4);
+        put(1, 2);  // integer PCM
+        put(channels, 2);
+        put(rate, 4);
+        put(rate * channels * 2, 4);
+        put(channels * 2, 2);
+        put(16, 2);
+        wav += "data";
+        put(data, 4);
+        for (float sample : pcm_) {
+            const float clamped = std::clamp(sample, -1.0f, 1.0f);
+            const auto value = static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
+            put(static_cast<std::uint16_t>(value), 2);
+        }
+        pcmFile_ = std::make_shared<const std::string>(std::move(wav));
+    }
+    return pcmFile_;
+}
+
+void AudioClip::ReleaseData() {
+    file_.reset();
+    pcm_ = {};
+    pcmFile_.reset();
+    playbackData_.reset();
 }
 
 float AudioClip::length() const {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/assets/AssetState.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
@@ -76,6 +77,7 @@ void HookList::ForEach(Fn&& fn) {
 
 Engine::Engine(EngineSettings settings) {
     detail::RegisterBuiltInComponents();
+    RegisterAudioComponents();
     assert(current_ == nullptr && "only one engine may exist at a time");
     // The only step that can throw comes before the engine makes itself current.
     prefs_ = std::make_unique<PlayerPrefsStore>(settings.prefsFile);
