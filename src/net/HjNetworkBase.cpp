@@ -49,6 +49,24 @@ NetworkEventHandler EventHandlerSlot::Get() const {
     return handler_;
 }
 
+void StartGate::Shut() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+}
+
+void StartGate::Open() {
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    opened_.notify_all();
+}
+
+void StartGate::Pass() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [&] { return open_; });
+}
+
 HjNetworkBase::HjNetworkBase(int maxBytesOnceSent, int maxReceiveBuffer)
     : mMaxBytesOnceSent(maxBytesOnceSent), mMaxReceiveBuffer(maxReceiveBuffer) {}
 
@@ -106,6 +124,13 @@ void HjNetworkBase::Connect() {
 }
 
 void HjNetworkBase::OnConnected() {
+    // The threads wait at the gate until the state and the connect event are in place, so
+    // whatever ends their connection is reported after the connect, as its close.
+    startGate_.Shut();
+    struct Reopen {
+        StartGate& gate;
+        ~Reopen() { gate.Open(); }
+    } reopen{startGate_};
     StartAllThread();
     mStatus = SOCKSTAT::CONNECTED;
     QueueEvent(OnConnect, ESocketError::NORMAL, "Connect successfully");
@@ -230,6 +255,7 @@ bool HjNetworkBase::ReceiveQueueFull() {
 }
 
 void HjNetworkBase::ReceiveLoop() {
+    startGate_.Pass();
     std::shared_ptr<StreamBuffer> stream;
     try {
         stream = StreamBufferPool::GetStream(mMaxReceiveBuffer, true, true);

@@ -10,6 +10,7 @@
 // meet the main thread only in locked queues, and no code holds two locks at once.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -78,6 +79,23 @@ struct HjNetworkEvt {
     int result = ESocketError::NORMAL;
     std::string msg;
     NetworkEventHandler evtHandle;
+};
+
+// A latch the worker threads pass before their loops. OnConnected holds it shut while it starts
+// the threads and puts the connected state in place: a thread whose connection ends at once
+// (the server closed, reset or overflowed us during the accept) must find CONNECTED to turn
+// into CLOSED, not have its CLOSED written over. Open unless a start is under way.
+class StartGate {
+public:
+    void Shut();
+    void Open();
+    // Returns once the gate is open.
+    void Pass();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = true;
 };
 
 // Clients are plain objects held by std::shared_ptr; a binding layer that receives `sender`
@@ -177,6 +195,7 @@ protected:
     std::thread mReceiveThread;
     std::atomic<bool> mReceiveWork{false};
     std::mutex mThreadLock;  // guards the thread handles of this class and derived ones
+    StartGate startGate_;
     std::vector<ByteArray> mTempMsgList;
     std::vector<int> mTemCodelList;
     MessageQueue mReceiveMsgQueue{10};

@@ -204,6 +204,7 @@ void HjTcpNetwork::SendMessage(const ByteArray& msgObj) {
 }
 
 void HjTcpNetwork::SendLoop() {
+    startGate_.Pass();
     std::vector<ByteArray> batch;
     batch.reserve(10);
     while (mSendWork) {
