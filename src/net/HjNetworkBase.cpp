@@ -150,11 +150,15 @@ void HjNetworkBase::StopAllThread() {
         std::lock_guard lock(mThreadLock);
         receive.swap(mReceiveThread);
     }
-    if (!receive.joinable()) return;
-    mReceiveWork = false;
-    // A read blocked on an open connection only returns once the socket is shut down.
-    if (auto socket = ClientSocket()) socket->Release();
-    receive.join();
+    if (receive.joinable()) {
+        mReceiveWork = false;
+        // A read blocked on an open connection only returns once the socket is shut down.
+        if (auto socket = ClientSocket()) socket->Release();
+        receive.join();
+    }
+    // What the thread queued until it stopped belongs to a connection that is over: delivered
+    // later, it would reach the handlers after that connection's close, or mixed into the next.
+    mReceiveMsgQueue.Recycle();
 }
 
 void HjNetworkBase::DoClose() {

@@ -28,6 +28,11 @@ void HjSemaphore::WaitResource(int count) {
     mResource -= count;
 }
 
+void HjSemaphore::Reset() {
+    std::lock_guard lock(mResourceObj);
+    mResource = 0;
+}
+
 void HjSemaphore::ProduceResrouce(int count) {
     {
         std::lock_guard lock(mResourceObj);
@@ -89,6 +94,8 @@ void HjTcpNetwork::DoConnect() {
     // The family follows the first address, as IPv6SupportMidleware::getIPType chooses it.
     const auto addresses = ResolveHost(mIp, mPort);
     EndConnectAttempt();
+    // Units left by the last connection's messages would wake the new send thread for nothing.
+    mSendSemaphore.Reset();
     auto socket = std::make_shared<Socket>(addresses.front().family());
     SetClientSocket(socket);
     auto attempt = std::make_unique<ConnectAttempt>();
@@ -172,10 +179,13 @@ void HjTcpNetwork::StopAllThread() {
         std::lock_guard lock(mThreadLock);
         send.swap(mSendThread);
     }
-    if (!send.joinable()) return;
-    mSendWork = false;
-    mSendSemaphore.ProduceResrouce(1);
-    send.join();
+    if (send.joinable()) {
+        mSendWork = false;
+        mSendSemaphore.ProduceResrouce(1);
+        send.join();
+    }
+    // Messages meant for the server of this connection; the next one may be another server.
+    mSendMsgQueue.Recycle();
 }
 
 void HjTcpNetwork::SendMessage(const ByteArray& msgObj) {

@@ -42,6 +42,8 @@ public:
     // Blocks until `count` units are there, then takes them.
     void WaitResource(int count = 1);
     void ProduceResrouce(int count = 1);
+    // Drops every unit (no waiter is woken).
+    void Reset();
 
 private:
     int mResource = 0;

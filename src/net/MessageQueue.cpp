@@ -98,11 +98,18 @@ bool MessageQueue::Empty() {
 }
 
 void MessageQueue::Dispose() {
-    std::vector<ByteArray> unread;
     {
         std::lock_guard lock(mMutex);
         if (disposedValue) return;
         disposedValue = true;
+    }
+    Recycle();
+}
+
+void MessageQueue::Recycle() {
+    std::vector<ByteArray> unread;
+    {
+        std::lock_guard lock(mMutex);
         unread.swap(mMessageList);
         mCodeList.clear();
         byteCount_ = 0;

@@ -61,6 +61,9 @@ public:
     // The first call gives every queued array back to the pool and empties the queue; later
     // calls do nothing. The queue keeps working afterwards.
     void Dispose() override;
+    // Gives every queued array back to the pool and empties the queue, every time: what a
+    // connection left behind must not be taken for the next connection's.
+    void Recycle();
 
 private:
     CustomDataStruct::SpinThenBlockMutex mMutex;

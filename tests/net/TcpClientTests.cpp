@@ -109,6 +109,32 @@ TEST_F(TcpClientTest, ReconnectingReportsTheCloseBeforeTheNewConnection) {
     ASSERT_TRUE(PumpUntil(client, [&] { return !recorder.packets.empty(); }));
 }
 
+TEST_F(TcpClientTest, NothingOfAClosedConnectionReachesTheNextOneOrTheHandlers) {
+    Listener listener;
+    ProbedClient client;
+    Recorder recorder(client);
+    const auto big = NewByteArray(65536);
+    std::vector<Peer> servers;  // they never read, so messages pile up in the send queue
+    for (int connection = 0; connection < 3; ++connection) {
+        SCOPED_TRACE(connection);
+        servers.push_back(ConnectTo(client, listener));
+        ASSERT_TRUE(servers.back().valid());
+        ASSERT_TRUE(servers.back().Send(Frame(9, {9})));
+        ASSERT_TRUE(WaitUntil([&] { return client.QueuedPackets() == 1; }));
+        for (int i = 0; i < 2000 && client.QueuedSendBytes() < (1u << 20); ++i)
+            client.SendMessage(big);
+        ASSERT_GE(client.QueuedSendBytes(), 1u << 20);
+        client.Close("next");
+    }
+    auto last = ConnectTo(client, listener);
+    client.SendMessage(NewByteArray({1, 2, 3}));
+    EXPECT_EQ(last.Read(3), (Bytes{1, 2, 3})) << "the new server gets only what was sent to it";
+    ASSERT_TRUE(last.Send(Frame(3, {3})));
+    ASSERT_TRUE(PumpUntil(client, [&] { return !recorder.packets.empty(); }));
+    EXPECT_EQ(recorder.packets, (std::vector<Packet>{{3, {3}}}))
+        << "packets of the closed connections are dropped with them";
+}
+
 TEST_F(TcpClientTest, AConnectUnansweredFor300MsReportsThenSucceedsLate) {
     // A listener with a full backlog leaves new connects unanswered until it accepts.
     Listener listener(AF_INET, 0);
