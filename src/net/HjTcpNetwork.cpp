@@ -197,16 +197,18 @@ void HjTcpNetwork::SendMessage(const ByteArray& msgObj) {
         QueueEvent(OnClosed, ESocketError::ERROR_1, "net disconnect");
         return;
     }
-    const auto waiting = mSendMsgQueue.ByteCount();
-    if (waiting > 0 && waiting + msgObj->size() > kMaxQueuedSendBytes) {
+    // In memory, not in payload bytes: a flood of small messages is mostly their bookkeeping.
+    // The batch the send thread holds still waits for the server too.
+    const auto waiting = mSendMsgQueue.Footprint() + sendingFootprint_;
+    if (waiting > 0 && waiting + CustomDataStruct::FootprintOf(msgObj) > kMaxQueuedSendBytes) {
         // The server has stopped reading. The connection is given up like one whose send
         // failed; from now on SendMessage reports "net disconnect".
         mSendWork = false;
         mSendSemaphore.ProduceResrouce(1);
         mStatus = SOCKSTAT::CLOSED;
         QueueEvent(OnClosed, ESocketError::ERROR_2,
-                   "Send queue overflow: " + std::to_string(waiting) +
-                       " bytes are still waiting for the server");
+                   "Send queue overflow: messages holding " + std::to_string(waiting) +
+                       " bytes of memory are still waiting for the server");
         return;
     }
     mSendMsgQueue.Add(StreamBufferPool::DeepCopy(msgObj));
@@ -227,6 +229,10 @@ void HjTcpNetwork::SendLoop() {
         // One wake-up takes every queued message, so units can outnumber messages.
         if (mSendMsgQueue.Empty()) continue;
         mSendMsgQueue.MoveTo(batch);
+        std::size_t footprint = 0;
+        for (const auto& message : batch)
+            footprint += CustomDataStruct::FootprintOf(message);
+        sendingFootprint_ = footprint;
         bool failed = true;
         try {
             // In groups, so that a stop is seen between them; within a group the messages go
@@ -245,6 +251,7 @@ void HjTcpNetwork::SendLoop() {
             QueueEvent(OnClosed, ESocketError::ERROR_2, ErrorMessage(std::current_exception()));
         }
         StreamBufferPool::RecycleBuffers(batch);
+        sendingFootprint_ = 0;
         if (failed) {
             // Nobody sends for this connection any more; SendMessage must say so instead of
             // queuing for a thread that has gone.

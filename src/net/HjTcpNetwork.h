@@ -64,8 +64,9 @@ public:
 
 class HjTcpNetwork : public HjNetworkBase {
 public:
-    // Above this many bytes waiting for the send thread, SendMessage gives up on the
-    // connection (-2) rather than let a server that does not read fill our memory.
+    // Above this much memory (FootprintOf each message) waiting for the server, queued or in
+    // the send thread's hands, SendMessage gives up on the connection (-2) rather than let a
+    // server that does not read fill our memory.
     static constexpr std::size_t kMaxQueuedSendBytes = 16 * 1024 * 1024;
 
     explicit HjTcpNetwork(int maxBytesOnceSent = 102400, int maxReceiveBuffer = 5120);
@@ -115,6 +116,8 @@ private:
     void Teardown();
 
     std::unique_ptr<ConnectAttempt> connectAttempt_;
+    // The memory of the batch the send thread is sending (0 between batches).
+    std::atomic<std::size_t> sendingFootprint_{0};
     // Scratch of DoReceive, kept between reads so that cutting allocates nothing once warm.
     std::vector<CutFrame> cutFrames_;
     std::vector<int> bodySizes_;

@@ -34,6 +34,7 @@ MessageQueue::MessageQueue(int capacity) {
 void MessageQueue::Add(ByteArray o) {
     std::lock_guard lock(mMutex);
     byteCount_ += CustomDataStruct::LengthOf(o);
+    footprint_ += CustomDataStruct::FootprintOf(o);
     mMessageList.push_back(std::move(o));
     count_ = mMessageList.size();
 }
@@ -41,6 +42,7 @@ void MessageQueue::Add(ByteArray o) {
 void MessageQueue::Add(int code, ByteArray o) {
     std::lock_guard lock(mMutex);
     byteCount_ += CustomDataStruct::LengthOf(o);
+    footprint_ += CustomDataStruct::FootprintOf(o);
     mCodeList.push_back(code);
     mMessageList.push_back(std::move(o));
     count_ = mMessageList.size();
@@ -56,11 +58,15 @@ void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& arr
 void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays,
                             std::size_t bytes) {
     if (arrays.empty()) return;
+    std::size_t footprint = 0;
+    for (const auto& array : arrays)
+        footprint += CustomDataStruct::FootprintOf(array);
     {
         std::lock_guard lock(mMutex);
         Transfer(codes, mCodeList);
         Transfer(arrays, mMessageList);
         byteCount_ += bytes;
+        footprint_ += footprint;
         count_ = mMessageList.size();
     }
 }
@@ -70,6 +76,7 @@ void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
         std::lock_guard lock(mMutex);
         Transfer(mMessageList, bytesList);
         byteCount_ = 0;
+        footprint_ = 0;
         count_ = 0;
     }
     taken_.notify_all();
@@ -81,6 +88,7 @@ void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& by
         Transfer(mCodeList, codeList);
         Transfer(mMessageList, bytesList);
         byteCount_ = 0;
+        footprint_ = 0;
         count_ = 0;
     }
     taken_.notify_all();
@@ -113,6 +121,7 @@ void MessageQueue::Recycle() {
         unread.swap(mMessageList);
         mCodeList.clear();
         byteCount_ = 0;
+        footprint_ = 0;
         count_ = 0;
     }
     taken_.notify_all();

@@ -54,6 +54,9 @@ public:
     // a queue from growing without bound. Lock-free reads like Empty.
     std::size_t Count() const { return count_; }
     std::size_t ByteCount() const { return byteCount_; }
+    // The memory the queued arrays take (FootprintOf each): what bounds a queue of many small
+    // arrays, whose bookkeeping outweighs their bytes.
+    std::size_t Footprint() const { return footprint_; }
     // Waits until fewer than `maxCount` arrays and fewer than `maxBytes` bytes are queued (the
     // consumer took them) or `timeout` passed; true when there is room.
     bool WaitForRoom(std::size_t maxCount, std::size_t maxBytes, std::chrono::milliseconds timeout);
@@ -73,6 +76,7 @@ private:
     // Mirrors of the lists' size and bytes, written under mMutex.
     std::atomic<std::size_t> count_{0};
     std::atomic<std::size_t> byteCount_{0};
+    std::atomic<std::size_t> footprint_{0};
     bool disposedValue = false;
 };
 
