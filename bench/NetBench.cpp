@@ -5,7 +5,8 @@
 // recvs the same stream into a buffer of the same size and cuts the frames in one thread: the
 // most any client could do on this machine. The client also reports the heap allocations per
 // frame between 10% and 90% of the stream (counted by the operator new below; every thread's
-// allocations count).
+// allocations count). The same stream once more with the main thread taking packets only once
+// a millisecond, as a frame loop does: bursts of thousands of packets between two updates.
 //
 // Send: 1,000,000 messages of 64 bytes through SendMessage to a sink that reads everything,
 // beside a bare loop that sends each message with one send call.
@@ -204,6 +205,55 @@ void BM_ReceiveThroughClient(benchmark::State& state) {
     }
 }
 
+// The same stream, but the main thread takes the packets only once a millisecond, as a frame
+// loop does: between two frames thousands of packets pile up, far more than the pool keeps.
+void BM_ReceiveInFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        Server server;
+        server.Start(StreamFrames);
+        Networks::HjTcpNetwork client;
+        std::int64_t received = 0;
+        std::uint64_t bodyBytes = 0;
+        client.ReceivePkgHandle = [&](int, const CustomDataStruct::ByteArray& body) {
+            ++received;
+            bodyBytes += body->size();
+        };
+        client.SetHostPort("127.0.0.1", server.port());
+        const auto start = Clock::now();
+        client.Connect();
+        if (!client.IsConnect()) {
+            state.SkipWithError("could not connect");
+            return;
+        }
+        std::uint64_t allocationsAt10 = 0, allocationsAt90 = 0;
+        std::int64_t framesAt10 = 0, framesAt90 = 0;
+        std::int64_t frames = 0;
+        while (received < kFrames) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            client.UpdateNetwork();
+            ++frames;
+            if (framesAt10 == 0 && received >= kFrames / 10) {
+                framesAt10 = received;
+                allocationsAt10 = gAllocations.load();
+            }
+            if (framesAt90 == 0 && received >= kFrames * 9 / 10) {
+                framesAt90 = received;
+                allocationsAt90 = gAllocations.load();
+            }
+        }
+        const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        client.Close("done");
+        state.SetIterationTime(seconds);
+        state.counters["frames_per_s"] = static_cast<double>(kFrames) / seconds;
+        state.counters["packets_per_update"] =
+            static_cast<double>(kFrames) / static_cast<double>(frames);
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(allocationsAt90 - allocationsAt10) /
+            static_cast<double>(framesAt90 - framesAt10);
+        benchmark::DoNotOptimize(bodyBytes);
+    }
+}
+
 void BM_ReceiveBareLoop(benchmark::State& state) {
     for (auto _ : state) {
         Server server;
@@ -301,6 +351,11 @@ void BM_SendBareLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReceiveThroughClient)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveInFrames)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)

@@ -23,6 +23,7 @@
 
 #include "net/ByteArray.h"
 #include "net/MessageQueue.h"
+#include "net/PacketQueue.h"
 #include "net/Socket.h"
 #include "net/StreamBuffer.h"
 
@@ -178,7 +179,6 @@ protected:
     bool MarkClosed();
     // Installs `socket` (null: none) and hands back the one it replaces.
     std::shared_ptr<Socket> SetClientSocket(std::shared_ptr<Socket> socket);
-    bool ReceiveQueueFull();
 
     std::deque<HjNetworkEvt> mNetworkEvtList;
     mutable std::mutex mNetworkEvtLock;
@@ -196,13 +196,16 @@ protected:
     std::atomic<bool> mReceiveWork{false};
     std::mutex mThreadLock;  // guards the thread handles of this class and derived ones
     StartGate startGate_;
-    std::vector<ByteArray> mTempMsgList;
-    std::vector<int> mTemCodelList;
-    MessageQueue mReceiveMsgQueue{10};
+    // Main thread: the blocks of the batch being delivered, and their bodies as arrays.
+    std::vector<PacketBlockPtr> mTempMsgList;
+    PacketBodies bodies_;
+    bool updatingPackets_ = false;
+    // Packets from the receive thread, one block per read. Its fields sit on cache lines of
+    // their own, away from the main thread's above.
+    PacketQueue mReceiveMsgQueue;
 
 private:
     void ReceiveLoop();
-    bool updatingPackets_ = false;
 };
 
 }  // namespace Networks

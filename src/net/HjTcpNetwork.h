@@ -97,16 +97,8 @@ protected:
 
 private:
     struct ConnectAttempt;
-    struct CutFrame {
-        int start;
-        std::int32_t len;
-        std::int16_t code;
-    };
-
-    // Queues the complete frames at the front of the buffer; returns where the rest starts.
-    int QueueFrames(StreamBuffer& streamBuffer, int cur);
-    // The general case of QueueFrames, with empty bodies and lengths below 2 among the frames.
-    void QueueFramesOneByOne(StreamBuffer& streamBuffer);
+    // Queues the complete frames of the first `cur` bytes; returns where the rest starts.
+    int QueueFrames(const std::uint8_t* bytes, int cur);
 
     void ConnectCallback(const std::shared_ptr<Socket>& socket, const SocketAddress& address,
                          ConnectAttempt& attempt);
@@ -116,14 +108,10 @@ private:
     void Teardown();
 
     std::unique_ptr<ConnectAttempt> connectAttempt_;
+    // Receive thread: the packets of the read being cut, kept for its capacity.
+    std::vector<PacketIndex> cutIndex_;
     // The memory of the batch the send thread is sending (0 between batches).
     std::atomic<std::size_t> sendingFootprint_{0};
-    // Scratch of DoReceive, kept between reads so that cutting allocates nothing once warm.
-    std::vector<CutFrame> cutFrames_;
-    std::vector<int> bodySizes_;
-    std::vector<ByteArray> pooledBodies_;
-    std::vector<int> stagedCodes_;
-    std::vector<ByteArray> stagedBodies_;
 };
 
 }  // namespace Networks

@@ -48,29 +48,6 @@ void MessageQueue::Add(int code, ByteArray o) {
     count_ = mMessageList.size();
 }
 
-void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays) {
-    std::size_t bytes = 0;
-    for (const auto& array : arrays)
-        bytes += CustomDataStruct::LengthOf(array);
-    AddRange(codes, arrays, bytes);
-}
-
-void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays,
-                            std::size_t bytes) {
-    if (arrays.empty()) return;
-    std::size_t footprint = 0;
-    for (const auto& array : arrays)
-        footprint += CustomDataStruct::FootprintOf(array);
-    {
-        std::lock_guard lock(mMutex);
-        Transfer(codes, mCodeList);
-        Transfer(arrays, mMessageList);
-        byteCount_ += bytes;
-        footprint_ += footprint;
-        count_ = mMessageList.size();
-    }
-}
-
 void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
     {
         std::lock_guard lock(mMutex);
@@ -79,7 +56,6 @@ void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
         footprint_ = 0;
         count_ = 0;
     }
-    taken_.notify_all();
 }
 
 void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& bytesList) {
@@ -91,14 +67,6 @@ void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& by
         footprint_ = 0;
         count_ = 0;
     }
-    taken_.notify_all();
-}
-
-bool MessageQueue::WaitForRoom(std::size_t maxCount, std::size_t maxBytes,
-                               std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mMutex);
-    return taken_.wait_for(lock, timeout,
-                           [&] { return count_ < maxCount && byteCount_ < maxBytes; });
 }
 
 bool MessageQueue::Empty() {
@@ -124,7 +92,6 @@ void MessageQueue::Recycle() {
         footprint_ = 0;
         count_ = 0;
     }
-    taken_.notify_all();
     // Recycled outside the queue's lock: the pool takes its own, and no code holds two.
     CustomDataStruct::StreamBufferPool::RecycleBuffers(unread);
 }
