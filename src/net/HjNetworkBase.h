@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "net/ByteArray.h"
-#include "net/MessageQueue.h"
 #include "net/PacketQueue.h"
 #include "net/Socket.h"
 #include "net/StreamBuffer.h"

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "net/HjNetworkBase.h"
+#include "net/MessageQueue.h"
 
 namespace Networks {
 
