@@ -51,8 +51,9 @@ class HjNetworkBase;
 // (sender, result, msg): sender is the client that raised the event.
 using NetworkEventHandler =
     std::function<void(HjNetworkBase* sender, int result, const std::string& msg)>;
-// (code, body): the body array goes back to the pool when the handler returns, so a handler
-// copies whatever it keeps.
+// (code, body): the body array is reused for a later packet once the handler returns (one
+// that the handler still holds goes back to the pool, cleared, after the frame's packets), so
+// a handler copies whatever it keeps. Empty bodies share one empty array.
 using ReceivePackageHandler = std::function<void(int code, const ByteArray& body)>;
 
 // A connection-event handler field. The main thread assigns it (`client.OnClosed = fn;` or

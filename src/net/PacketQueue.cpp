@@ -28,8 +28,8 @@ void PacketQueue::AddSpan(std::span<const std::uint8_t> bytes,
     auto& block = *filling_;
     const std::size_t at = block.used;
     if (block.bytes.size() < at + bytes.size()) block.bytes.resize(at + bytes.size());
-    // One copy for all of them: a long copy fills whole cache lines, which the consumer's
-    // cache then gives up without sending them over first.
+    // One copy for all of them, not one per packet: many short copies into lines the consumer
+    // has just read were the receive thread's largest cost.
     if (!bytes.empty()) std::memcpy(block.bytes.data() + at, bytes.data(), bytes.size());
     block.used = at + bytes.size();
     for (const auto& packet : packets) {
@@ -39,34 +39,47 @@ void PacketQueue::AddSpan(std::span<const std::uint8_t> bytes,
 }
 
 void PacketQueue::TakeBlock() {
-    bool make = false;
+    bool make;
     {
         std::lock_guard lock(mutex_);
-        // A few blocks go round before any is reused, oldest first: the consumer read the
-        // newest ones last, and refilling lines that sit in its cache costs a transfer each.
-        if (freeCount_ > 0 && blocks_ >= std::min<std::size_t>(maxBlocks_, kRotation)) {
-            filling_ = std::move(free_[freeHead_]);
-            freeHead_ = (freeHead_ + 1) % free_.size();
-            --freeCount_;
-        } else {
-            // Past maxBlocks only when the producer did not wait for room; the extra block is
-            // dropped when it comes back.
-            ++blocks_;
-            make = true;
-        }
-        CountAvailable();
+        make = !TakeFreeBlock();
     }
     if (make) filling_ = std::make_unique<PacketBlock>();
+}
+
+bool PacketQueue::TakeFreeBlock() {
+    // A few blocks go round before any is reused, oldest first: the consumer read the newest
+    // ones last, and refilling lines that sit in its cache costs a transfer each.
+    const bool reuse = freeCount_ > 0 && blocks_ >= std::min<std::size_t>(maxBlocks_, kRotation);
+    if (reuse) {
+        filling_ = std::move(free_[freeHead_]);
+        freeHead_ = (freeHead_ + 1) % free_.size();
+        --freeCount_;
+    } else {
+        // Past maxBlocks only when the producer did not wait for room; the extra block is
+        // dropped when it comes back.
+        ++blocks_;
+    }
+    CountAvailable();
+    return reuse;
 }
 
 void PacketQueue::Flush() {
     if (!filling_ || filling_->index.empty()) return;
     const std::size_t packets = filling_->index.size();
     const std::size_t bytes = filling_->used;
-    std::lock_guard lock(mutex_);
-    queued_.push_back(std::move(filling_));
-    count_.store(count_.load(std::memory_order_relaxed) + packets, std::memory_order_relaxed);
-    byteCount_.store(byteCount_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    bool make = false;
+    {
+        std::lock_guard lock(mutex_);
+        queued_.push_back(std::move(filling_));
+        count_.store(count_.load(std::memory_order_relaxed) + packets, std::memory_order_relaxed);
+        byteCount_.store(byteCount_.load(std::memory_order_relaxed) + bytes,
+                         std::memory_order_relaxed);
+        // The next block is taken in the same step: one lock per read, not two. With none free
+        // the next Add makes or waits for one.
+        if (freeCount_ > 0) make = !TakeFreeBlock();
+    }
+    if (make) filling_ = std::make_unique<PacketBlock>();
 }
 
 void PacketQueue::CountAvailable() {

@@ -88,6 +88,7 @@ private:
 
     void CountAvailable();  // under the lock
     void TakeBlock();       // producer: a block to fill, reused or new
+    bool TakeFreeBlock();   // under the lock: false when a new block is to be made
 
     const std::size_t maxBlocks_;
     // Producer only.
@@ -101,11 +102,13 @@ private:
     std::size_t freeHead_ = 0;
     std::size_t freeCount_ = 0;
     std::size_t blocks_ = 0;
-    // Mirrors of what queued_ holds, written under mutex_, read by anyone.
+    // Mirrors of what queued_ holds, written under mutex_, read by anyone (the consumer polls
+    // count_ every frame).
     alignas(64) std::atomic<std::size_t> count_{0};
     std::atomic<std::size_t> byteCount_{0};
-    // Blocks the producer may still take: free ones and ones not made yet.
-    std::atomic<std::size_t> available_{0};
+    // Blocks the producer may still take: free ones and ones not made yet. Written when blocks
+    // change hands, on a line of its own so as not to disturb the polling.
+    alignas(64) std::atomic<std::size_t> available_{0};
 };
 
 // Consumer side: a byte array per packet, holding a copy of its body, taken from arrays kept
