@@ -93,7 +93,6 @@ private:
     const std::size_t maxBlocks_;
     // Producer only.
     alignas(64) PacketBlockPtr filling_;
-    std::size_t fillingBytes_ = 0;
     // Shared, under mutex_.
     alignas(64) mutable CustomDataStruct::SpinThenBlockMutex mutex_;
     std::condition_variable_any roomMade_;
