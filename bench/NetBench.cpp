@@ -5,7 +5,8 @@
 // recvs the same stream into a buffer of the same size and cuts the frames in one thread: the
 // most any client could do on this machine. The client also reports the heap allocations per
 // frame between 10% and 90% of the stream (counted by the operator new below; every thread's
-// allocations count).
+// allocations count). The same stream once more with the main thread taking packets only once
+// a millisecond, as a frame loop does: bursts of thousands of packets between two updates.
 //
 // Send: 1,000,000 messages of 64 bytes through SendMessage to a sink that reads everything,
 // beside a bare loop that sends each message with one send call.
@@ -162,80 +163,150 @@ void StreamFrames(int peer) {
     }
 }
 
+// One pass of the stream through the client. With `frame` zero the main thread calls
+// UpdateNetwork back to back; otherwise once per `frame`, as a frame loop does, so that
+// thousands of packets pile up between two updates, far more than any pool keeps.
+struct ClientPass {
+    bool connected = false;
+    double seconds = 0;
+    double allocationsPerFrame = 0;  // between 10% and 90% of the stream
+    std::int64_t updates = 0;
+};
+
+ClientPass ReceiveThroughClient(std::chrono::microseconds frame) {
+    Server server;
+    server.Start(StreamFrames);
+    Networks::HjTcpNetwork client;
+    std::int64_t received = 0;
+    std::uint64_t bodyBytes = 0;
+    client.ReceivePkgHandle = [&](int, const CustomDataStruct::ByteArray& body) {
+        ++received;
+        bodyBytes += body->size();
+    };
+    client.SetHostPort("127.0.0.1", server.port());
+    ClientPass pass;
+    const auto start = Clock::now();
+    client.Connect();
+    if (!client.IsConnect()) return pass;
+    pass.connected = true;
+    std::uint64_t allocationsAt10 = 0, allocationsAt90 = 0;
+    std::int64_t framesAt10 = 0, framesAt90 = 0;
+    while (received < kFrames) {
+        if (frame.count() > 0) std::this_thread::sleep_for(frame);
+        client.UpdateNetwork();
+        ++pass.updates;
+        if (framesAt10 == 0 && received >= kFrames / 10) {
+            framesAt10 = received;
+            allocationsAt10 = gAllocations.load();
+        }
+        if (framesAt90 == 0 && received >= kFrames * 9 / 10) {
+            framesAt90 = received;
+            allocationsAt90 = gAllocations.load();
+        }
+    }
+    pass.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    client.Close("done");
+    pass.allocationsPerFrame = static_cast<double>(allocationsAt90 - allocationsAt10) /
+                               static_cast<double>(framesAt90 - framesAt10);
+    benchmark::DoNotOptimize(bodyBytes);
+    return pass;
+}
+
+// The same stream recv'd into a buffer of the client's size and cut into frames in one thread:
+// the most any client could do on this machine. Returns the seconds it took.
+double ReceiveBare() {
+    Server server;
+    server.Start(StreamFrames);
+    const auto start = Clock::now();
+    const int fd = server.ConnectRaw();
+    std::vector<std::uint8_t> buffer(kReceiveBuffer);
+    std::size_t cur = 0;
+    std::int64_t received = 0;
+    std::uint64_t codes = 0;
+    while (received < kFrames) {
+        const auto n = ::recv(fd, buffer.data() + cur, buffer.size() - cur, 0);
+        if (n <= 0) break;
+        cur += static_cast<std::size_t>(n);
+        std::size_t at = 0;
+        while (at + 6 <= cur) {
+            const auto* p = buffer.data() + at;
+            const std::size_t len = (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) |
+                                    (std::size_t{p[2]} << 8) | p[3];
+            if (at + 4 + len > cur) break;
+            codes += static_cast<std::uint64_t>((p[4] << 8) | p[5]);
+            ++received;
+            at += 4 + len;
+        }
+        std::memmove(buffer.data(), buffer.data() + at, cur - at);
+        cur -= at;
+    }
+    const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(fd);
+    benchmark::DoNotOptimize(codes);
+    return received == kFrames ? seconds : 0;
+}
+
 void BM_ReceiveThroughClient(benchmark::State& state) {
     for (auto _ : state) {
-        Server server;
-        server.Start(StreamFrames);
-        Networks::HjTcpNetwork client;
-        std::int64_t received = 0;
-        std::uint64_t bodyBytes = 0;
-        client.ReceivePkgHandle = [&](int, const CustomDataStruct::ByteArray& body) {
-            ++received;
-            bodyBytes += body->size();
-        };
-        client.SetHostPort("127.0.0.1", server.port());
-        const auto start = Clock::now();
-        client.Connect();
-        if (!client.IsConnect()) {
+        const auto pass = ReceiveThroughClient(std::chrono::microseconds(0));
+        if (!pass.connected) {
             state.SkipWithError("could not connect");
             return;
         }
-        std::uint64_t allocationsAt10 = 0, allocationsAt90 = 0;
-        std::int64_t framesAt10 = 0, framesAt90 = 0;
-        while (received < kFrames) {
-            client.UpdateNetwork();
-            if (framesAt10 == 0 && received >= kFrames / 10) {
-                framesAt10 = received;
-                allocationsAt10 = gAllocations.load();
-            }
-            if (framesAt90 == 0 && received >= kFrames * 9 / 10) {
-                framesAt90 = received;
-                allocationsAt90 = gAllocations.load();
-            }
+        state.SetIterationTime(pass.seconds);
+        state.counters["frames_per_s"] = static_cast<double>(kFrames) / pass.seconds;
+        state.counters["allocs_per_frame"] = pass.allocationsPerFrame;
+    }
+}
+
+void BM_ReceiveInFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto pass = ReceiveThroughClient(std::chrono::milliseconds(1));
+        if (!pass.connected) {
+            state.SkipWithError("could not connect");
+            return;
         }
-        const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        client.Close("done");
-        state.SetIterationTime(seconds);
-        state.counters["frames_per_s"] = static_cast<double>(kFrames) / seconds;
-        state.counters["allocs_per_frame"] =
-            static_cast<double>(allocationsAt90 - allocationsAt10) /
-            static_cast<double>(framesAt90 - framesAt10);
-        benchmark::DoNotOptimize(bodyBytes);
+        state.SetIterationTime(pass.seconds);
+        state.counters["frames_per_s"] = static_cast<double>(kFrames) / pass.seconds;
+        state.counters["packets_per_update"] =
+            static_cast<double>(kFrames) / static_cast<double>(pass.updates);
+        state.counters["allocs_per_frame"] = pass.allocationsPerFrame;
     }
 }
 
 void BM_ReceiveBareLoop(benchmark::State& state) {
     for (auto _ : state) {
-        Server server;
-        server.Start(StreamFrames);
-        const auto start = Clock::now();
-        const int fd = server.ConnectRaw();
-        std::vector<std::uint8_t> buffer(kReceiveBuffer);
-        std::size_t cur = 0;
-        std::int64_t received = 0;
-        std::uint64_t codes = 0;
-        while (received < kFrames) {
-            const auto n = ::recv(fd, buffer.data() + cur, buffer.size() - cur, 0);
-            if (n <= 0) break;
-            cur += static_cast<std::size_t>(n);
-            std::size_t at = 0;
-            while (at + 6 <= cur) {
-                const auto* p = buffer.data() + at;
-                const std::size_t len = (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) |
-                                        (std::size_t{p[2]} << 8) | p[3];
-                if (at + 4 + len > cur) break;
-                codes += static_cast<std::uint64_t>((p[4] << 8) | p[5]);
-                ++received;
-                at += 4 + len;
-            }
-            std::memmove(buffer.data(), buffer.data() + at, cur - at);
-            cur -= at;
+        const double seconds = ReceiveBare();
+        if (seconds <= 0) {
+            state.SkipWithError("the stream ended early");
+            return;
         }
-        const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        ::close(fd);
         state.SetIterationTime(seconds);
-        state.counters["frames_per_s"] = static_cast<double>(received) / seconds;
-        benchmark::DoNotOptimize(codes);
+        state.counters["frames_per_s"] = static_cast<double>(kFrames) / seconds;
+    }
+}
+
+// The client and the bare loop in turns, so that both see the same load on a shared machine:
+// client_to_bare is the median over the pairs of the client's speed over the bare loop's.
+void BM_ReceiveClientToBare(benchmark::State& state) {
+    constexpr int kPairs = 7;
+    for (auto _ : state) {
+        std::vector<double> ratios;
+        double clientSeconds = 0;
+        for (int i = 0; i < kPairs; ++i) {
+            const double bare = ReceiveBare();
+            const auto pass = ReceiveThroughClient(std::chrono::microseconds(0));
+            if (bare <= 0 || !pass.connected) {
+                state.SkipWithError("a stream failed");
+                return;
+            }
+            ratios.push_back(bare / pass.seconds);
+            clientSeconds += pass.seconds;
+        }
+        std::sort(ratios.begin(), ratios.end());
+        state.SetIterationTime(clientSeconds / kPairs);
+        state.counters["client_to_bare"] = ratios[kPairs / 2];
+        state.counters["worst_pair"] = ratios.front();
     }
 }
 
@@ -305,11 +376,17 @@ BENCHMARK(BM_ReceiveThroughClient)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveInFrames)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiveBareLoop)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveClientToBare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SendThroughClient)
     ->UseManualTime()
     ->Iterations(1)

@@ -52,6 +52,19 @@ inline ByteArray NewByteArray(std::initializer_list<std::uint8_t> bytes) {
     return std::make_shared<ByteVector>(bytes);
 }
 
+// What an array holds of memory beyond its bytes: the shared block with the vector and its
+// counts, the allocators' headers and alignment, and its slot in a queue's list (which grows by
+// doubling). With small messages this outweighs the bytes themselves.
+inline constexpr std::size_t kArrayOverhead = 160;
+
+// The memory an array takes: its bytes in whole cache lines plus kArrayOverhead; a missing
+// array takes none.
+inline std::size_t FootprintOf(const ByteArray& array) {
+    if (!array) return 0;
+    constexpr std::size_t kLine = CacheLineAllocator<std::uint8_t>::kLine;
+    return (array->size() + kLine - 1) / kLine * kLine + kArrayOverhead;
+}
+
 // Length of an array; a missing array counts as empty.
 inline std::size_t LengthOf(const ByteArray& array) {
     return array ? array->size() : 0;

@@ -1,5 +1,6 @@
 #include "net/HjNetworkBase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <span>
 #include <utility>
@@ -49,8 +50,41 @@ NetworkEventHandler EventHandlerSlot::Get() const {
     return handler_;
 }
 
+void StartGate::Shut() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+}
+
+void StartGate::Open() {
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    opened_.notify_all();
+}
+
+void StartGate::Pass() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [&] { return open_; });
+}
+
+namespace {
+
+// Blocks of one receive buffer each may be in flight up to the byte cap, within bounds: every
+// block that comes back is kept, so the cap is also what the queue holds on to.
+std::size_t MaxBlocksInFlight(int maxReceiveBuffer) {
+    const auto perBlock = static_cast<std::size_t>(std::max(maxReceiveBuffer, 1));
+    return std::clamp<std::size_t>(HjNetworkBase::kMaxQueuedPacketBytes / perBlock, 4, 256);
+}
+
+}  // namespace
+
 HjNetworkBase::HjNetworkBase(int maxBytesOnceSent, int maxReceiveBuffer)
-    : mMaxBytesOnceSent(maxBytesOnceSent), mMaxReceiveBuffer(maxReceiveBuffer) {}
+    : mMaxBytesOnceSent(maxBytesOnceSent),
+      mMaxReceiveBuffer(maxReceiveBuffer),
+      mReceiveMsgQueue(MaxBlocksInFlight(maxReceiveBuffer)) {
+    mTempMsgList.reserve(MaxBlocksInFlight(maxReceiveBuffer));
+}
 
 HjNetworkBase::~HjNetworkBase() {
     // Only a safety net: a derived client stops its threads in its own destructor.
@@ -106,6 +140,13 @@ void HjNetworkBase::Connect() {
 }
 
 void HjNetworkBase::OnConnected() {
+    // The threads wait at the gate until the state and the connect event are in place, so
+    // whatever ends their connection is reported after the connect, as its close.
+    startGate_.Shut();
+    struct Reopen {
+        StartGate& gate;
+        ~Reopen() { gate.Open(); }
+    } reopen{startGate_};
     StartAllThread();
     mStatus = SOCKSTAT::CONNECTED;
     QueueEvent(OnConnect, ESocketError::NORMAL, "Connect successfully");
@@ -119,17 +160,20 @@ void HjNetworkBase::StartAllThread() {
 }
 
 void HjNetworkBase::StopAllThread() {
-    mReceiveMsgQueue.Dispose();
     std::thread receive;
     {
         std::lock_guard lock(mThreadLock);
         receive.swap(mReceiveThread);
     }
-    if (!receive.joinable()) return;
-    mReceiveWork = false;
-    // A read blocked on an open connection only returns once the socket is shut down.
-    if (auto socket = ClientSocket()) socket->Release();
-    receive.join();
+    if (receive.joinable()) {
+        mReceiveWork = false;
+        // A read blocked on an open connection only returns once the socket is shut down.
+        if (auto socket = ClientSocket()) socket->Release();
+        receive.join();
+    }
+    // What the thread queued until it stopped belongs to a connection that is over: delivered
+    // later, it would reach the handlers after that connection's close, or mixed into the next.
+    mReceiveMsgQueue.Recycle();
 }
 
 void HjNetworkBase::DoClose() {
@@ -174,22 +218,22 @@ void HjNetworkBase::UpdatePacket() {
     // A handler that calls UpdateNetwork again must not see this batch half delivered.
     if (updatingPackets_ || mReceiveMsgQueue.Empty()) return;
     updatingPackets_ = true;
-    mReceiveMsgQueue.MoveTo(mTemCodelList, mTempMsgList);
+    mReceiveMsgQueue.MoveTo(mTempMsgList);
     // Called through a copy: a handler may replace or clear the field (Dispose does), which
     // must not destroy the handler that is running.
     const ReceivePackageHandler handler = ReceivePkgHandle;
-    for (std::size_t i = 0; i < mTempMsgList.size(); ++i) {
-        if (!ReceivePkgHandle) continue;
-        try {
-            handler(mTemCodelList[i], mTempMsgList[i]);
-        } catch (...) {
-            engine::Debug::LogError("Got the an exception :" +
-                                    ErrorMessage(std::current_exception()));
-            break;
+    try {
+        for (const auto& block : mTempMsgList) {
+            for (const auto& packet : block->index) {
+                if (!ReceivePkgHandle) break;
+                handler(packet.code, bodies_.Copy(block->Body(packet)));
+            }
         }
+    } catch (...) {
+        engine::Debug::LogError("Got the an exception :" + ErrorMessage(std::current_exception()));
     }
-    StreamBufferPool::RecycleBuffers(mTempMsgList);
-    mTemCodelList.clear();
+    bodies_.EndBatch();
+    mReceiveMsgQueue.GiveBack(mTempMsgList);
     updatingPackets_ = false;
 }
 
@@ -224,27 +268,25 @@ void HjNetworkBase::UpdateEvt() {
     }
 }
 
-bool HjNetworkBase::ReceiveQueueFull() {
-    return mReceiveMsgQueue.Count() >= kMaxQueuedPackets ||
-           mReceiveMsgQueue.ByteCount() >= kMaxQueuedPacketBytes;
-}
-
 void HjNetworkBase::ReceiveLoop() {
+    startGate_.Pass();
     std::shared_ptr<StreamBuffer> stream;
     try {
         stream = StreamBufferPool::GetStream(mMaxReceiveBuffer, true, true);
         const auto& buffer = stream->GetBuffer();
         const int size = stream->size();
         int cur = 0;
+        // Held for the whole connection: Close releases it, which ends the blocked read.
+        std::shared_ptr<Socket> socket;
         while (mReceiveWork) {
-            auto socket = ClientSocket();
+            if (!socket) socket = ClientSocket();
             if (!socket) {
                 std::this_thread::sleep_for(kIdleWait);
                 continue;
             }
-            if (ReceiveQueueFull()) {
-                // Until UpdateNetwork takes the packets; the server waits meanwhile.
-                mReceiveMsgQueue.WaitForRoom(kMaxQueuedPackets, kMaxQueuedPacketBytes, kIdleWait);
+            // While the main thread has not taken enough, the server waits.
+            if (!mReceiveMsgQueue.WaitForRoom(kMaxQueuedPackets, kMaxQueuedPacketBytes,
+                                              kIdleWait)) {
                 continue;
             }
             const auto free = static_cast<std::size_t>(size - cur);

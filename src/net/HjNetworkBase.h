@@ -10,6 +10,7 @@
 // meet the main thread only in locked queues, and no code holds two locks at once.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -21,7 +22,7 @@
 #include <vector>
 
 #include "net/ByteArray.h"
-#include "net/MessageQueue.h"
+#include "net/PacketQueue.h"
 #include "net/Socket.h"
 #include "net/StreamBuffer.h"
 
@@ -50,8 +51,9 @@ class HjNetworkBase;
 // (sender, result, msg): sender is the client that raised the event.
 using NetworkEventHandler =
     std::function<void(HjNetworkBase* sender, int result, const std::string& msg)>;
-// (code, body): the body array goes back to the pool when the handler returns, so a handler
-// copies whatever it keeps.
+// (code, body): the body array is reused for a later packet once the handler returns (one
+// that the handler still holds goes back to the pool, cleared, after the frame's packets), so
+// a handler copies whatever it keeps. Empty bodies share one empty array.
 using ReceivePackageHandler = std::function<void(int code, const ByteArray& body)>;
 
 // A connection-event handler field. The main thread assigns it (`client.OnClosed = fn;` or
@@ -78,6 +80,23 @@ struct HjNetworkEvt {
     int result = ESocketError::NORMAL;
     std::string msg;
     NetworkEventHandler evtHandle;
+};
+
+// A latch the worker threads pass before their loops. OnConnected holds it shut while it starts
+// the threads and puts the connected state in place: a thread whose connection ends at once
+// (the server closed, reset or overflowed us during the accept) must find CONNECTED to turn
+// into CLOSED, not have its CLOSED written over. Open unless a start is under way.
+class StartGate {
+public:
+    void Shut();
+    void Open();
+    // Returns once the gate is open.
+    void Pass();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = true;
 };
 
 // Clients are plain objects held by std::shared_ptr; a binding layer that receives `sender`
@@ -160,7 +179,6 @@ protected:
     bool MarkClosed();
     // Installs `socket` (null: none) and hands back the one it replaces.
     std::shared_ptr<Socket> SetClientSocket(std::shared_ptr<Socket> socket);
-    bool ReceiveQueueFull();
 
     std::deque<HjNetworkEvt> mNetworkEvtList;
     mutable std::mutex mNetworkEvtLock;
@@ -177,13 +195,17 @@ protected:
     std::thread mReceiveThread;
     std::atomic<bool> mReceiveWork{false};
     std::mutex mThreadLock;  // guards the thread handles of this class and derived ones
-    std::vector<ByteArray> mTempMsgList;
-    std::vector<int> mTemCodelList;
-    MessageQueue mReceiveMsgQueue{10};
+    StartGate startGate_;
+    // Main thread: the blocks of the batch being delivered, and their bodies as arrays.
+    std::vector<PacketBlockPtr> mTempMsgList;
+    PacketBodies bodies_;
+    bool updatingPackets_ = false;
+    // Packets from the receive thread, one block per read. Its fields sit on cache lines of
+    // their own, away from the main thread's above.
+    PacketQueue mReceiveMsgQueue;
 
 private:
     void ReceiveLoop();
-    bool updatingPackets_ = false;
 };
 
 }  // namespace Networks

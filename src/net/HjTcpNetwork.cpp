@@ -28,6 +28,11 @@ void HjSemaphore::WaitResource(int count) {
     mResource -= count;
 }
 
+void HjSemaphore::Reset() {
+    std::lock_guard lock(mResourceObj);
+    mResource = 0;
+}
+
 void HjSemaphore::ProduceResrouce(int count) {
     {
         std::lock_guard lock(mResourceObj);
@@ -89,6 +94,8 @@ void HjTcpNetwork::DoConnect() {
     // The family follows the first address, as IPv6SupportMidleware::getIPType chooses it.
     const auto addresses = ResolveHost(mIp, mPort);
     EndConnectAttempt();
+    // Units left by the last connection's messages would wake the new send thread for nothing.
+    mSendSemaphore.Reset();
     auto socket = std::make_shared<Socket>(addresses.front().family());
     SetClientSocket(socket);
     auto attempt = std::make_unique<ConnectAttempt>();
@@ -172,10 +179,13 @@ void HjTcpNetwork::StopAllThread() {
         std::lock_guard lock(mThreadLock);
         send.swap(mSendThread);
     }
-    if (!send.joinable()) return;
-    mSendWork = false;
-    mSendSemaphore.ProduceResrouce(1);
-    send.join();
+    if (send.joinable()) {
+        mSendWork = false;
+        mSendSemaphore.ProduceResrouce(1);
+        send.join();
+    }
+    // Messages meant for the server of this connection; the next one may be another server.
+    mSendMsgQueue.Recycle();
 }
 
 void HjTcpNetwork::SendMessage(const ByteArray& msgObj) {
@@ -187,16 +197,18 @@ void HjTcpNetwork::SendMessage(const ByteArray& msgObj) {
         QueueEvent(OnClosed, ESocketError::ERROR_1, "net disconnect");
         return;
     }
-    const auto waiting = mSendMsgQueue.ByteCount();
-    if (waiting > 0 && waiting + msgObj->size() > kMaxQueuedSendBytes) {
+    // In memory, not in payload bytes: a flood of small messages is mostly their bookkeeping.
+    // The batch the send thread holds still waits for the server too.
+    const auto waiting = mSendMsgQueue.Footprint() + sendingFootprint_;
+    if (waiting > 0 && waiting + CustomDataStruct::FootprintOf(msgObj) > kMaxQueuedSendBytes) {
         // The server has stopped reading. The connection is given up like one whose send
         // failed; from now on SendMessage reports "net disconnect".
         mSendWork = false;
         mSendSemaphore.ProduceResrouce(1);
         mStatus = SOCKSTAT::CLOSED;
         QueueEvent(OnClosed, ESocketError::ERROR_2,
-                   "Send queue overflow: " + std::to_string(waiting) +
-                       " bytes are still waiting for the server");
+                   "Send queue overflow: messages holding " + std::to_string(waiting) +
+                       " bytes of memory are still waiting for the server");
         return;
     }
     mSendMsgQueue.Add(StreamBufferPool::DeepCopy(msgObj));
@@ -204,6 +216,7 @@ void HjTcpNetwork::SendMessage(const ByteArray& msgObj) {
 }
 
 void HjTcpNetwork::SendLoop() {
+    startGate_.Pass();
     std::vector<ByteArray> batch;
     batch.reserve(10);
     while (mSendWork) {
@@ -216,6 +229,10 @@ void HjTcpNetwork::SendLoop() {
         // One wake-up takes every queued message, so units can outnumber messages.
         if (mSendMsgQueue.Empty()) continue;
         mSendMsgQueue.MoveTo(batch);
+        std::size_t footprint = 0;
+        for (const auto& message : batch)
+            footprint += CustomDataStruct::FootprintOf(message);
+        sendingFootprint_ = footprint;
         bool failed = true;
         try {
             // In groups, so that a stop is seen between them; within a group the messages go
@@ -234,6 +251,7 @@ void HjTcpNetwork::SendLoop() {
             QueueEvent(OnClosed, ESocketError::ERROR_2, ErrorMessage(std::current_exception()));
         }
         StreamBufferPool::RecycleBuffers(batch);
+        sendingFootprint_ = 0;
         if (failed) {
             // Nobody sends for this connection any more; SendMessage must say so instead of
             // queuing for a thread that has gone.
@@ -254,7 +272,7 @@ void HjTcpNetwork::DoReceive(StreamBuffer& streamBuffer, int& bufferCurLen) {
         }
         const int cur = bufferCurLen;
         if (cur < 6) return;
-        const int rest = QueueFrames(streamBuffer, cur);
+        const int rest = QueueFrames(array->data(), cur);
         if (rest > 0) {
             // The incomplete frame moves to the front, where the next read continues it.
             streamBuffer.CopyFrom(array, rest, 0, cur - rest);
@@ -266,75 +284,37 @@ void HjTcpNetwork::DoReceive(StreamBuffer& streamBuffer, int& bufferCurLen) {
     }
 }
 
-int HjTcpNetwork::QueueFrames(StreamBuffer& streamBuffer, int cur) {
-    const std::uint8_t* bytes = streamBuffer.GetBuffer()->data();
-    // First where the complete frames lie, so that their bodies can be taken from the pool
-    // in one go and queued in one go: one lock each per read instead of per packet.
-    cutFrames_.clear();
-    bodySizes_.clear();
-    stagedCodes_.clear();
-    stagedBodies_.clear();
+int HjTcpNetwork::QueueFrames(const std::uint8_t* bytes, int cur) {
+    namespace byte_order = CustomDataStruct::byte_order;
+    // The frames of the read go over in one copy and one locked step, with the index of their
+    // bodies: not a copy and a lock per packet.
+    cutIndex_.clear();
     int start = 0;
     do {
-        const auto len = CustomDataStruct::byte_order::LoadBigEndian<std::int32_t>(bytes + start);
-        const auto code =
-            CustomDataStruct::byte_order::LoadBigEndian<std::int16_t>(bytes + start + 4);
+        const auto len = byte_order::LoadBigEndian<std::int32_t>(bytes + start);
+        const auto code = byte_order::LoadBigEndian<std::int16_t>(bytes + start + 4);
         // 64-bit, so that no len can wrap the end around.
         const std::int64_t bodyLength = std::int64_t{len} - 2;
         const std::int64_t end = start + 6 + bodyLength;
         if (end > cur) break;  // incomplete: it stays for the next read
-        cutFrames_.push_back({start, len, code});
-        if (bodyLength > 0) bodySizes_.push_back(static_cast<int>(bodyLength));
-        // A len below 2 has no body to take; the next frame is sought right after its header.
-        start = bodyLength < 0 ? start + 6 : static_cast<int>(end);
+        if (bodyLength < 0) {
+            // No body to take; the next frame is sought right after this header.
+            engine::Debug::LogError("Tcp receive package catch-> err111  : op=" +
+                                    std::to_string(code) + "|len=" + std::to_string(len) + " |" +
+                                    std::to_string(start + 6) + "  error = expectedSize must > 0!");
+            start += 6;
+            continue;
+        }
+        cutIndex_.push_back(
+            {code, static_cast<std::uint32_t>(start + 6), static_cast<std::uint32_t>(bodyLength)});
+        start = static_cast<int>(end);
     } while (start + 6 <= cur);
-
-    std::size_t bodyBytes = 0;
-    for (const int size : bodySizes_)
-        bodyBytes += static_cast<std::size_t>(size);
-    if (bodySizes_.size() == cutFrames_.size()) {
-        // Every frame has a body (the usual case): the pooled arrays are the queued ones.
-        StreamBufferPool::GetBuffers(bodySizes_, stagedBodies_);
-        for (std::size_t i = 0; i < cutFrames_.size(); ++i) {
-            auto& body = *stagedBodies_[i];
-            std::memcpy(body.data(), bytes + cutFrames_[i].start + 6, body.size());
-            stagedCodes_.push_back(cutFrames_[i].code);
-        }
-    } else {
-        QueueFramesOneByOne(streamBuffer);
+    if (!cutIndex_.empty()) {
+        const auto last = cutIndex_.back();
+        mReceiveMsgQueue.AddSpan(std::span(bytes, last.offset + last.length), cutIndex_);
+        mReceiveMsgQueue.Flush();
     }
-    mReceiveMsgQueue.AddRange(stagedCodes_, stagedBodies_, bodyBytes);
     return start;
-}
-
-void HjTcpNetwork::QueueFramesOneByOne(StreamBuffer& streamBuffer) {
-    const std::uint8_t* bytes = streamBuffer.GetBuffer()->data();
-    pooledBodies_.clear();
-    StreamBufferPool::GetBuffers(bodySizes_, pooledBodies_);
-    std::size_t nextBody = 0;
-    for (const auto& frame : cutFrames_) {
-        const std::int64_t bodyLength = std::int64_t{frame.len} - 2;
-        try {
-            ByteArray body;
-            if (bodyLength == 0) {
-                body = CustomDataStruct::NewByteArray(0);
-            } else if (bodyLength < 0) {
-                // Refused by the pool with its own error, which the line below reports.
-                body = streamBuffer.ToArray(
-                    frame.start + 6, static_cast<int>(std::max<std::int64_t>(bodyLength, INT_MIN)));
-            } else {
-                body = std::move(pooledBodies_[nextBody++]);
-                std::memcpy(body->data(), bytes + frame.start + 6, body->size());
-            }
-            stagedCodes_.push_back(frame.code);
-            stagedBodies_.push_back(std::move(body));
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(
-                "Tcp receive package catch-> err111  : op=" + std::to_string(frame.code) +
-                "|len=" + std::to_string(frame.len) + " |" + std::to_string(frame.start + 6) +
-                "  error = " + e.what());
-        }
-    }
 }
 
 }  // namespace Networks

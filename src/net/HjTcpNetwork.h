@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "net/HjNetworkBase.h"
+#include "net/MessageQueue.h"
 
 namespace Networks {
 
@@ -42,6 +43,8 @@ public:
     // Blocks until `count` units are there, then takes them.
     void WaitResource(int count = 1);
     void ProduceResrouce(int count = 1);
+    // Drops every unit (no waiter is woken).
+    void Reset();
 
 private:
     int mResource = 0;
@@ -62,8 +65,9 @@ public:
 
 class HjTcpNetwork : public HjNetworkBase {
 public:
-    // Above this many bytes waiting for the send thread, SendMessage gives up on the
-    // connection (-2) rather than let a server that does not read fill our memory.
+    // Above this much memory (FootprintOf each message) waiting for the server, queued or in
+    // the send thread's hands, SendMessage gives up on the connection (-2) rather than let a
+    // server that does not read fill our memory.
     static constexpr std::size_t kMaxQueuedSendBytes = 16 * 1024 * 1024;
 
     explicit HjTcpNetwork(int maxBytesOnceSent = 102400, int maxReceiveBuffer = 5120);
@@ -94,16 +98,8 @@ protected:
 
 private:
     struct ConnectAttempt;
-    struct CutFrame {
-        int start;
-        std::int32_t len;
-        std::int16_t code;
-    };
-
-    // Queues the complete frames at the front of the buffer; returns where the rest starts.
-    int QueueFrames(StreamBuffer& streamBuffer, int cur);
-    // The general case of QueueFrames, with empty bodies and lengths below 2 among the frames.
-    void QueueFramesOneByOne(StreamBuffer& streamBuffer);
+    // Queues the complete frames of the first `cur` bytes; returns where the rest starts.
+    int QueueFrames(const std::uint8_t* bytes, int cur);
 
     void ConnectCallback(const std::shared_ptr<Socket>& socket, const SocketAddress& address,
                          ConnectAttempt& attempt);
@@ -113,12 +109,10 @@ private:
     void Teardown();
 
     std::unique_ptr<ConnectAttempt> connectAttempt_;
-    // Scratch of DoReceive, kept between reads so that cutting allocates nothing once warm.
-    std::vector<CutFrame> cutFrames_;
-    std::vector<int> bodySizes_;
-    std::vector<ByteArray> pooledBodies_;
-    std::vector<int> stagedCodes_;
-    std::vector<ByteArray> stagedBodies_;
+    // Receive thread: the packets of the read being cut, kept for its capacity.
+    std::vector<PacketIndex> cutIndex_;
+    // The memory of the batch the send thread is sending (0 between batches).
+    std::atomic<std::size_t> sendingFootprint_{0};
 };
 
 }  // namespace Networks

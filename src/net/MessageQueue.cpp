@@ -34,6 +34,7 @@ MessageQueue::MessageQueue(int capacity) {
 void MessageQueue::Add(ByteArray o) {
     std::lock_guard lock(mMutex);
     byteCount_ += CustomDataStruct::LengthOf(o);
+    footprint_ += CustomDataStruct::FootprintOf(o);
     mMessageList.push_back(std::move(o));
     count_ = mMessageList.size();
 }
@@ -41,28 +42,10 @@ void MessageQueue::Add(ByteArray o) {
 void MessageQueue::Add(int code, ByteArray o) {
     std::lock_guard lock(mMutex);
     byteCount_ += CustomDataStruct::LengthOf(o);
+    footprint_ += CustomDataStruct::FootprintOf(o);
     mCodeList.push_back(code);
     mMessageList.push_back(std::move(o));
     count_ = mMessageList.size();
-}
-
-void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays) {
-    std::size_t bytes = 0;
-    for (const auto& array : arrays)
-        bytes += CustomDataStruct::LengthOf(array);
-    AddRange(codes, arrays, bytes);
-}
-
-void MessageQueue::AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays,
-                            std::size_t bytes) {
-    if (arrays.empty()) return;
-    {
-        std::lock_guard lock(mMutex);
-        Transfer(codes, mCodeList);
-        Transfer(arrays, mMessageList);
-        byteCount_ += bytes;
-        count_ = mMessageList.size();
-    }
 }
 
 void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
@@ -70,9 +53,9 @@ void MessageQueue::MoveTo(std::vector<ByteArray>& bytesList) {
         std::lock_guard lock(mMutex);
         Transfer(mMessageList, bytesList);
         byteCount_ = 0;
+        footprint_ = 0;
         count_ = 0;
     }
-    taken_.notify_all();
 }
 
 void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& bytesList) {
@@ -81,16 +64,9 @@ void MessageQueue::MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& by
         Transfer(mCodeList, codeList);
         Transfer(mMessageList, bytesList);
         byteCount_ = 0;
+        footprint_ = 0;
         count_ = 0;
     }
-    taken_.notify_all();
-}
-
-bool MessageQueue::WaitForRoom(std::size_t maxCount, std::size_t maxBytes,
-                               std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mMutex);
-    return taken_.wait_for(lock, timeout,
-                           [&] { return count_ < maxCount && byteCount_ < maxBytes; });
 }
 
 bool MessageQueue::Empty() {
@@ -98,17 +74,24 @@ bool MessageQueue::Empty() {
 }
 
 void MessageQueue::Dispose() {
-    std::vector<ByteArray> unread;
     {
         std::lock_guard lock(mMutex);
         if (disposedValue) return;
         disposedValue = true;
+    }
+    Recycle();
+}
+
+void MessageQueue::Recycle() {
+    std::vector<ByteArray> unread;
+    {
+        std::lock_guard lock(mMutex);
         unread.swap(mMessageList);
         mCodeList.clear();
         byteCount_ = 0;
+        footprint_ = 0;
         count_ = 0;
     }
-    taken_.notify_all();
     // Recycled outside the queue's lock: the pool takes its own, and no code holds two.
     CustomDataStruct::StreamBufferPool::RecycleBuffers(unread);
 }

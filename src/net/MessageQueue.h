@@ -5,8 +5,6 @@
 // paired by index. Every operation is thread-safe.
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -39,11 +37,6 @@ public:
 
     void Add(ByteArray o) override;
     void Add(int code, ByteArray o) override;
-    // Appends all of `codes` and `arrays` (the same length) in one locked step and leaves both
-    // empty, with their capacity, for the producer's next batch.
-    void AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays);
-    // The same, when the caller already knows the arrays' bytes in total.
-    void AddRange(std::vector<int>& codes, std::vector<ByteArray>& arrays, std::size_t bytes);
     void MoveTo(std::vector<ByteArray>& bytesList) override;
     void MoveTo(std::vector<int>& codeList, std::vector<ByteArray>& bytesList) override;
     // Read without the lock (from a count kept under it), so that a consumer polling every
@@ -54,22 +47,24 @@ public:
     // a queue from growing without bound. Lock-free reads like Empty.
     std::size_t Count() const { return count_; }
     std::size_t ByteCount() const { return byteCount_; }
-    // Waits until fewer than `maxCount` arrays and fewer than `maxBytes` bytes are queued (the
-    // consumer took them) or `timeout` passed; true when there is room.
-    bool WaitForRoom(std::size_t maxCount, std::size_t maxBytes, std::chrono::milliseconds timeout);
-
+    // The memory the queued arrays take (FootprintOf each): what bounds a queue of many small
+    // arrays, whose bookkeeping outweighs their bytes.
+    std::size_t Footprint() const { return footprint_; }
     // The first call gives every queued array back to the pool and empties the queue; later
     // calls do nothing. The queue keeps working afterwards.
     void Dispose() override;
+    // Gives every queued array back to the pool and empties the queue, every time: what a
+    // connection left behind must not be taken for the next connection's.
+    void Recycle();
 
 private:
     CustomDataStruct::SpinThenBlockMutex mMutex;
-    std::condition_variable_any taken_;  // signalled whenever the queue is emptied
     std::vector<int> mCodeList;
     std::vector<ByteArray> mMessageList;
     // Mirrors of the lists' size and bytes, written under mMutex.
     std::atomic<std::size_t> count_{0};
     std::atomic<std::size_t> byteCount_{0};
+    std::atomic<std::size_t> footprint_{0};
     bool disposedValue = false;
 };
 

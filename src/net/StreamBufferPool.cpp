@@ -37,13 +37,8 @@ public:
         return value;
     }
 
-    // Asks for the slots the next `count` pops or pushes touch. They were last written by the
-    // other thread, and waiting for them one by one is what would make the lock expensive.
-    void PrefetchFront(std::size_t count) const {
-        for (std::size_t i = 0; i < std::min(count, count_); i += kSlotsPerLine) {
-            __builtin_prefetch(&slots_[(head_ + i) & (slots_.size() - 1)], 1);
-        }
-    }
+    // Asks for the slots the next `count` pushes touch. They were last written by the other
+    // thread, and waiting for them one by one is what would make the lock expensive.
     void PrefetchBack(std::size_t count) const {
         if (slots_.empty()) return;
         for (std::size_t i = 0; i < std::min(count, slots_.size() - count_); i += kSlotsPerLine) {
@@ -133,37 +128,6 @@ ByteArray StreamBufferPool::GetBuffer(int expectedSize) {
         }
     }
     return NewByteArray(static_cast<std::size_t>(expectedSize));
-}
-
-void StreamBufferPool::GetBuffers(std::span<const int> sizes, std::vector<ByteArray>& arrays) {
-    for (const int size : sizes)
-        CheckExpectedSize(size);
-    const auto first = arrays.size();
-    arrays.resize(first + sizes.size());
-    auto& pool = Buffers();
-    {
-        std::lock_guard lock(pool.mutex);
-        // Packets of one read mostly share a size: look the queue up once per run of sizes.
-        int lastSize = 0;
-        int taken = 0;
-        RingQueue<ByteArray>* queue = nullptr;
-        for (std::size_t i = 0; i < sizes.size(); ++i) {
-            if (sizes[i] != lastSize) {
-                lastSize = sizes[i];
-                queue = &pool.queues[lastSize];
-                queue->PrefetchFront(sizes.size() - i);
-            }
-            if (!queue->empty()) {
-                ++taken;
-                arrays[first + i] = queue->pop();
-            }
-        }
-        pool.count -= taken;
-    }
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        auto& array = arrays[first + i];
-        if (!array) array = NewByteArray(static_cast<std::size_t>(sizes[i]));
-    }
 }
 
 void StreamBufferPool::RecycleBuffers(std::vector<ByteArray>& buffers) {

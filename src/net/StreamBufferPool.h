@@ -1,13 +1,13 @@
 #pragma once
 
 // The process-wide pools of StreamBuffers and of plain byte arrays, both keyed by exact size.
-// The TCP client takes its receive buffer and every received packet body from here and gives
-// them back, so the receive path allocates nothing once the sizes it sees have been pooled.
+// The TCP client takes its receive buffer, its outgoing message copies and the arrays it hands
+// the packet handler from here and gives them back, so nothing is allocated once the sizes it
+// sees have been pooled.
 // Thread-safe: the receive thread, the send thread and the main thread all use it. Each pool
 // has its own lock and no operation holds both.
 
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "net/ByteArray.h"
@@ -44,11 +44,8 @@ public:
     // recycling this is a soft bound). The caller must not use the array afterwards.
     static void RecycleBuffer(ByteArray buffer);
 
-    // The same as GetBuffer for each of `sizes` in turn (appended to `arrays`), and as
-    // RecycleBuffer for each of `buffers` (left empty), but under one lock each: the receive
-    // path cuts dozens of packets from one read and recycles a frame's worth at a time.
-    // GetBuffers throws like GetBuffer before it takes anything.
-    static void GetBuffers(std::span<const int> sizes, std::vector<ByteArray>& arrays);
+    // The same as RecycleBuffer for each of `buffers` (left empty), under one lock: a frame's
+    // worth of arrays goes back at a time.
     static void RecycleBuffers(std::vector<ByteArray>& buffers);
 
     // How many buffers and arrays sit in the pools now, over all sizes.

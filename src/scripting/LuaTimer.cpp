@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "engine/core/Exceptions.h"
 
@@ -21,6 +22,65 @@ std::int32_t ClampedSum(std::int64_t a, std::int64_t b) {
 }
 
 }  // namespace
+
+TimerTable::~TimerTable() = default;
+
+TimerTable::Page* TimerTable::FindPage(std::int32_t page) const {
+    if (page == lastPage_) return last_;
+    const auto found = pages_.find(page);
+    lastPage_ = page;
+    last_ = found == pages_.end() ? nullptr : found->second.get();
+    return last_;
+}
+
+Timer* TimerTable::Find(std::int32_t sn) const {
+    const Page* page = FindPage(PageOf(sn));
+    return page ? page->slots[SlotOf(sn)] : nullptr;
+}
+
+void TimerTable::Insert(Timer* tm) {
+    const std::int32_t number = PageOf(tm->sn);
+    if (number > newestPage_) {
+        // The numbers have moved on: the page they left is freed if nothing lives in it.
+        const std::int32_t left = newestPage_;
+        newestPage_ = number;
+        if (const Page* old = left >= 0 ? FindPage(left) : nullptr; old && old->live == 0) {
+            FreePage(left);
+        }
+    }
+    Page* page = FindPage(number);
+    if (!page) {
+        auto made = spare_ ? std::move(spare_) : std::make_unique<Page>();
+        page = made.get();
+        pages_.emplace(number, std::move(made));
+        lastPage_ = number;
+        last_ = page;
+    }
+    page->slots[SlotOf(tm->sn)] = tm;
+    ++page->live;
+    ++size_;
+}
+
+void TimerTable::Erase(std::int32_t sn) {
+    const std::int32_t number = PageOf(sn);
+    Page* page = FindPage(number);
+    if (!page) return;
+    Timer*& slot = page->slots[SlotOf(sn)];
+    if (!slot) return;
+    slot = nullptr;
+    --page->live;
+    --size_;
+    if (page->live == 0 && number != newestPage_) FreePage(number);
+}
+
+void TimerTable::FreePage(std::int32_t number) {
+    const auto found = pages_.find(number);
+    if (found == pages_.end()) return;
+    auto freed = std::move(found->second);  // empty: every slot is null again
+    pages_.erase(found);
+    if (lastPage_ == number) last_ = nullptr;
+    if (!spare_) spare_ = std::move(freed);
+}
 
 void TimerList::PushBack(Timer* timer) {
     timer->container = this;
@@ -69,11 +129,24 @@ void TimerList::Splice(TimerList& other) {
 Wheel::Wheel(std::int32_t size, std::int32_t jiffiesMsec)
     : dialSize(size),
       timeRange(ClampedSum(0, static_cast<std::int64_t>(dial_scale) * size)),
-      jiffiesMsec_(jiffiesMsec) {}
+      jiffiesMsec_(jiffiesMsec) {
+    // A slot of the usual wheels is 20 ms times a power of two.
+    for (int shift = 0; shift < 31; ++shift) {
+        if (jiffiesMsec == TimerWheel::jiffies_msec &&
+            static_cast<std::int64_t>(jiffiesMsec) << shift == size) {
+            unitShift_ = shift;
+        }
+    }
+}
 
 void Wheel::add(std::int32_t delay, Timer* tm) {
-    const std::int64_t steps =
-        (static_cast<std::int64_t>(delay) - dialSize + jiffiesMsec_) / dialSize;
+    const std::int64_t ahead = static_cast<std::int64_t>(delay) - dialSize + jiffiesMsec_;
+    // Division by a slot's length is the costly step of adding; for a length of 20 << shift
+    // and no negative dividend it is a shift and a division by the constant 20, which the
+    // compiler turns into a multiplication.
+    const std::int64_t steps = unitShift_ >= 0 && ahead >= 0
+                                   ? (ahead >> unitShift_) / TimerWheel::jiffies_msec
+                                   : ahead / dialSize;
     const auto slot = static_cast<std::size_t>((head + steps) % dial_scale);
     vecDial[slot].PushBack(tm);
 }
@@ -104,11 +177,15 @@ void TimerWheel::init() {
 
 std::int32_t TimerWheel::Add(std::int32_t delay, std::int32_t cycle,
                              std::function<bool(std::int32_t)> handler) {
+    const std::int32_t sn = fetchSn();
     Timer* tm = NewTimer();
-    tm->sn = fetchSn();
+    tm->sn = sn;
     tm->cycle = cycle;
-    tm->handler = std::move(handler);
-    mapSnTimer[tm->sn] = tm;
+    // A new or free timer's handler is empty: it is built in place, since an assignment would
+    // read the empty one back first (just written by FreeTimer, and a stall to read).
+    std::destroy_at(&tm->handler);
+    std::construct_at(&tm->handler, std::move(handler));
+    mapSnTimer.Insert(tm);
     innerAdd(ClampedSum(now(), delay), tm);
     return tm->sn;
 }
@@ -126,8 +203,7 @@ std::int32_t TimerWheel::Delete(std::int32_t sn) {
 }
 
 void TimerWheel::del(std::int32_t sn) {
-    const auto found = mapSnTimer.find(sn);
-    if (found != mapSnTimer.end()) innerDel(found->second);
+    if (Timer* tm = mapSnTimer.Find(sn)) innerDel(tm);
 }
 
 void TimerWheel::tick(float deltaTime) {
@@ -190,15 +266,15 @@ void TimerWheel::innerAdd(std::int32_t deadline, Timer* tm) {
 void TimerWheel::innerDel(Timer* tm) {
     tm->deleted = true;
     if (tm->container) tm->container->Remove(tm);
-    mapSnTimer.erase(tm->sn);
+    mapSnTimer.Erase(tm->sn);
     // A timer whose handler is running is freed when the handler returns.
     if (!tm->running) FreeTimer(tm);
 }
 
 std::optional<TimerWheel::Placement> TimerWheel::PlacementOf(std::int32_t sn) const {
-    const auto found = mapSnTimer.find(sn);
-    if (found == mapSnTimer.end() || !found->second->container) return std::nullopt;
-    const TimerList* list = found->second->container;
+    const Timer* found = mapSnTimer.Find(sn);
+    if (!found || !found->container) return std::nullopt;
+    const TimerList* list = found->container;
     if (list == &executeTimers) return Placement{-1, 0};
     for (std::size_t w = 0; w < wheels.size(); ++w) {
         const auto& dial = wheels[w]->vecDial;
@@ -219,7 +295,7 @@ void TimerWheel::Cascade() {
         moving.Splice(wheel->nextWheel->nextDial());
         while (Timer* tm = moving.PopFront()) {
             if (tm->deleted) {
-                mapSnTimer.erase(tm->sn);
+                mapSnTimer.Erase(tm->sn);
                 FreeTimer(tm);
                 continue;
             }
@@ -231,7 +307,7 @@ void TimerWheel::Cascade() {
 void TimerWheel::RunDue() {
     while (Timer* tm = executeTimers.PopFront()) {
         if (tm->deleted) {
-            mapSnTimer.erase(tm->sn);
+            mapSnTimer.Erase(tm->sn);
             FreeTimer(tm);
             continue;
         }
@@ -251,7 +327,7 @@ void TimerWheel::RunDue() {
         } else if (again && tm->cycle > 0) {
             innerAdd(ClampedSum(now(), tm->cycle), tm);
         } else {
-            mapSnTimer.erase(tm->sn);
+            mapSnTimer.Erase(tm->sn);
             FreeTimer(tm);
         }
     }
@@ -261,30 +337,34 @@ Timer* TimerWheel::NewTimer() {
     if (freeTimers_.empty()) return new Timer();
     Timer* tm = freeTimers_.back();
     freeTimers_.pop_back();
-    *tm = Timer();
+    // Field by field: the handler is already empty (FreeTimer), and building a whole Timer to
+    // assign would cost a handler's construction and move.
+    tm->sn = tm->cycle = tm->deadline = 0;
+    tm->deleted = tm->running = false;
+    tm->container = nullptr;
+    tm->prev = tm->next = nullptr;
     return tm;
 }
 
 void TimerWheel::FreeTimer(Timer* tm) {
-    std::function<bool(std::int32_t)> handler = std::move(tm->handler);
-    tm->handler = nullptr;
     tm->container = nullptr;
+    // The handler's destructor may release script state that calls back in, even to add
+    // timers: it runs before the timer can be handed out again (it is in no list and no map by
+    // now, so nothing else reaches it).
+    tm->handler = nullptr;
     freeTimers_.push_back(tm);
-    // The handler goes last: its destructor may release script state that calls back in.
-    handler = nullptr;
 }
 
 void TimerWheel::FreeAll() {
-    for (auto& [sn, tm] : mapSnTimer) {
+    executeTimers.Reset();
+    mapSnTimer.TakeAll([this](Timer* tm) {
         if (tm->running) {
             tm->deleted = true;
             tm->container = nullptr;
         } else {
             FreeTimer(tm);
         }
-    }
-    mapSnTimer.clear();
-    executeTimers.Reset();
+    });
 }
 
 }  // namespace timing

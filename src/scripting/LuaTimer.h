@@ -66,6 +66,70 @@ private:
     Timer* tail_ = nullptr;
 };
 
+// The live timers by serial number. Serial numbers are handed out in order, so the table is
+// direct: pages of kPageSlots numbers each, made when the first timer of a page arrives and
+// freed once the page is empty and no new number falls into it. Adding and cancelling a
+// recent timer touch one page that is already in the cache, with no allocation; a map of
+// nodes would allocate on every add.
+class TimerTable {
+public:
+    TimerTable() = default;
+    ~TimerTable();
+    TimerTable(const TimerTable&) = delete;
+    TimerTable& operator=(const TimerTable&) = delete;
+
+    Timer* Find(std::int32_t sn) const;
+    bool contains(std::int32_t sn) const { return Find(sn) != nullptr; }
+    // Precondition: no live timer has tm->sn.
+    void Insert(Timer* tm);
+    void Erase(std::int32_t sn);
+    std::size_t size() const { return size_; }
+    // Empties the table, then calls f(Timer*) for every timer that was in it (f may use the
+    // table again).
+    template <class F>
+    void TakeAll(F f);
+
+private:
+    static constexpr int kPageBits = 10;
+    static constexpr std::int32_t kPageSlots = 1 << kPageBits;
+    struct Page {
+        std::array<Timer*, kPageSlots> slots{};
+        std::int32_t live = 0;
+    };
+
+    static std::int32_t PageOf(std::int32_t sn) { return sn >> kPageBits; }
+    static std::size_t SlotOf(std::int32_t sn) {
+        return static_cast<std::size_t>(sn & (kPageSlots - 1));
+    }
+    Page* FindPage(std::int32_t page) const;
+    void FreePage(std::int32_t page);
+
+    std::unordered_map<std::int32_t, std::unique_ptr<Page>> pages_;
+    // The page last looked up, and the page of the newest number, which stays while empty.
+    mutable std::int32_t lastPage_ = -1;
+    mutable Page* last_ = nullptr;
+    std::int32_t newestPage_ = -1;
+    std::unique_ptr<Page> spare_;  // an empty page kept for the next one needed
+    std::size_t size_ = 0;
+};
+
+template <class F>
+void TimerTable::TakeAll(F f) {
+    std::vector<Timer*> taken;
+    taken.reserve(size_);
+    for (auto& [number, page] : pages_) {
+        for (Timer* tm : page->slots) {
+            if (tm) taken.push_back(tm);
+        }
+    }
+    pages_.clear();
+    lastPage_ = newestPage_ = -1;
+    last_ = nullptr;
+    size_ = 0;
+    for (Timer* tm : taken)
+        f(tm);
+}
+
 // One level of the hierarchy.
 class Wheel {
 public:
@@ -86,6 +150,7 @@ public:
 
 private:
     std::int32_t jiffiesMsec_;
+    int unitShift_ = -1;  // dialSize == jiffies_msec << unitShift_, when it is
 };
 
 // The whole state of one timer service.
@@ -151,7 +216,7 @@ private:
     float pileSecs = 0;
     float nowTime = 0;
     std::vector<std::unique_ptr<Wheel>> wheels;
-    std::unordered_map<std::int32_t, Timer*> mapSnTimer;
+    TimerTable mapSnTimer;
     TimerList executeTimers;
     std::vector<Timer*> freeTimers_;
 };

@@ -76,6 +76,10 @@ class ProbedClient : public Networks::HjTcpNetwork {
 public:
     using HjTcpNetwork::HjTcpNetwork;
     std::size_t QueuedPackets() { return mReceiveMsgQueue.Count(); }
+    // Blocks of received packets not back for reuse: queued, or held by a delivery.
+    std::size_t PacketBlocksInUse() {
+        return mReceiveMsgQueue.BlockCount() - mReceiveMsgQueue.FreeBlockCount();
+    }
     std::size_t QueuedSendBytes() { return mSendMsgQueue.ByteCount(); }
     bool HasWorkerThreads() {
         std::lock_guard lock(mThreadLock);

@@ -3,10 +3,16 @@
 // client must keep its memory bounded, report what went wrong and close without hanging.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <climits>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' own allocator replaces malloc's; this is its count of bytes in use.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "ClientRecorder.h"
 #include "EngineFixture.h"
@@ -20,6 +26,16 @@ using namespace net_testing;
 using CustomDataStruct::NewByteArray;
 using Networks::HjTcpNetwork;
 using Pool = CustomDataStruct::StreamBufferPool;
+
+// Takes the pooled arrays of `size` out again, leaving the pool as the other tests of this
+// program expect it.
+void DrainPool(int size) {
+    for (;;) {
+        const auto before = Pool::bufferCount();
+        Pool::GetBuffer(size);
+        if (Pool::bufferCount() >= before) break;
+    }
+}
 
 class HostileServerTest : public testing_support::EngineTest {
 protected:
@@ -137,12 +153,49 @@ TEST_F(HostileServerTest, AServerThatNeverReadsCannotMakeTheSendQueueGrowWithout
 
     client.Close("done");  // the send thread is blocked in the socket: closing must free it
     EXPECT_FALSE(client.HasWorkerThreads());
-    // Leave the pool as we found it for the other tests of this program.
-    for (;;) {
-        const auto before = Pool::bufferCount();
-        Pool::GetBuffer(kMessage);
-        if (Pool::bufferCount() >= before) break;
+    DrainPool(kMessage);
+}
+
+// The heap in use by the whole program, in bytes.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// Without the engine's log capture: every SendMessage logs a line, and keeping them would
+// weigh more than the queue.
+TEST(SendQueueMemoryTest, AFloodOfSmallMessagesStaysWithinTheLimitInMemoryNotJustInBytes) {
+    Listener listener;
+    HjTcpNetwork client;
+    bool overflowed = false;
+    client.OnClosed = [&](Networks::HjNetworkBase*, int result, const std::string&) {
+        overflowed = overflowed || result == -2;
+    };
+    client.SetHostPort(listener.host(), listener.port());
+    client.Connect();
+    auto peer = listener.Accept();  // never reads
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(client.IsConnect());
+
+    const auto message = NewByteArray(64);
+    const auto before = HeapInUse();
+    std::size_t most = 0;
+    for (int i = 0; i < 1'000'000 && !overflowed; ++i) {
+        client.SendMessage(message);
+        if (i % 1024 == 0) {
+            most = std::max(most, HeapInUse() - std::min(before, HeapInUse()));
+            client.UpdateNetwork();
+        }
     }
+    most = std::max(most, HeapInUse() - std::min(before, HeapInUse()));
+    ASSERT_TRUE(overflowed);
+    EXPECT_LE(most, HjTcpNetwork::kMaxQueuedSendBytes);
+    client.Close("done");
+    DrainPool(64);
 }
 
 }  // namespace

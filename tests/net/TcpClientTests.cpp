@@ -109,6 +109,32 @@ TEST_F(TcpClientTest, ReconnectingReportsTheCloseBeforeTheNewConnection) {
     ASSERT_TRUE(PumpUntil(client, [&] { return !recorder.packets.empty(); }));
 }
 
+TEST_F(TcpClientTest, NothingOfAClosedConnectionReachesTheNextOneOrTheHandlers) {
+    Listener listener;
+    ProbedClient client;
+    Recorder recorder(client);
+    const auto big = NewByteArray(65536);
+    std::vector<Peer> servers;  // they never read, so messages pile up in the send queue
+    for (int connection = 0; connection < 3; ++connection) {
+        SCOPED_TRACE(connection);
+        servers.push_back(ConnectTo(client, listener));
+        ASSERT_TRUE(servers.back().valid());
+        ASSERT_TRUE(servers.back().Send(Frame(9, {9})));
+        ASSERT_TRUE(WaitUntil([&] { return client.QueuedPackets() == 1; }));
+        for (int i = 0; i < 2000 && client.QueuedSendBytes() < (1u << 20); ++i)
+            client.SendMessage(big);
+        ASSERT_GE(client.QueuedSendBytes(), 1u << 20);
+        client.Close("next");
+    }
+    auto last = ConnectTo(client, listener);
+    client.SendMessage(NewByteArray({1, 2, 3}));
+    EXPECT_EQ(last.Read(3), (Bytes{1, 2, 3})) << "the new server gets only what was sent to it";
+    ASSERT_TRUE(last.Send(Frame(3, {3})));
+    ASSERT_TRUE(PumpUntil(client, [&] { return !recorder.packets.empty(); }));
+    EXPECT_EQ(recorder.packets, (std::vector<Packet>{{3, {3}}}))
+        << "packets of the closed connections are dropped with them";
+}
+
 TEST_F(TcpClientTest, AConnectUnansweredFor300MsReportsThenSucceedsLate) {
     // A listener with a full backlog leaves new connects unanswered until it accepts.
     Listener listener(AF_INET, 0);
@@ -281,26 +307,24 @@ TEST_F(TcpClientTest, DisposeWhileConnectedReportsNothingNewAndRecyclesTheQueue)
     const Bytes body(kBody, 0x11);
     ASSERT_TRUE(peer.Send(Concat({Frame(1, body), Frame(2, body), Frame(3, body)})));
     ASSERT_TRUE(WaitUntil([&] { return client.QueuedPackets() == 3; }));
-    const auto pooled = Pool::bufferCount();
-    ASSERT_LE(pooled + 3, Pool::BUFFER_POOL_SIZE);
+    ASSERT_GT(client.PacketBlocksInUse(), 0u);
 
     client.Dispose();
     EXPECT_FALSE(client.HasWorkerThreads());
     EXPECT_FALSE(client.IsConnect());
     EXPECT_EQ(client.QueuedPackets(), 0u);
-    EXPECT_EQ(Pool::bufferCount(), pooled + 3) << "the unread packets went back to the pool";
+    EXPECT_EQ(client.PacketBlocksInUse(), 0u) << "the unread packets went back for reuse";
     EXPECT_TRUE(peer.WaitClosed());
 
     client.UpdateNetwork();
     EXPECT_EQ(recorder.timeline, (std::vector<std::string>{"OnConnect 0 Connect successfully"}))
         << "what was queued before still reaches its handler, the close reaches none";
-    for (int i = 0; i < 3; ++i)
-        Pool::GetBuffer(kBody);
+    EXPECT_TRUE(recorder.packets.empty());
 }
 
 TEST_F(TcpClientTest, AThrowingPacketHandlerDropsTheRestOfTheBatchButRecyclesEveryBody) {
     constexpr int kBody = 1021;  // three frames fit the buffer
-    HjTcpNetwork client;
+    ProbedClient client;
     std::vector<int> seen;
     client.ReceivePkgHandle = [&](int code, const CustomDataStruct::ByteArray&) {
         seen.push_back(code);
@@ -312,15 +336,38 @@ TEST_F(TcpClientTest, AThrowingPacketHandlerDropsTheRestOfTheBatchButRecyclesEve
     buffer->CopyFrom(NewByteArray(stream), 0, 0, static_cast<int>(stream.size()));
     int cur = static_cast<int>(stream.size());
     client.DoReceive(*buffer, cur);
-    const auto pooled = Pool::bufferCount();
     client.UpdateNetwork();
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
     EXPECT_TRUE(log().Contains("Got the an exception :boom"));
-    EXPECT_EQ(Pool::bufferCount(), pooled + 3);
+    EXPECT_EQ(client.PacketBlocksInUse(), 0u);
     client.UpdateNetwork();
     EXPECT_EQ(seen, (std::vector<int>{1, 2})) << "the rest of that batch is gone";
-    for (int i = 0; i < 3; ++i)
-        Pool::GetBuffer(kBody);
+    Pool::RecycleStream(buffer);
+}
+
+TEST_F(TcpClientTest, AHandlerThatKeepsABodyArrayKeepsItsOwnBytesUntilTheBatchEnds) {
+    ProbedClient client;
+    std::vector<CustomDataStruct::ByteArray> kept;
+    std::vector<Bytes> seenWhenNext;
+    client.ReceivePkgHandle = [&](int, const CustomDataStruct::ByteArray& body) {
+        if (!kept.empty()) seenWhenNext.push_back(*kept.back());
+        kept.push_back(body);
+    };
+    auto buffer = Pool::GetStream(5120, true, true);
+    const auto stream = Concat({Frame(1, {1, 1}), Frame(2, {2, 2}), Frame(3, {}), Frame(4, {})});
+    buffer->CopyFrom(NewByteArray(stream), 0, 0, static_cast<int>(stream.size()));
+    int cur = static_cast<int>(stream.size());
+    client.DoReceive(*buffer, cur);
+    client.UpdateNetwork();
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(seenWhenNext, (std::vector<Bytes>{{1, 1}, {2, 2}, {}}))
+        << "a body is not overwritten by the next packet while its handler holds it";
+    EXPECT_EQ(kept[2], kept[3]) << "empty bodies share one array";
+    EXPECT_EQ(*kept[0], (Bytes{0, 0})) << "as every body, it went back to the pool, zeroed";
+    EXPECT_EQ(client.PacketBlocksInUse(), 0u);
+    kept.clear();
+    Pool::GetBuffer(2);
+    Pool::GetBuffer(2);
     Pool::RecycleStream(buffer);
 }
 

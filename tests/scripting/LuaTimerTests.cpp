@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -206,6 +207,51 @@ TEST(LuaTimerTest, NonFiniteFramesAreRefused) {
     EXPECT_THROW(wheel.tick(std::numeric_limits<float>::quiet_NaN()), engine::ArgumentException);
     EXPECT_EQ(wheel.now(), 0);
     wheel.tick(1e30f);  // too long to count in units: no hang
+}
+
+TEST(LuaTimerTest, ThousandsOfTimersAreFoundCancelledAndFiredAcrossTheirNumbers) {
+    TimerWheel wheel;
+    std::vector<int> fired;
+    auto record = [&](int sn) {
+        fired.push_back(sn);
+        return false;
+    };
+    // Enough numbers to span several pages of the table, cancelled in two patterns: every
+    // other one, and whole runs, which leaves pages empty behind the newest number.
+    constexpr int kTimers = 5000;
+    std::vector<int> expected;
+    for (int i = 0; i < kTimers; ++i) {
+        const int sn = wheel.Add(20 * (i % 7), 0, record);
+        ASSERT_EQ(sn, i + 1);
+    }
+    for (int sn = 1; sn <= kTimers; ++sn) {
+        const bool cancelled = sn % 2 == 0 || (sn > 1100 && sn <= 3100);
+        if (cancelled) {
+            wheel.Delete(sn);
+            EXPECT_FALSE(wheel.IsLive(sn)) << sn;
+        }
+    }
+    wheel.Delete(-1);
+    wheel.Delete(kTimers + 1);
+    EXPECT_EQ(wheel.liveCount(), 1500u);
+    const int late = wheel.Add(0, 0, record);  // a number after the cancelled runs
+    EXPECT_TRUE(wheel.IsLive(1));
+    EXPECT_TRUE(wheel.IsLive(late));
+    for (int frame = 0; frame < 10; ++frame)
+        wheel.tick(0.02f);
+    std::sort(fired.begin(), fired.end());
+    for (int sn = 1; sn <= kTimers; ++sn) {
+        if (sn % 2 != 0 && !(sn > 1100 && sn <= 3100)) expected.push_back(sn);
+    }
+    expected.push_back(late);
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(wheel.liveCount(), 0u);
+
+    wheel.init();  // drops nothing now, and numbering goes on
+    EXPECT_EQ(wheel.Add(0, 0, record), late + 1);
+    wheel.init();
+    EXPECT_FALSE(wheel.IsLive(late + 1));
+    EXPECT_EQ(wheel.liveCount(), 0u);
 }
 
 }  // namespace
