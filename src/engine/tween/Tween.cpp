@@ -205,6 +205,14 @@ void Tween::MoveTo(float position, bool fire) {
     const float total = TotalDuration();
     position = std::clamp(position, 0.0f, total);
     position_ = position;
+    if (started_ && loops_ == 1 && position >= delay_ && position < total) {
+        // The common case, inside a single pass: no loop to find, no end to handle.
+        complete_ = false;
+        renderedLoop_ = 0;
+        Render(0, (position - delay_) / passDuration_, fire);
+        if (fire && onUpdate_) Fire(onUpdate_);
+        return;
+    }
     if (position < delay_) {
         // Back before the delay (a rewind): the start value, if it was ever read.
         if (started_) RenderPass(0, 0, false);
@@ -285,19 +293,19 @@ void Sequence::Place(float at, const std::shared_ptr<Tween>& tween) {
     Adopt(tween);
     at = std::max(0.0f, at);
     entries_.push_back({at, tween, {}});
-    duration_ = std::max(duration_, at + Span(*tween));
+    passDuration_ = std::max(passDuration_, at + Span(*tween));
     lastPlaced_ = at;
 }
 
 void Sequence::Shift(float seconds) {
     for (Entry& entry : entries_)
         entry.start += seconds;
-    duration_ += seconds;
+    passDuration_ += seconds;
     lastPlaced_ += seconds;
 }
 
 Sequence& Sequence::Append(const std::shared_ptr<Tween>& tween) {
-    Place(duration_, tween);
+    Place(passDuration_, tween);
     return *this;
 }
 
@@ -306,7 +314,7 @@ Sequence& Sequence::Prepend(const std::shared_ptr<Tween>& tween) {
     const float span = Span(*tween);
     Shift(span);
     entries_.insert(entries_.begin(), Entry{0, tween, {}});
-    duration_ = std::max(duration_, span);
+    passDuration_ = std::max(passDuration_, span);
     lastPlaced_ = 0;
     return *this;
 }
@@ -322,7 +330,7 @@ Sequence& Sequence::Insert(float atSeconds, const std::shared_ptr<Tween>& tween)
 }
 
 Sequence& Sequence::AppendCallback(Callback callback) {
-    return InsertCallback(duration_, std::move(callback));
+    return InsertCallback(passDuration_, std::move(callback));
 }
 
 Sequence& Sequence::PrependCallback(Callback callback) {
@@ -335,13 +343,13 @@ Sequence& Sequence::InsertCallback(float atSeconds, Callback callback) {
     CheckOpen();
     atSeconds = std::max(0.0f, atSeconds);
     entries_.push_back({atSeconds, nullptr, std::move(callback)});
-    duration_ = std::max(duration_, atSeconds);
+    passDuration_ = std::max(passDuration_, atSeconds);
     return *this;
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
     CheckOpen();
-    duration_ += std::max(0.0f, seconds);
+    passDuration_ += std::max(0.0f, seconds);
     return *this;
 }
 
@@ -359,7 +367,7 @@ void Sequence::Render(int loop, float x, bool fire) {
         }
         timelineLoop_ = loop;
     }
-    const float position = x * duration_;
+    const float position = x * passDuration_;
     const float previous = timelinePosition_;
     const bool forward = position >= previous;
     auto visit = [&](Entry& entry) {

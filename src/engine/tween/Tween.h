@@ -17,6 +17,7 @@
 // Handles are shared pointers: a script or a component may keep one after the tween has
 // ended; every operation on an ended (killed) tween does nothing.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -135,7 +136,7 @@ protected:
     // Writes the value of pass `loop` at progress `x` of that pass (0 … 1, yoyo already
     // mirrored); `fire` is false when moving without callbacks.
     virtual void Render(int loop, float x, bool fire) = 0;
-    virtual float PassDuration() const = 0;
+    float PassDuration() const { return passDuration_; }
     // The eased share of the way at progress x.
     float EaseAt(float x) const;
     // The tween went back to its start (Restart, Rewind).
@@ -144,6 +145,7 @@ protected:
     virtual void Killed() {}
 
     bool relative_ = false;
+    float passDuration_ = 0;  // one pass, delay excluded
 
 private:
     friend class Sequence;
@@ -253,8 +255,9 @@ struct ObjectAccess {
 template <class T, class Access>
 class Tweener final : public Tween {
 public:
-    Tweener(Access access, T end, float duration)
-        : access_(std::move(access)), endValue_(end), duration_(duration) {}
+    Tweener(Access access, T end, float duration) : access_(std::move(access)), endValue_(end) {
+        passDuration_ = std::max(0.0f, duration);
+    }
 
     // Changes where the tween goes; once started, from the value read at its start.
     void ChangeEndValue(T end) {
@@ -276,14 +279,12 @@ protected:
             value = detail::TweenAdd(value, detail::TweenStep(start_, end_, loop));
         access_.Set(value);
     }
-    float PassDuration() const override { return duration_; }
 
 private:
     Access access_;
     T endValue_;
     T start_{};
     T end_{};
-    float duration_;
 };
 
 // A position moved along a path through waypoints (see TweenPath). Relative waypoints count
@@ -292,7 +293,9 @@ template <class Access>
 class PathTweener final : public Tween {
 public:
     PathTweener(Access access, TweenPath path, float duration, PathMode mode)
-        : access_(std::move(access)), path_(std::move(path)), duration_(duration), mode_(mode) {}
+        : access_(std::move(access)), path_(std::move(path)), mode_(mode) {
+        passDuration_ = std::max(0.0f, duration);
+    }
 
     const TweenPath& path() const { return path_; }
     PathMode pathMode() const { return mode_; }
@@ -315,12 +318,10 @@ protected:
             value += (end_ - start_) * static_cast<float>(loop);
         access_.Set(value);
     }
-    float PassDuration() const override { return duration_; }
 
 private:
     Access access_;
     TweenPath path_;
-    float duration_;
     PathMode mode_;
     Vector3 start_{};
     Vector3 end_{};
@@ -357,7 +358,6 @@ public:
 
 protected:
     void Render(int loop, float x, bool fire) override;
-    float PassDuration() const override { return duration_; }
     void Rewound() override;
     void Killed() override;
 
@@ -371,7 +371,6 @@ private:
     void RewindNested();
 
     std::vector<Entry> entries_;
-    float duration_ = 0;
     float lastPlaced_ = 0;
     float timelinePosition_ = -1;  // -1: the pass has not rendered yet
     int timelineLoop_ = 0;
