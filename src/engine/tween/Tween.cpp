@@ -460,7 +460,7 @@ std::size_t TweenManager::activeCount() const {
     std::size_t count = 0;
     for (const auto* list : {&tweens_, &added_}) {
         for (const auto& tween : *list)
-            count += tween->isInSequence() ? 0 : 1;
+            count += tween->IsActive() && !tween->isInSequence() ? 1 : 0;
     }
     return count;
 }

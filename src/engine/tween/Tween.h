@@ -388,8 +388,8 @@ public:
     void Add(std::shared_ptr<Tween> tween);
     // The frame's tween step.
     void Step();
-    // Tweens the step visits (new ones included): playing, paused or waiting to be dropped;
-    // tweens inside sequences are not counted.
+    // Live tweens the step visits (new ones included), playing or paused; tweens inside
+    // sequences are not counted.
     std::size_t activeCount() const;
 
     // Kills every tween tied to `target` (or of that id); returns how many.
