@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "games/GameComponents.h"
 #include "launch/GameLaunch.h"
 #include "launch/InAppLogViewer.h"
 #include "resources/ResourcesManager.h"
@@ -41,6 +42,7 @@ void Stretch(engine::GameObject* object) {
 // launcher starts the scripts through the Lua environment manager.
 void WireLayers() {
     Brivok::RegisterLaunchComponents();
+    Brivok::RegisterGameComponents();
     engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
     Brivok::UpdateManager::startAdjust = [](const std::string& token, bool sandbox) {
         Brivok::ADJustMgr::Instance().Launch(token, sandbox);
