@@ -420,7 +420,7 @@ void AnimationState::Advance(Track& track, float delta) {
 
 // ---- the skeleton behind a view -------------------------------------------------------------
 
-void SkeletonInstance::Load() {
+void SkeletonInstance::Load() const {
     if (loaded_) return;
     loaded_ = true;
     if (!skeletonJson) return;

@@ -169,7 +169,10 @@ public:
     // Reads the data on first use; logs an error and stays empty on bad data.
     const SkeletonData* data();
     AnimationState& state();
-    const AnimationState& state() const { return state_; }
+    const AnimationState& state() const {
+        Load();
+        return state_;
+    }
     Ref<TextAsset> skeletonJson;
     Color color = Color::White();
     float timeScale = 1;
@@ -182,10 +185,11 @@ public:
     void SetData(std::shared_ptr<const SkeletonData> data);
 
 private:
-    void Load();
-    std::shared_ptr<const SkeletonData> data_;
-    AnimationState state_;
-    bool loaded_ = false;
+    // Reading the export is not a change anyone sees: it happens on first use, even const.
+    void Load() const;
+    mutable std::shared_ptr<const SkeletonData> data_;
+    mutable AnimationState state_;
+    mutable bool loaded_ = false;
 };
 
 // A skeleton drawn inside a canvas.
