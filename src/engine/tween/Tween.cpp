@@ -35,7 +35,7 @@ Tween& Tween::SetEase(Ease ease, float overshoot, float period) {
 }
 
 Tween& Tween::SetEase(AnimationCurve curve) {
-    curve_ = std::move(curve);
+    curve_ = std::make_unique<AnimationCurve>(std::move(curve));
     return *this;
 }
 
@@ -73,7 +73,7 @@ Tween& Tween::SetTarget(Object* target) {
 }
 
 Tween& Tween::SetId(std::string id) {
-    id_ = std::move(id);
+    extras().id = std::move(id);
     return *this;
 }
 
@@ -83,23 +83,23 @@ Tween& Tween::SetTimeScale(float scale) {
 }
 
 Tween& Tween::OnStart(Callback callback) {
-    onStart_ = std::move(callback);
+    extras().onStart = std::move(callback);
     return *this;
 }
 Tween& Tween::OnUpdate(Callback callback) {
-    onUpdate_ = std::move(callback);
+    extras().onUpdate = std::move(callback);
     return *this;
 }
 Tween& Tween::OnStepComplete(Callback callback) {
-    onStepComplete_ = std::move(callback);
+    extras().onStepComplete = std::move(callback);
     return *this;
 }
 Tween& Tween::OnComplete(Callback callback) {
-    onComplete_ = std::move(callback);
+    extras().onComplete = std::move(callback);
     return *this;
 }
 Tween& Tween::OnKill(Callback callback) {
-    onKill_ = std::move(callback);
+    extras().onKill = std::move(callback);
     return *this;
 }
 
@@ -210,7 +210,7 @@ void Tween::MoveTo(float position, bool fire) {
         complete_ = false;
         renderedLoop_ = 0;
         Render(0, (position - delay_) / passDuration_, fire);
-        if (fire && onUpdate_) Fire(onUpdate_);
+        if (fire && extras_) Fire(&Extras::onUpdate);
         return;
     }
     if (position < delay_) {
@@ -223,7 +223,7 @@ void Tween::MoveTo(float position, bool fire) {
     if (!started_) {
         started_ = true;
         Startup();
-        if (fire) Fire(onStart_);
+        if (fire) Fire(&Extras::onStart);
         if (killed_) return;
     }
     const float pass = PassDuration();
@@ -239,18 +239,18 @@ void Tween::MoveTo(float position, bool fire) {
         for (int l = std::max(renderedLoop_, loop - kMaxPassesReplayed); l < loop && !killed_;
              ++l) {
             RenderPass(l, pass, fire);
-            Fire(onStepComplete_);
+            Fire(&Extras::onStepComplete);
         }
         if (killed_) return;
     }
     renderedLoop_ = loop;
     RenderPass(loop, local, fire);
-    if (fire) Fire(onUpdate_);
+    if (fire) Fire(&Extras::onUpdate);
     const bool wasComplete = complete_;
     complete_ = position >= total;
     if (complete_ && !wasComplete && fire && !killed_) {
-        Fire(onStepComplete_);
-        Fire(onComplete_);
+        Fire(&Extras::onStepComplete);
+        Fire(&Extras::onComplete);
         if (autoKill_ && !sequence_ && !killed_) Die();
     }
 }
@@ -266,10 +266,27 @@ void Tween::Fire(const Callback& callback) const {
     if (callback) detail::Guarded([&callback] { callback(); });
 }
 
+void Tween::Fire(Callback Extras::*hook) const {
+    if (!extras_) return;
+    // A copy: the callback may replace itself.
+    const Callback callback = (*extras_).*hook;
+    Fire(callback);
+}
+
+Tween::Extras& Tween::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+const std::string& Tween::id() const {
+    static const std::string none;
+    return extras_ ? extras_->id : none;
+}
+
 void Tween::Die() {
     killed_ = true;
     Killed();
-    Fire(onKill_);
+    Fire(&Extras::onKill);
 }
 
 // ---- Sequence -----------------------------------------------------------------------------

@@ -127,7 +127,7 @@ public:
     bool isIndependentUpdate() const { return ignoreTimeScale_; }
     bool isInSequence() const { return sequence_ != nullptr; }
     Object* target() const { return target_.get(); }
-    const std::string& id() const { return id_; }
+    const std::string& id() const;
 
 protected:
     Tween();
@@ -161,28 +161,37 @@ private:
     void Fire(const Callback& callback) const;
     void Die();
 
-    Ease ease_;
-    float overshoot_ = kDefaultOvershoot;
-    float period_ = 0;
-    std::optional<AnimationCurve> curve_;
-    int loops_ = 1;
-    LoopType loopType_ = LoopType::Restart;
-    float delay_ = 0;
-    float timeScale_ = 1;
-    bool ignoreTimeScale_ = false;
-    bool autoKill_ = true;
-    Ref<Object> target_;
-    bool hasTarget_ = false;
-    std::string id_;
-    Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
+    // What most tweens never set lives apart, so that the fields every step reads share a few
+    // cache lines with the value's own.
+    struct Extras {
+        std::string id;
+        Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+    };
+    Extras& extras();
+    void Fire(Callback Extras::*hook) const;
 
+    // Read every step.
     float position_ = 0;  // on the whole timeline, delay included
+    float delay_ = 0;
+    int loops_ = 1;
     int renderedLoop_ = 0;
+    float timeScale_ = 1;
+    Ease ease_;
     bool started_ = false;
     bool playing_ = true;
     bool complete_ = false;
     bool killed_ = false;
+    bool hasTarget_ = false;
+    bool ignoreTimeScale_ = false;
+    bool autoKill_ = true;
+    LoopType loopType_ = LoopType::Restart;
+    Ref<Object> target_;
     Sequence* sequence_ = nullptr;
+    float overshoot_ = kDefaultOvershoot;
+    float period_ = 0;
+    // Set now and then.
+    std::unique_ptr<AnimationCurve> curve_;
+    std::unique_ptr<Extras> extras_;
 };
 
 namespace detail {
