@@ -7,6 +7,7 @@
 #include "engine/core/Guarded.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 
@@ -101,8 +102,8 @@ void Animator::Advance(std::size_t layer, float delta) {
     if (length <= 0) return;
     // Events of every pass crossed in this step, in time order; a clip that does not loop
     // has one pass.
-    const int firstPass = static_cast<int>(std::floor(from / length));
-    const int lastPass = state->loop ? static_cast<int>(std::floor(to / length)) : 0;
+    const int firstPass = detail::WholeCount(static_cast<double>(from) / length);
+    const int lastPass = state->loop ? detail::WholeCount(static_cast<double>(to) / length) : 0;
     for (int pass = firstPass; pass <= lastPass && pass - firstPass < 1000; ++pass) {
         for (const auto& event : state->events) {
             const float at = static_cast<float>(pass) * length + event.time;

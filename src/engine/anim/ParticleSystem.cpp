@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 
@@ -83,7 +84,7 @@ void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
 
 void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count; ++i) {
-        if (static_cast<int>(births_.size()) >= std::max(0, maxParticles)) break;
+        if (static_cast<int>(births_.size()) >= std::clamp(maxParticles, 0, kParticleLimit)) break;
         births_.push_back(age_);
         ++totalEmitted_;
     }
@@ -109,9 +110,9 @@ void ParticleSystem::Advance(float seconds) {
         burstDone_ = true;
         Emit(burstCount);
     }
-    pendingEmission_ += rateOverTime * seconds;
-    const int whole = static_cast<int>(std::floor(pendingEmission_));
-    pendingEmission_ -= static_cast<float>(whole);
+    pendingEmission_ += std::max(0.0f, rateOverTime) * seconds;
+    const int whole = detail::WholeCount(pendingEmission_);
+    pendingEmission_ = std::fmod(pendingEmission_, 1.0f);
     Emit(whole);
     if (time_ >= duration) {
         if (looping && duration > 0) {

@@ -18,6 +18,8 @@ namespace engine {
 class ParticleSystem : public Component {
 public:
     enum class StopBehavior { StopEmitting = 0, StopEmittingAndClear = 1 };
+    // However many `maxParticles` asks for, no system keeps more alive than this.
+    static constexpr int kParticleLimit = 100'000;
 
     // Authored.
     float duration = 5;

@@ -9,6 +9,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 
@@ -403,8 +404,8 @@ void AnimationState::Advance(Track& track, float delta) {
         return;
     }
     // Each pass of the animation crossed in this step: its events, then its end.
-    const int firstPass = static_cast<int>(std::floor(from / duration));
-    const int lastPass = entry.loop ? static_cast<int>(std::floor(to / duration)) : 0;
+    const int firstPass = detail::WholeCount(static_cast<double>(from) / duration);
+    const int lastPass = entry.loop ? detail::WholeCount(static_cast<double>(to) / duration) : 0;
     for (int pass = firstPass; pass <= lastPass && pass - firstPass < 1000; ++pass) {
         const float start = static_cast<float>(pass) * duration;
         for (const auto& key : animation.events) {

@@ -173,7 +173,7 @@ float Tween::ElapsedPercentage(bool includeLoops) const {
 int Tween::CompletedLoops() const {
     const float pass = PassDuration();
     if (pass <= 0) return complete_ ? std::max(1, loops_) : 0;
-    const int done = static_cast<int>(std::floor(std::max(0.0f, position_ - delay_) / pass));
+    const int done = detail::WholeCount(static_cast<double>(position_ - delay_) / pass);
     return loops_ < 0 ? done : std::min(done, loops_);
 }
 
@@ -231,7 +231,7 @@ void Tween::MoveTo(float position, bool fire) {
     int loop = loops_ < 0 ? 0 : loops_ - 1;
     float local = pass;
     if (pass > 0 && !(loops_ > 0 && inPasses >= pass * static_cast<float>(loops_))) {
-        loop = static_cast<int>(std::floor(inPasses / pass));
+        loop = detail::WholeCount(static_cast<double>(inPasses) / pass);
         local = inPasses - pass * static_cast<float>(loop);
     }
     if (fire && loop > renderedLoop_) {

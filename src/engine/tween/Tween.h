@@ -195,6 +195,13 @@ private:
 };
 
 namespace detail {
+// floor(value) as an int, held inside [0, 10^9] (NaN reads 0): counts of passes and particles
+// that a tiny duration or a huge rate would push past what an int holds.
+inline int WholeCount(double value) {
+    if (!(value > 0)) return 0;
+    return value >= 1e9 ? 1'000'000'000 : static_cast<int>(value);
+}
+
 // Value arithmetic of the tweened types.
 inline float TweenMix(float a, float b, float e) {
     return a + (b - a) * e;

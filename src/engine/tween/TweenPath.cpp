@@ -5,7 +5,7 @@
 namespace engine {
 
 TweenPath::TweenPath(PathType type, std::vector<Vector3> waypoints, int resolution)
-    : type_(type), waypoints_(std::move(waypoints)), resolution_(std::max(1, resolution)) {}
+    : type_(type), waypoints_(std::move(waypoints)), resolution_(std::clamp(resolution, 1, 1000)) {}
 
 void TweenPath::Build(Vector3 start) {
     segments_.clear();

@@ -12,8 +12,8 @@
 //                point for the first segment), its second the group's "before" control. A
 //                group cut short at the end of the list takes the missing controls from its
 //                point, so that segment is straight.
-// Curved segments are split into `resolution` pieces to measure their length; the position
-// at a share of the way is found on the real curve.
+// Curved segments are split into `resolution` pieces (1 to 1000) to measure their length; the
+// position at a share of the way is found on the real curve.
 
 #include <cstdint>
 #include <vector>
