@@ -200,6 +200,17 @@ TweenPtr FadeOf(engine::Component* component, float end, float duration) {
         return Tweens::Fade(group, end, duration);
     throw engine::ArgumentException("Tweens.Fade takes a graphic or a canvas group");
 }
+TweenPtr TextOf(engine::Component* component, std::string endText, float duration) {
+    auto* label = dynamic_cast<engine::Text*>(component);
+    if (!label) throw engine::ArgumentException("Tweens.Text takes a text label");
+    return Tweens::Text(label, std::move(endText), duration);
+}
+TweenPtr ScrambledTextOf(engine::Component* component, std::string endText, float duration,
+                         engine::ScrambleMode mode) {
+    auto* label = dynamic_cast<engine::Text*>(component);
+    if (!label) throw engine::ArgumentException("Tweens.Text takes a text label");
+    return Tweens::Text(label, std::move(endText), duration, mode);
+}
 TweenPtr PathOf(engine::Transform* t, std::vector<engine::Vector3> points, float duration) {
     return Tweens::Path(t, std::move(points), duration);
 }
@@ -278,6 +289,13 @@ BRIVOK_LUA_BINDINGS(Tween) {
                              {"TopDown2D", PathMode::TopDown2D},
                              {"Sidescroller2D", PathMode::Sidescroller2D}});
 
+    registry.Enum<engine::ScrambleMode>("Engine", "ScrambleMode",
+                                        {{"None", engine::ScrambleMode::None},
+                                         {"All", engine::ScrambleMode::All},
+                                         {"Uppercase", engine::ScrambleMode::Uppercase},
+                                         {"Lowercase", engine::ScrambleMode::Lowercase},
+                                         {"Numerals", engine::ScrambleMode::Numerals}});
+
     registry.Class<Tween>("Engine", "Tween")
         .Method<&SetEase>("SetEase", {"ease"})
         .Method<&SetEaseWith>("SetEase", {"ease", "overshoot"})
@@ -351,6 +369,8 @@ BRIVOK_LUA_BINDINGS(Tween) {
         .Static<&Tweens::AnchorPos>("AnchorPos", {"rectTransform", "endValue", "duration"})
         .Static<&ColorOf>("Color", {"graphic", "endValue", "duration"})
         .Static<&FadeOf>("Fade", {"graphicOrGroup", "endAlpha", "duration"})
+        .Static<&TextOf>("Text", {"label", "endText", "duration"})
+        .Static<&ScrambledTextOf>("Text", {"label", "endText", "duration", "scrambleMode"})
         .Static<&PathOf>("Path", {"transform", "waypoints", "duration"})
         .Static<&PathFull>(
             "Path", {"transform", "waypoints", "duration", "pathType", "pathMode", "resolution"})

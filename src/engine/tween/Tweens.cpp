@@ -1,9 +1,12 @@
 #include "engine/tween/Tweens.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Random.h"
 #include "engine/core/RectTransform.h"
+#include "engine/core/Strings.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -236,6 +239,68 @@ std::shared_ptr<Tween> Tweens::Fade(CanvasGroup* group, float endAlpha, float du
 }
 
 namespace {
+std::vector<std::string_view> CodePoints(std::string_view text) {
+    std::vector<std::string_view> points;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = strings::NextCodePoint(text, at).length;
+        points.push_back(text.substr(at, length));
+        at += length;
+    }
+    return points;
+}
+
+std::string_view ScrambleSet(ScrambleMode mode) {
+    switch (mode) {
+        case ScrambleMode::Uppercase:
+            return "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        case ScrambleMode::Lowercase:
+            return "abcdefghijklmnopqrstuvwxyz";
+        case ScrambleMode::Numerals:
+            return "0123456789";
+        default:
+            return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    }
+}
+
+// The label's text at a share of the way: the new text's first characters, then the rest.
+struct TextReveal {
+    Ref<engine::Text> label;
+    std::shared_ptr<const std::string> endText;
+    ScrambleMode mode;
+    mutable std::string startText;
+    mutable bool started = false;
+
+    float Get() const {
+        if (!started && label) startText = label->text();
+        started = true;
+        return 0;
+    }
+    void Set(const float& share) const {
+        engine::Text* text = label.get();
+        if (!text) return;
+        const auto end = CodePoints(*endText);
+        const auto start = CodePoints(startText);
+        const auto shown =
+            static_cast<std::size_t>(std::clamp(std::lround(share * static_cast<float>(end.size())),
+                                                0L, static_cast<long>(end.size())));
+        std::string out;
+        for (std::size_t i = 0; i < shown; ++i)
+            out += end[i];
+        if (shown == end.size()) {
+            // Written out: the new text alone.
+        } else if (mode == ScrambleMode::None) {
+            for (std::size_t i = shown; i < start.size(); ++i)
+                out += start[i];
+        } else {
+            const std::string_view set = ScrambleSet(mode);
+            for (std::size_t i = shown; i < end.size(); ++i)
+                out +=
+                    set[static_cast<std::size_t>(Random::Range(0, static_cast<int>(set.size())))];
+        }
+        text->SetText(std::move(out));
+    }
+};
+
 template <Vector3 (*G)(Transform&), void (*S)(Transform&, const Vector3&)>
 std::shared_ptr<Tween> PathOf(Transform* transform, std::vector<Vector3> waypoints, float duration,
                               PathType type, PathMode mode, int resolution) {
@@ -249,6 +314,20 @@ std::shared_ptr<Tween> PathOf(Transform* transform, std::vector<Vector3> waypoin
     return tween;
 }
 }  // namespace
+
+std::shared_ptr<Tween> Tweens::Text(engine::Text* label, std::string endText, float duration,
+                                    ScrambleMode scramble) {
+    Require(label, "the label");
+    auto tween = std::make_shared<Tweener<float, TextReveal>>(
+        TextReveal{Ref<engine::Text>(label),
+                   std::make_shared<const std::string>(std::move(endText)),
+                   scramble,
+                   {},
+                   false},
+        1.0f, duration);
+    tween->SetTarget(label);
+    return Start(tween);
+}
 
 std::shared_ptr<Tween> Tweens::Path(Transform* transform, std::vector<Vector3> waypoints,
                                     float duration, PathType type, PathMode mode, int resolution) {

@@ -9,8 +9,10 @@
 //     auto seq = Tweens::MakeSequence();
 //     seq->Append(Tweens::Scale(icon, 1.2f, 0.1f)).Append(Tweens::Scale(icon, 1.0f, 0.1f));
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/tween/Tween.h"
@@ -21,6 +23,17 @@ class Transform;
 class RectTransform;
 class Graphic;
 class CanvasGroup;
+class Text;
+
+// What a text tween shows in place of the characters it has not revealed yet: the rest of the
+// old text (None) or random characters of a set.
+enum class ScrambleMode : std::int32_t {
+    None = 0,
+    All = 1,
+    Uppercase = 2,
+    Lowercase = 3,
+    Numerals = 4
+};
 
 class Tweens {
 public:
@@ -64,6 +77,10 @@ public:
     static std::shared_ptr<Tween> Color(Graphic* graphic, engine::Color end, float duration);
     static std::shared_ptr<Tween> Fade(Graphic* graphic, float endAlpha, float duration);
     static std::shared_ptr<Tween> Fade(CanvasGroup* group, float endAlpha, float duration);
+    // Writes `endText` into the label character by character (code points) over the
+    // duration; the part not yet written shows the old text's rest, or scrambled characters.
+    static std::shared_ptr<Tween> Text(engine::Text* label, std::string endText, float duration,
+                                       ScrambleMode scramble = ScrambleMode::None);
     // Along waypoints (see TweenPath): world or local position. `resolution`: pieces per
     // curved segment.
     static std::shared_ptr<Tween> Path(Transform* transform, std::vector<Vector3> waypoints,

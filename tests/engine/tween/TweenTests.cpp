@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,25 @@ TEST_F(TweenTest, ShortcutsOfLayoutAndGraphics) {
     Step(1, 0.1);
     EXPECT_FLOAT_EQ(image->color.a, 0.5f);
     EXPECT_THROW(Tweens::Move(nullptr, {}, 1.0f), engine::NullReferenceException);
+}
+
+TEST_F(TweenTest, TextsAreWrittenCharacterByCharacter) {
+    auto* label = GameObject::CreateUI("label")->AddComponent<engine::Text>();
+    label->SetText("abédefgh");
+    Tweens::Text(label, "über", 1.0f)->SetEase(Ease::Linear);
+    label->SetText("12345678");  // read when the tween starts
+    Step(2, 0.25);
+    EXPECT_EQ(label->text(), "üb345678") << "two of four written, the old rest after";
+    Step(2, 0.25);
+    EXPECT_EQ(label->text(), "über");
+    auto* scrambled = GameObject::CreateUI("scrambled")->AddComponent<engine::Text>();
+    Tweens::Text(scrambled, "WIN", 1.0f, engine::ScrambleMode::Numerals)->SetEase(Ease::Linear);
+    Step(1, 0.34);
+    ASSERT_EQ(scrambled->text().size(), 3u);
+    EXPECT_EQ(scrambled->text()[0], 'W');
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(scrambled->text()[2])));
+    Step(2, 0.34);
+    EXPECT_EQ(scrambled->text(), "WIN");
 }
 
 TEST_F(TweenTest, AFailingCallbackIsLoggedAndTheOthersGoOn) {
