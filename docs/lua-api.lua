@@ -1897,6 +1897,13 @@ function Shell.Engine.Tweens.Color(graphic, endValue, duration) end
 ---@return Shell.Engine.Tween
 function Shell.Engine.Tweens.Fade(graphicOrGroup, endAlpha, duration) end
 
+---@param label Shell.Engine.Component?
+---@param endText string
+---@param duration number
+---@return Shell.Engine.Tween
+---@overload fun(label: Shell.Engine.Component?, endText: string, duration: number, scrambleMode: Shell.Engine.ScrambleMode): Shell.Engine.Tween
+function Shell.Engine.Tweens.Text(label, endText, duration) end
+
 ---@param transform Shell.Engine.Transform?
 ---@param waypoints Shell.Engine.Vector3[]
 ---@param duration number
@@ -2161,6 +2168,15 @@ Shell.Engine.PathMode = {
     Full3D = 1,
     TopDown2D = 2,
     Sidescroller2D = 3,
+}
+
+---@enum Shell.Engine.ScrambleMode
+Shell.Engine.ScrambleMode = {
+    None = 0,
+    All = 1,
+    Uppercase = 2,
+    Lowercase = 3,
+    Numerals = 4,
 }
 
 ---@enum Shell.Brivok.EUpdateError

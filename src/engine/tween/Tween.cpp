@@ -465,7 +465,14 @@ void TweenManager::Step() {
     const float unscaled = Time::unscaledDeltaTime();
     // Tweens made during the pass wait in added_ for the next step; this list does not move.
     std::size_t kept = 0;
+    constexpr std::size_t kAhead = 4;  // tweens live apart in memory: ask for them early
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (i + kAhead < tweens_.size()) {
+            const char* ahead = reinterpret_cast<const char*>(tweens_[i + kAhead].get());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
         if (!tweens_[i]->Advance(scaled, unscaled)) continue;
         if (kept != i) tweens_[kept] = std::move(tweens_[i]);
         ++kept;
