@@ -33,7 +33,8 @@ protected:
         lookup_ =
             [this](std::string_view, std::string_view asset,
                    const std::function<bool(const engine::Object*)>& accepts) -> engine::Object* {
-            return asset == "coin" && accepts(skeleton_) ? skeleton_ : nullptr;
+            return (asset == "coin" || asset == "coin_spin") && accepts(skeleton_) ? skeleton_
+                                                                                   : nullptr;
         };
     }
     void TearDown() override {
@@ -115,6 +116,19 @@ TEST_F(TemplateTest, TheSampleDemoSceneReads) {
     auto* label = scene.roots[0]->transform()->Find("WinLabel");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->gameObject()->GetComponent<Brivok::PlayBlink>()->blinkCount, 4);
+    auto* spin = coin->Find("Spin");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_NE(spin->gameObject()->GetComponent<engine::SkeletonUIView>(), nullptr);
+}
+
+TEST_F(TemplateTest, TheSampleSkeletonExportReads) {
+    const auto json =
+        engine::files::ReadFile(std::string(BRIVOK_SOURCE_DIR) + "/content/demo/coin_spin.json");
+    const auto data = engine::SkeletonData::Parse(json, "coin_spin.json");
+    ASSERT_NE(data->FindAnimation("spin"), nullptr);
+    EXPECT_FLOAT_EQ(data->FindAnimation("spin")->duration, 0.6f);
+    EXPECT_FLOAT_EQ(data->FindAnimation("idle")->duration, 1.0f);
+    EXPECT_EQ(data->slots().size(), 2u);
 }
 
 }  // namespace

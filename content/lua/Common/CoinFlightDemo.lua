@@ -28,6 +28,9 @@ local function Run()
         Done()
         return
     end
+    local spin = E.GameObject.Find("DemoCanvas/Coin/Spin")
+    local skeleton = spin and spin:GetComponent(E.SkeletonUIView)
+    if skeleton then Log("the coin's skeleton plays " .. skeleton:CurrentAnimation(0)) end
     local from = coin.transform.position
     local to = balance.transform.position
     local pull = E.Vector3(from.x - 400, to.y, 0)
