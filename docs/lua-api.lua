@@ -2,10 +2,148 @@
 -- Generated from the shell's binding registry.
 
 Shell = {}
-Shell.Brivok = {}
 Shell.Engine = {}
+Shell.Brivok = {}
 Shell.Networks = {}
 Shell.CustomDataStruct = {}
+
+---@class Shell.Engine.Keyframe
+---@overload fun(time: number, value: number): Shell.Engine.Keyframe
+---@overload fun(time: number, value: number, inTangent: number, outTangent: number): Shell.Engine.Keyframe
+---@field time number
+---@field value number
+---@field inTangent number
+---@field outTangent number
+Shell.Engine.Keyframe = {}
+
+---@class Shell.Engine.AnimationCurve
+---@overload fun(): Shell.Engine.AnimationCurve
+---@overload fun(keys: Shell.Engine.Keyframe[]): Shell.Engine.AnimationCurve
+---@field length integer
+---@field keys Shell.Engine.Keyframe[]
+Shell.Engine.AnimationCurve = {}
+
+---@param timeStart number
+---@param valueStart number
+---@param timeEnd number
+---@param valueEnd number
+---@return Shell.Engine.AnimationCurve
+function Shell.Engine.AnimationCurve.Linear(timeStart, valueStart, timeEnd, valueEnd) end
+
+---@param timeStart number
+---@param valueStart number
+---@param timeEnd number
+---@param valueEnd number
+---@return Shell.Engine.AnimationCurve
+function Shell.Engine.AnimationCurve.EaseInOut(timeStart, valueStart, timeEnd, valueEnd) end
+
+---@param time number
+---@return number
+function Shell.Engine.AnimationCurve:Evaluate(time) end
+
+---@param time number
+---@param value number
+---@return integer
+function Shell.Engine.AnimationCurve:AddKey(time, value) end
+
+---@param index integer
+function Shell.Engine.AnimationCurve:RemoveKey(index) end
+
+---@class Shell.Engine.SkeletonUIView : Shell.Engine.Component
+---@field skeletonColor Shell.Engine.Color
+Shell.Engine.SkeletonUIView = {}
+
+---@param track integer
+---@param name string
+---@param loop boolean
+function Shell.Engine.SkeletonUIView:SetAnimation(track, name, loop) end
+
+---@param track integer
+---@param mixDuration number
+function Shell.Engine.SkeletonUIView:SetEmptyAnimation(track, mixDuration) end
+
+---@param track integer
+---@return string
+function Shell.Engine.SkeletonUIView:CurrentAnimation(track) end
+
+---@class Shell.Engine.SkeletonMeshView : Shell.Engine.Component
+---@field skeletonColor Shell.Engine.Color
+---@field sortingOrder integer
+Shell.Engine.SkeletonMeshView = {}
+
+---@param track integer
+---@param name string
+---@param loop boolean
+function Shell.Engine.SkeletonMeshView:SetAnimation(track, name, loop) end
+
+---@param track integer
+---@param mixDuration number
+function Shell.Engine.SkeletonMeshView:SetEmptyAnimation(track, mixDuration) end
+
+---@param track integer
+---@return string
+function Shell.Engine.SkeletonMeshView:CurrentAnimation(track) end
+
+---@class Shell.Engine.ParticleSystem : Shell.Engine.Component
+---@field isPlaying boolean
+---@field isStopped boolean
+---@field particleCount integer
+---@field time number
+---@field sortingOrder integer
+Shell.Engine.ParticleSystem = {}
+
+---@overload fun(self: Shell.Engine.ParticleSystem, withChildren: boolean)
+function Shell.Engine.ParticleSystem:Play() end
+
+---@overload fun(self: Shell.Engine.ParticleSystem, withChildren: boolean, clear: boolean)
+function Shell.Engine.ParticleSystem:Stop() end
+
+function Shell.Engine.ParticleSystem:Clear() end
+
+---@param withChildren boolean
+function Shell.Engine.ParticleSystem:Pause(withChildren) end
+
+---@param seconds number
+function Shell.Engine.ParticleSystem:Simulate(seconds) end
+
+---@param count integer
+function Shell.Engine.ParticleSystem:Emit(count) end
+
+---@class Shell.Engine.Animator : Shell.Engine.Component
+---@field layerCount integer
+---@field speed number
+Shell.Engine.Animator = {}
+
+---@param stateName string
+---@overload fun(self: Shell.Engine.Animator, stateName: string, layer: integer)
+---@overload fun(self: Shell.Engine.Animator, stateName: string, layer: integer, normalizedTime: number)
+function Shell.Engine.Animator:Play(stateName) end
+
+---@param layer integer
+---@param stateName string
+---@return boolean
+function Shell.Engine.Animator:HasState(layer, stateName) end
+
+---@param layer integer
+---@param stateName string
+---@return boolean
+function Shell.Engine.Animator:IsInState(layer, stateName) end
+
+---@param layer integer
+---@return string
+function Shell.Engine.Animator:CurrentStateName(layer) end
+
+---@param layer integer
+---@return number
+function Shell.Engine.Animator:CurrentNormalizedTime(layer) end
+
+---@class Shell.Engine.Camera : Shell.Engine.Component
+---@field main Shell.Engine.Camera?
+---@field aspect number
+---@field depth number
+---@field orthographicSize number
+---@field backgroundColor Shell.Engine.Color
+Shell.Engine.Camera = {}
 
 ---@class Shell.Brivok.FileTool
 Shell.Brivok.FileTool = {}
@@ -1262,6 +1400,320 @@ Shell.Engine.EventTrigger = {}
 ---@return integer
 function Shell.Engine.EventTrigger:AddListener(eventID, call) end
 
+---@class Shell.Brivok.PlayBlink : Shell.Engine.Component
+---@field timeInterval number
+---@field blinkCount integer
+---@field endShow boolean
+Shell.Brivok.PlayBlink = {}
+
+function Shell.Brivok.PlayBlink:Play() end
+
+---@class Shell.Brivok.RippleEffect : Shell.Engine.Component
+---@field Instance Shell.Brivok.RippleEffect
+---@field c Shell.Engine.Camera?
+---@field seaLevel number
+---@field waveform Shell.Engine.AnimationCurve
+---@field refractionStrength number
+---@field reflectionColor Shell.Engine.Color
+---@field reflectionStrength number
+---@field waveSpeed number
+Shell.Brivok.RippleEffect = {}
+
+---@param seaLevel_ number
+function Shell.Brivok.RippleEffect:SetSeaLevel(seaLevel_) end
+
+---@param x number
+---@param y number
+function Shell.Brivok.RippleEffect:Emit(x, y) end
+
+---@class Shell.Brivok.AnimatorEvent : Shell.Engine.Component
+---@field OnEvent fun(p1: string)
+Shell.Brivok.AnimatorEvent = {}
+
+---@param _eventName string
+function Shell.Brivok.AnimatorEvent:Event(_eventName) end
+
+---@class Shell.ABaseLoopView : Shell.Engine.Component
+Shell.ABaseLoopView = {}
+
+function Shell.ABaseLoopView:ResetDisplayInterval() end
+
+---@return integer
+function Shell.ABaseLoopView:GetLastDisplayIndex() end
+
+---@param count integer
+function Shell.ABaseLoopView:CalculateSize(count) end
+
+---@class Shell.RecyclingListView : Shell.ABaseLoopView
+---@field itemCount integer
+---@field visibleCount integer
+Shell.RecyclingListView = {}
+
+---@param itemCount integer
+---@param supplier fun(p1: Shell.RecyclingListView, p2: integer): Shell.Engine.GameObject?
+function Shell.RecyclingListView:InitListView(itemCount, supplier) end
+
+---@param itemCount integer
+function Shell.RecyclingListView:SetListItemCount(itemCount) end
+
+---@param index integer
+function Shell.RecyclingListView:MovePanelToItemIndex(index) end
+
+---@param index integer
+---@return Shell.Engine.GameObject?
+function Shell.RecyclingListView:GetShownItemByItemIndex(index) end
+
+---@return Shell.Engine.GameObject?
+function Shell.RecyclingListView:TakeRecycledItem() end
+
+---@class Shell.RecyclingGridView : Shell.ABaseLoopView
+---@field columnCount integer
+---@field visibleRows integer
+Shell.RecyclingGridView = {}
+
+---@param itemCount integer
+---@param supplier fun(p1: Shell.RecyclingGridView, p2: integer, p3: integer, p4: integer): Shell.Engine.GameObject?
+function Shell.RecyclingGridView:InitGridView(itemCount, supplier) end
+
+---@param itemCount integer
+function Shell.RecyclingGridView:SetListItemCount(itemCount) end
+
+---@param row integer
+function Shell.RecyclingGridView:MovePanelToRow(row) end
+
+---@param index integer
+---@return Shell.Engine.GameObject?
+function Shell.RecyclingGridView:GetShownItemByItemIndex(index) end
+
+---@class Shell.Brivok.FlyTool : Shell.Engine.Component
+---@field ease Shell.Engine.Ease
+Shell.Brivok.FlyTool = {}
+
+---@param startPos Shell.Engine.Vector3
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyTool:FlyPos(startPos, tarPos, time, oncomplate) end
+
+---@param startPos Shell.Engine.Vector3
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyTool:FlyLocalPos(startPos, tarPos, time, oncomplate) end
+
+---@param start Shell.Engine.Transform?
+---@param tar Shell.Engine.Transform?
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyTool:FlyTF(start, tar, time, oncomplate) end
+
+---@param start Shell.Engine.Transform?
+---@param tar Shell.Engine.Transform?
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyTool:FlyTFRandom(start, tar, time, oncomplate) end
+
+function Shell.Brivok.FlyTool:CancelFly() end
+
+function Shell.Brivok.FlyTool:CompleteFly() end
+
+---@class Shell.Brivok.FlyToolAnimationCurve : Shell.Engine.Component
+---@field curve Shell.Engine.AnimationCurve
+Shell.Brivok.FlyToolAnimationCurve = {}
+
+---@param startPos Shell.Engine.Vector3
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyToolAnimationCurve:FlyPos(startPos, tarPos, time, oncomplate) end
+
+---@param startPos Shell.Engine.Vector3
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyToolAnimationCurve:FlyLocalPos(startPos, tarPos, time, oncomplate) end
+
+---@param start Shell.Engine.Transform?
+---@param tar Shell.Engine.Transform?
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyToolAnimationCurve:FlyTF(start, tar, time, oncomplate) end
+
+---@param start Shell.Engine.Transform?
+---@param tar Shell.Engine.Transform?
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyToolAnimationCurve:FlyTFRandom(start, tar, time, oncomplate) end
+
+---@class Shell.Brivok.FlyCurveTool : Shell.Engine.Component
+---@field Curve Shell.Engine.AnimationCurve
+Shell.Brivok.FlyCurveTool = {}
+
+---@param startPos Shell.Engine.Vector3
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyCurveTool:FlyPos(startPos, tarPos, time, oncomplate) end
+
+---@param startPos Shell.Engine.Vector3
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.FlyCurveTool:FlyLocalPos(startPos, tarPos, time, oncomplate) end
+
+function Shell.Brivok.FlyCurveTool:Dispose() end
+
+---@class Shell.Brivok.FlyToolStatic
+Shell.Brivok.FlyToolStatic = {}
+
+---@param transform Shell.Engine.Transform?
+---@param startPos Shell.Engine.Vector3
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param ease Shell.Engine.Ease
+---@param oncomplate fun()
+---@return Shell.Engine.Tween
+function Shell.Brivok.FlyToolStatic.FlyPos(transform, startPos, tarPos, time, ease, oncomplate) end
+
+---@param transform Shell.Engine.Transform?
+---@param startPos Shell.Engine.Vector3
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param ease Shell.Engine.Ease
+---@param oncomplate fun()
+---@return Shell.Engine.Tween
+function Shell.Brivok.FlyToolStatic.FlyLocalPos(transform, startPos, tarPos, time, ease, oncomplate) end
+
+---@param transform Shell.Engine.Transform?
+---@param start Shell.Engine.Transform?
+---@param tar Shell.Engine.Transform?
+---@param time number
+---@param ease Shell.Engine.Ease
+---@param oncomplate fun()
+---@return Shell.Engine.Tween
+function Shell.Brivok.FlyToolStatic.FlyTF(transform, start, tar, time, ease, oncomplate) end
+
+---@param transform Shell.Engine.Transform?
+---@param start Shell.Engine.Transform?
+---@param tar Shell.Engine.Transform?
+---@param time number
+---@param ease Shell.Engine.Ease
+---@param oncomplate fun()
+---@return Shell.Engine.Tween
+function Shell.Brivok.FlyToolStatic.FlyTFRandom(transform, start, tar, time, ease, oncomplate) end
+
+---@class Shell.Brivok.BezierFly : Shell.Engine.Component
+---@field ease Shell.Engine.Ease
+Shell.Brivok.BezierFly = {}
+
+---@param start Shell.Engine.Vector3
+---@param mid Shell.Engine.Vector3
+---@param end Shell.Engine.Vector3
+---@param count integer
+---@param timeLength number
+---@param pathType Shell.Engine.PathType
+---@param callBack fun(p1: Shell.Engine.Transform?)
+function Shell.Brivok.BezierFly:Fly(start, mid, end, count, timeLength, pathType, callBack) end
+
+---@class Shell.ParMove : Shell.Engine.Component
+Shell.ParMove = {}
+
+---@param target Shell.Engine.Transform?
+function Shell.ParMove:Play(target) end
+
+---@class Shell.Brivok.SkelecionGraphicUtil : Shell.Engine.Component
+---@field skelecionGraphic Shell.Engine.SkeletonUIView?
+Shell.Brivok.SkelecionGraphicUtil = {}
+
+---@param name string
+function Shell.Brivok.SkelecionGraphicUtil:PlaySpineAnimation(name) end
+
+function Shell.Brivok.SkelecionGraphicUtil:PauseSpineAniamtion() end
+
+---@param content string
+function Shell.Brivok.SkelecionGraphicUtil:SetTimes(content) end
+
+---@param tarPos Shell.Engine.Vector3
+---@param time number
+---@param oncomplate fun()
+function Shell.Brivok.SkelecionGraphicUtil:FlyPos(tarPos, time, oncomplate) end
+
+---@class Shell.Brivok.SpineParam : Shell.Engine.Component
+Shell.Brivok.SpineParam = {}
+
+---@param order integer
+function Shell.Brivok.SpineParam:SetOrderinLayer(order) end
+
+---@param order integer
+function Shell.Brivok.SpineParam:SetOrderinLayerSame(order) end
+
+---@param order integer
+function Shell.Brivok.SpineParam:SetEffectLayer(order) end
+
+---@param order integer
+function Shell.Brivok.SpineParam:SetEffectHigher(order) end
+
+function Shell.Brivok.SpineParam:HideEffect() end
+
+function Shell.Brivok.SpineParam:ShowEffect() end
+
+function Shell.Brivok.SpineParam:HideHigherEffect() end
+
+function Shell.Brivok.SpineParam:ShowHigherEffect() end
+
+function Shell.Brivok.SpineParam:ReShowEffect() end
+
+function Shell.Brivok.SpineParam:ReShowHigerEffect() end
+
+---@param order integer
+function Shell.Brivok.SpineParam:SetCanvasLayer(order) end
+
+---@param order integer
+function Shell.Brivok.SpineParam:SetTopCanvas(order) end
+
+---@param value number
+---@param target number
+---@param time number
+---@param ease Shell.Engine.Ease
+---@param callback fun()
+function Shell.Brivok.SpineParam:SetSpineAlpha(value, target, time, ease, callback) end
+
+function Shell.Brivok.SpineParam:SetSpineColorGray() end
+
+function Shell.Brivok.SpineParam:SetSpineColorWhite() end
+
+---@class Shell.Brivok.EffectLayer : Shell.Engine.Component
+Shell.Brivok.EffectLayer = {}
+
+---@param order integer
+---@param recursion boolean
+function Shell.Brivok.EffectLayer:SetOrderinLayer(order, recursion) end
+
+---@param isAll boolean
+function Shell.Brivok.EffectLayer:Play(isAll) end
+
+---@class Shell.SoundWaveEffect : Shell.Engine.Component
+Shell.SoundWaveEffect = {}
+
+function Shell.SoundWaveEffect:PlayEffect() end
+
+function Shell.SoundWaveEffect:StopEffect() end
+
+---@class Shell.ItemHeap : Shell.Engine.Component
+---@field xDistance number
+---@field yDistance number
+Shell.ItemHeap = {}
+
+function Shell.ItemHeap:RefreshItem() end
+
+function Shell.ItemHeap:ClearChild() end
+
+---@class Shell.Brivok.PokerGroupItem : Shell.Engine.Component
+Shell.Brivok.PokerGroupItem = {}
+
+---@return integer
+function Shell.Brivok.PokerGroupItem:GetID() end
+
 ---@class Shell.Brivok.AppVersionConfig
 ---@overload fun(): Shell.Brivok.AppVersionConfig
 ---@field version string
@@ -1858,6 +2310,293 @@ function Shell.Brivok.SoundPlayerManager:Dispose() end
 ---@field UISound Shell.Brivok.UISoundMode
 Shell.Brivok.ClickSound = {}
 
+---@class Shell.Engine.Tween
+---@field id string
+Shell.Engine.Tween = {}
+
+---@param ease Shell.Engine.Ease
+---@return Shell.Engine.Tween
+---@overload fun(self: Shell.Engine.Tween, ease: Shell.Engine.Ease, overshoot: number): Shell.Engine.Tween
+---@overload fun(self: Shell.Engine.Tween, ease: Shell.Engine.Ease, overshoot: number, period: number): Shell.Engine.Tween
+function Shell.Engine.Tween:SetEase(ease) end
+
+---@param loops integer
+---@return Shell.Engine.Tween
+---@overload fun(self: Shell.Engine.Tween, loops: integer, loopType: Shell.Engine.LoopType): Shell.Engine.Tween
+function Shell.Engine.Tween:SetLoops(loops) end
+
+---@param seconds number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:SetDelay(seconds) end
+
+---@return Shell.Engine.Tween
+---@overload fun(self: Shell.Engine.Tween, relative: boolean): Shell.Engine.Tween
+function Shell.Engine.Tween:SetRelative() end
+
+---@param ignoreTimeScale boolean
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:SetUpdate(ignoreTimeScale) end
+
+---@param autoKill boolean
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:SetAutoKill(autoKill) end
+
+---@param target Shell.Engine.Object?
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:SetTarget(target) end
+
+---@param id string
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:SetId(id) end
+
+---@param scale number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:SetTimeScale(scale) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:OnStart(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:OnUpdate(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:OnStepComplete(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:OnComplete(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween
+function Shell.Engine.Tween:OnKill(callback) end
+
+function Shell.Engine.Tween:Play() end
+
+function Shell.Engine.Tween:Pause() end
+
+function Shell.Engine.Tween:TogglePause() end
+
+function Shell.Engine.Tween:Restart() end
+
+function Shell.Engine.Tween:Rewind() end
+
+function Shell.Engine.Tween:Complete() end
+
+---@overload fun(self: Shell.Engine.Tween, complete: boolean)
+function Shell.Engine.Tween:Kill() end
+
+---@param seconds number
+---@overload fun(self: Shell.Engine.Tween, seconds: number, andPlay: boolean)
+function Shell.Engine.Tween:Goto(seconds) end
+
+---@return boolean
+function Shell.Engine.Tween:IsActive() end
+
+---@return boolean
+function Shell.Engine.Tween:IsPlaying() end
+
+---@return boolean
+function Shell.Engine.Tween:IsComplete() end
+
+---@return number
+---@overload fun(self: Shell.Engine.Tween, includeLoops: boolean): number
+function Shell.Engine.Tween:Duration() end
+
+---@return number
+---@overload fun(self: Shell.Engine.Tween, includeLoops: boolean): number
+function Shell.Engine.Tween:Elapsed() end
+
+---@return number
+---@overload fun(self: Shell.Engine.Tween, includeLoops: boolean): number
+function Shell.Engine.Tween:ElapsedPercentage() end
+
+---@return integer
+function Shell.Engine.Tween:CompletedLoops() end
+
+---@return integer
+function Shell.Engine.Tween:Loops() end
+
+---@return number
+function Shell.Engine.Tween:Delay() end
+
+---@class Shell.Engine.Sequence : Shell.Engine.Tween
+Shell.Engine.Sequence = {}
+
+---@param tween Shell.Engine.Tween
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:Append(tween) end
+
+---@param tween Shell.Engine.Tween
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:Prepend(tween) end
+
+---@param tween Shell.Engine.Tween
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:Join(tween) end
+
+---@param atSeconds number
+---@param tween Shell.Engine.Tween
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:Insert(atSeconds, tween) end
+
+---@param callback fun()
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:AppendCallback(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:PrependCallback(callback) end
+
+---@param atSeconds number
+---@param callback fun()
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:InsertCallback(atSeconds, callback) end
+
+---@param seconds number
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:AppendInterval(seconds) end
+
+---@param seconds number
+---@return Shell.Engine.Sequence
+function Shell.Engine.Sequence:PrependInterval(seconds) end
+
+---@class Shell.Engine.Tweens
+---@field defaultEase Shell.Engine.Ease
+Shell.Engine.Tweens = {}
+
+---@param getter fun(): number
+---@param setter fun(p1: number)
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween
+---@overload fun(getter: fun(): Shell.Engine.Vector2, setter: fun(p1: Shell.Engine.Vector2), endValue: Shell.Engine.Vector2, duration: number): Shell.Engine.Tween
+---@overload fun(getter: fun(): Shell.Engine.Vector3, setter: fun(p1: Shell.Engine.Vector3), endValue: Shell.Engine.Vector3, duration: number): Shell.Engine.Tween
+---@overload fun(getter: fun(): Shell.Engine.Vector4, setter: fun(p1: Shell.Engine.Vector4), endValue: Shell.Engine.Vector4, duration: number): Shell.Engine.Tween
+---@overload fun(getter: fun(): Shell.Engine.Color, setter: fun(p1: Shell.Engine.Color), endValue: Shell.Engine.Color, duration: number): Shell.Engine.Tween
+function Shell.Engine.Tweens.To(getter, setter, endValue, duration) end
+
+---@param from number
+---@param to number
+---@param duration number
+---@param setter fun(p1: number)
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.Float(from, to, duration, setter) end
+
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.Delay(duration) end
+
+---@return Shell.Engine.Sequence
+function Shell.Engine.Tweens.Sequence() end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.Move(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.LocalMove(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween
+---@overload fun(transform: Shell.Engine.Transform?, endValue: Shell.Engine.Vector3, duration: number): Shell.Engine.Tween
+function Shell.Engine.Tweens.Scale(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endEuler Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.Rotate(transform, endEuler, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endEuler Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.LocalRotate(transform, endEuler, duration) end
+
+---@param rectTransform Shell.Engine.RectTransform?
+---@param endValue Shell.Engine.Vector2
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.SizeDelta(rectTransform, endValue, duration) end
+
+---@param rectTransform Shell.Engine.RectTransform?
+---@param endValue Shell.Engine.Vector2
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.AnchorPos(rectTransform, endValue, duration) end
+
+---@param graphic Shell.Engine.Component?
+---@param endValue Shell.Engine.Color
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.Color(graphic, endValue, duration) end
+
+---@param graphicOrGroup Shell.Engine.Component?
+---@param endAlpha number
+---@param duration number
+---@return Shell.Engine.Tween
+function Shell.Engine.Tweens.Fade(graphicOrGroup, endAlpha, duration) end
+
+---@param label Shell.Engine.Component?
+---@param endText string
+---@param duration number
+---@return Shell.Engine.Tween
+---@overload fun(label: Shell.Engine.Component?, endText: string, duration: number, scrambleMode: Shell.Engine.ScrambleMode): Shell.Engine.Tween
+function Shell.Engine.Tweens.Text(label, endText, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param waypoints Shell.Engine.Vector3[]
+---@param duration number
+---@return Shell.Engine.Tween
+---@overload fun(transform: Shell.Engine.Transform?, waypoints: Shell.Engine.Vector3[], duration: number, pathType: Shell.Engine.PathType, pathMode: Shell.Engine.PathMode, resolution: integer): Shell.Engine.Tween
+function Shell.Engine.Tweens.Path(transform, waypoints, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param waypoints Shell.Engine.Vector3[]
+---@param duration number
+---@return Shell.Engine.Tween
+---@overload fun(transform: Shell.Engine.Transform?, waypoints: Shell.Engine.Vector3[], duration: number, pathType: Shell.Engine.PathType, pathMode: Shell.Engine.PathMode, resolution: integer): Shell.Engine.Tween
+function Shell.Engine.Tweens.LocalPath(transform, waypoints, duration) end
+
+---@param target Shell.Engine.Object?
+---@return integer
+---@overload fun(target: Shell.Engine.Object?, complete: boolean): integer
+function Shell.Engine.Tweens.Kill(target) end
+
+---@param id string
+---@return integer
+function Shell.Engine.Tweens.KillById(id) end
+
+---@return integer
+---@overload fun(complete: boolean): integer
+function Shell.Engine.Tweens.KillAll() end
+
+---@param target Shell.Engine.Object?
+---@return integer
+function Shell.Engine.Tweens.Complete(target) end
+
+---@param target Shell.Engine.Object?
+---@return boolean
+function Shell.Engine.Tweens.IsTweening(target) end
+
+---@return integer
+function Shell.Engine.Tweens.ActiveCount() end
+
+---@param ease Shell.Engine.Ease
+---@param t number
+---@return number
+function Shell.Engine.Tweens.EaseValue(ease, t) end
+
 ---@class Shell.SafeAreaRect : Shell.Engine.Component
 ---@field OperatorMaxRate number
 ---@field OperatorMinRate number
@@ -2356,6 +3095,77 @@ Shell.Brivok.UISoundMode = {
     confirm = 2,
     cancel = 3,
     close = 4,
+}
+
+---@enum Shell.Engine.Ease
+Shell.Engine.Ease = {
+    Unset = 0,
+    Linear = 1,
+    InSine = 2,
+    OutSine = 3,
+    InOutSine = 4,
+    InQuad = 5,
+    OutQuad = 6,
+    InOutQuad = 7,
+    InCubic = 8,
+    OutCubic = 9,
+    InOutCubic = 10,
+    InQuart = 11,
+    OutQuart = 12,
+    InOutQuart = 13,
+    InQuint = 14,
+    OutQuint = 15,
+    InOutQuint = 16,
+    InExpo = 17,
+    OutExpo = 18,
+    InOutExpo = 19,
+    InCirc = 20,
+    OutCirc = 21,
+    InOutCirc = 22,
+    InElastic = 23,
+    OutElastic = 24,
+    InOutElastic = 25,
+    InBack = 26,
+    OutBack = 27,
+    InOutBack = 28,
+    InBounce = 29,
+    OutBounce = 30,
+    InOutBounce = 31,
+    Flash = 32,
+    InFlash = 33,
+    OutFlash = 34,
+    InOutFlash = 35,
+}
+
+---@enum Shell.Engine.LoopType
+Shell.Engine.LoopType = {
+    Restart = 0,
+    Yoyo = 1,
+    Incremental = 2,
+}
+
+---@enum Shell.Engine.PathType
+Shell.Engine.PathType = {
+    Linear = 0,
+    CatmullRom = 1,
+    CubicBezier = 2,
+}
+
+---@enum Shell.Engine.PathMode
+Shell.Engine.PathMode = {
+    Ignore = 0,
+    Full3D = 1,
+    TopDown2D = 2,
+    Sidescroller2D = 3,
+}
+
+---@enum Shell.Engine.ScrambleMode
+Shell.Engine.ScrambleMode = {
+    None = 0,
+    All = 1,
+    Uppercase = 2,
+    Lowercase = 3,
+    Numerals = 4,
 }
 
 ---@enum Shell.Language

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "games/GameComponents.h"
 #include "launch/GameLaunch.h"
 #include "launch/InAppLogViewer.h"
 #include "resources/ResourcesManager.h"
@@ -45,6 +46,7 @@ void Stretch(engine::GameObject* object) {
 void WireLayers() {
     Brivok::RegisterLaunchComponents();
     Brivok::RegisterUiComponents();
+    Brivok::RegisterGameComponents();
     engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
     Brivok::UpdateManager::startAdjust = [](const std::string& token, bool sandbox) {
         Brivok::ADJustMgr::Instance().Launch(token, sandbox);

@@ -44,6 +44,19 @@ Texture2D::Texture2D(int width, int height)
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
 }
 
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+    : Texture2D(width, height) {
+    format_ = format;
+    mipChain_ = mipChain;
+    if (format_ == TextureFormat::Alpha8) {
+        for (std::size_t i = 0; i < pixels_.size(); i += 4)
+            pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
+    } else if (format_ == TextureFormat::RGB24) {
+        for (std::size_t i = 3; i < pixels_.size(); i += 4)
+            pixels_[i] = 255;
+    }
+}
+
 Texture2D* Texture2D::Create(int width, int height) {
     return Asset::Adopt(std::make_unique<Texture2D>(width, height));
 }
@@ -139,6 +152,8 @@ void Texture2D::SetPixel32(int x, int y, Color32 color) {
     EnsureDecoded();
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
     const std::size_t at = PixelOffset(x, y, width_);
+    if (format_ == TextureFormat::Alpha8) color.r = color.g = color.b = 255;
+    if (format_ == TextureFormat::RGB24) color.a = 255;
     pixels_[at] = color.r;
     pixels_[at + 1] = color.g;
     pixels_[at + 2] = color.b;

@@ -17,10 +17,17 @@
 
 namespace engine {
 
+// How a texture made by code keeps its texels. Pixels are always read and written as RGBA;
+// Alpha8 keeps only the alpha (its colour reads white), RGB24 only the colour (alpha 1).
+enum class TextureFormat { Alpha8 = 1, RGB24 = 3, RGBA32 = 4 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2 };
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+
 class Texture2D final : public Asset {
 public:
     // A blank texture; sizes below 1 are taken as 1.
     Texture2D(int width, int height);
+    Texture2D(int width, int height, TextureFormat format, bool mipChain);
     // The same, held by the engine (Asset::Adopt). Needs an engine.
     static Texture2D* Create(int width, int height);
 
@@ -48,6 +55,15 @@ public:
     void SetPixel32(int x, int y, Color32 color);
     void SetPixel(int x, int y, const Color& color) { SetPixel32(x, y, Color32::From(color)); }
 
+    TextureFormat format() const { return format_; }
+    bool mipChain() const { return mipChain_; }
+    TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+    FilterMode filterMode = FilterMode::Bilinear;
+    // Hands the pixels set since the last call to the renderer (counted: a renderer that
+    // caches an upload compares the count).
+    void Apply() { ++applyCount_; }
+    int applyCount() const { return applyCount_; }
+
 protected:
     void ReleaseData() override;
 
@@ -59,6 +75,9 @@ private:
     int height_ = 1;
     std::vector<std::uint8_t> pixels_;
     std::string encoded_;  // not yet decoded
+    TextureFormat format_ = TextureFormat::RGBA32;
+    bool mipChain_ = false;
+    int applyCount_ = 0;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@ if Shell and Shell.Brivok and Shell.Brivok.ResourcesManager then
     Shell.Brivok.ResourcesManager.Instance:LoadLuaModule("common")
 end
 local Util = require("Common.Util")
+local Demo = Shell and Shell.Brivok and require("Common.CoinFlightDemo")
 
 GameMain = {}
 
@@ -48,9 +49,12 @@ local function ReadSettings()
 end
 
 local function Quit(reason)
-    Log("quitting: " .. reason)
-    if GameMain.client then GameMain.client:Close("session over") end
-    Shell.Engine.Application.Quit()
+    local function Now()
+        Log("quitting: " .. reason)
+        if GameMain.client then GameMain.client:Close("session over") end
+        Shell.Engine.Application.Quit()
+    end
+    if Demo then Demo.WhenDone(Now) else Now() end
 end
 
 local function Spin()
@@ -108,6 +112,7 @@ function GameMain.Start(gameParam)
     if not (Shell and Shell.Engine) then return end
     Log("Start: " .. GameMain.started)
     CloseLoadingScreen()
+    if Demo then Demo.Show() end
     GameMain.settings = ReadSettings()
     Connect()
 end

@@ -1,0 +1,1 @@
+brivok_add_fuzzer(skeleton_export LIBS brivok_engine)

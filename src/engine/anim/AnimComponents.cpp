@@ -1,0 +1,20 @@
+#include "engine/anim/AnimComponents.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/Camera.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/anim/Skeleton.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+void RegisterAnimComponents() {
+    ComponentTypes::Register<SkeletonUIView>();
+    ComponentTypes::Register<SkeletonMeshView>();
+    ComponentTypes::Register<ParticleSystem>();
+    ComponentTypes::Register<Animator>();
+    ComponentTypes::Register<Camera>();
+}
+
+}  // namespace engine

@@ -1,0 +1,547 @@
+#include "engine/tween/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Guarded.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+constexpr float kForever = std::numeric_limits<float>::infinity();
+// A step that jumps over more passes than this replays only the last ones.
+constexpr int kMaxPassesReplayed = 1000;
+}  // namespace
+
+// ---- Tween --------------------------------------------------------------------------------
+
+Tween::Tween() : ease_(TweenDefaults::ease), autoKill_(TweenDefaults::autoKill) {}
+
+Tween::~Tween() = default;
+
+Tween& Tween::SetEase(Ease ease) {
+    return SetEase(ease, kDefaultOvershoot, 0.0f);
+}
+
+Tween& Tween::SetEase(Ease ease, float overshoot, float period) {
+    ease_ = ease == Ease::Unset ? TweenDefaults::ease : ease;
+    overshoot_ = overshoot;
+    period_ = period;
+    curve_.reset();
+    return *this;
+}
+
+Tween& Tween::SetEase(AnimationCurve curve) {
+    curve_ = std::make_unique<AnimationCurve>(std::move(curve));
+    return *this;
+}
+
+Tween& Tween::SetLoops(int loops, LoopType type) {
+    loops_ = loops < 0 ? -1 : std::max(1, loops);
+    if (loops_ < 0 && sequence_) loops_ = 1;
+    loopType_ = type;
+    return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+    delay_ = std::max(0.0f, seconds);
+    return *this;
+}
+
+Tween& Tween::SetRelative(bool relative) {
+    relative_ = relative;
+    return *this;
+}
+
+Tween& Tween::SetUpdate(bool ignoreTimeScale) {
+    ignoreTimeScale_ = ignoreTimeScale;
+    return *this;
+}
+
+Tween& Tween::SetAutoKill(bool autoKill) {
+    autoKill_ = autoKill;
+    return *this;
+}
+
+Tween& Tween::SetTarget(Object* target) {
+    target_ = target;
+    hasTarget_ = target != nullptr;
+    return *this;
+}
+
+Tween& Tween::SetId(std::string id) {
+    extras().id = std::move(id);
+    return *this;
+}
+
+Tween& Tween::SetTimeScale(float scale) {
+    timeScale_ = std::max(0.0f, scale);
+    return *this;
+}
+
+Tween& Tween::OnStart(Callback callback) {
+    extras().onStart = std::move(callback);
+    return *this;
+}
+Tween& Tween::OnUpdate(Callback callback) {
+    extras().onUpdate = std::move(callback);
+    return *this;
+}
+Tween& Tween::OnStepComplete(Callback callback) {
+    extras().onStepComplete = std::move(callback);
+    return *this;
+}
+Tween& Tween::OnComplete(Callback callback) {
+    extras().onComplete = std::move(callback);
+    return *this;
+}
+Tween& Tween::OnKill(Callback callback) {
+    extras().onKill = std::move(callback);
+    return *this;
+}
+
+void Tween::Play() {
+    playing_ = true;
+}
+
+void Tween::Pause() {
+    playing_ = false;
+}
+
+void Tween::TogglePause() {
+    playing_ = !playing_;
+}
+
+void Tween::Restart() {
+    if (killed_) return;
+    if (started_) RenderPass(0, 0, false);
+    position_ = 0;
+    renderedLoop_ = 0;
+    complete_ = false;
+    playing_ = true;
+    Rewound();
+}
+
+void Tween::Rewind() {
+    Restart();
+    playing_ = false;
+}
+
+void Tween::Complete() {
+    if (killed_ || complete_ || sequence_) return;
+    if (loops_ < 0) loops_ = CompletedLoops() + 1;
+    MoveTo(TotalDuration(), true);
+}
+
+void Tween::Kill(bool complete) {
+    if (killed_ || sequence_) return;
+    if (complete) Complete();
+    if (!killed_) Die();
+}
+
+void Tween::Goto(float seconds, bool andPlay) {
+    if (killed_) return;
+    MoveTo(delay_ + std::max(0.0f, seconds), false);
+    playing_ = andPlay;
+}
+
+float Tween::Duration(bool includeLoops) const {
+    const float pass = PassDuration();
+    if (!includeLoops) return pass;
+    if (loops_ < 0) return pass > 0 ? kForever : 0.0f;
+    return pass * static_cast<float>(loops_);
+}
+
+float Tween::Elapsed(bool includeLoops) const {
+    const float elapsed = std::max(0.0f, position_ - delay_);
+    if (includeLoops) return elapsed;
+    const float pass = PassDuration();
+    if (pass <= 0) return 0;
+    return elapsed - pass * static_cast<float>(std::min(CompletedLoops(), std::max(0, loops_ - 1)));
+}
+
+float Tween::ElapsedPercentage(bool includeLoops) const {
+    const float duration = Duration(includeLoops);
+    if (complete_) return 1;
+    if (!(duration > 0) || std::isinf(duration)) return 0;
+    return std::clamp(Elapsed(includeLoops) / duration, 0.0f, 1.0f);
+}
+
+int Tween::CompletedLoops() const {
+    const float pass = PassDuration();
+    if (pass <= 0) return complete_ ? std::max(1, loops_) : 0;
+    const int done = detail::WholeCount(static_cast<double>(position_ - delay_) / pass);
+    return loops_ < 0 ? done : std::min(done, loops_);
+}
+
+float Tween::EaseAt(float x) const {
+    if (curve_) {
+        if (curve_->keys().empty()) return x;
+        return curve_->Evaluate(x * curve_->keys().back().time);
+    }
+    return EvaluateEase(ease_, x, overshoot_, period_);
+}
+
+float Tween::TotalDuration() const {
+    return delay_ + Duration(true);
+}
+
+bool Tween::Advance(float scaledDelta, float unscaledDelta) {
+    if (killed_ || sequence_) return false;
+    if (TargetLost()) {
+        killed_ = true;  // its object is gone: silently, nothing more is written
+        return false;
+    }
+    if (!playing_ || complete_) return true;
+    MoveTo(position_ + (ignoreTimeScale_ ? unscaledDelta : scaledDelta) * timeScale_, true);
+    return !killed_;
+}
+
+void Tween::MoveTo(float position, bool fire) {
+    if (killed_) return;
+    const float total = TotalDuration();
+    position = std::clamp(position, 0.0f, total);
+    position_ = position;
+    if (started_ && loops_ == 1 && position >= delay_ && position < total) {
+        // The common case, inside a single pass: no loop to find, no end to handle.
+        complete_ = false;
+        renderedLoop_ = 0;
+        Render(0, (position - delay_) / passDuration_, fire);
+        if (fire && extras_) Fire(&Extras::onUpdate);
+        return;
+    }
+    if (position < delay_) {
+        // Back before the delay (a rewind): the start value, if it was ever read.
+        if (started_) RenderPass(0, 0, false);
+        renderedLoop_ = 0;
+        complete_ = false;
+        return;
+    }
+    if (!started_) {
+        started_ = true;
+        Startup();
+        if (fire) Fire(&Extras::onStart);
+        if (killed_) return;
+    }
+    const float pass = PassDuration();
+    const float inPasses = position - delay_;
+    int loop = loops_ < 0 ? 0 : loops_ - 1;
+    float local = pass;
+    if (pass > 0 && !(loops_ > 0 && inPasses >= pass * static_cast<float>(loops_))) {
+        loop = detail::WholeCount(static_cast<double>(inPasses) / pass);
+        local = inPasses - pass * static_cast<float>(loop);
+    }
+    if (fire && loop > renderedLoop_) {
+        // Each pass that ended in this step shows its end and reports it.
+        for (int l = std::max(renderedLoop_, loop - kMaxPassesReplayed); l < loop && !killed_;
+             ++l) {
+            RenderPass(l, pass, fire);
+            Fire(&Extras::onStepComplete);
+        }
+        if (killed_) return;
+    }
+    renderedLoop_ = loop;
+    RenderPass(loop, local, fire);
+    if (fire) Fire(&Extras::onUpdate);
+    const bool wasComplete = complete_;
+    complete_ = position >= total;
+    if (complete_ && !wasComplete && fire && !killed_) {
+        Fire(&Extras::onStepComplete);
+        Fire(&Extras::onComplete);
+        if (autoKill_ && !sequence_ && !killed_) Die();
+    }
+}
+
+void Tween::RenderPass(int loop, float passPosition, bool fire) {
+    const float pass = PassDuration();
+    float x = pass > 0 ? std::clamp(passPosition / pass, 0.0f, 1.0f) : 1.0f;
+    if (loopType_ == LoopType::Yoyo && loop % 2 == 1) x = 1 - x;
+    Render(loop, x, fire);
+}
+
+void Tween::Fire(const Callback& callback) const {
+    if (callback) detail::Guarded([&callback] { callback(); });
+}
+
+void Tween::Fire(Callback Extras::*hook) const {
+    if (!extras_) return;
+    // A copy: the callback may replace itself.
+    const Callback callback = (*extras_).*hook;
+    Fire(callback);
+}
+
+Tween::Extras& Tween::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+const std::string& Tween::id() const {
+    static const std::string none;
+    return extras_ ? extras_->id : none;
+}
+
+void Tween::Die() {
+    killed_ = true;
+    Killed();
+    Fire(&Extras::onKill);
+}
+
+// ---- Sequence -----------------------------------------------------------------------------
+
+void Sequence::CheckOpen() const {
+    if (hasStarted() || !IsActive())
+        throw InvalidOperationException("a sequence cannot change once it has started");
+}
+
+void Sequence::Adopt(const std::shared_ptr<Tween>& tween) {
+    CheckOpen();
+    if (!tween) throw ArgumentException("a sequence takes a tween, not nil");
+    if (tween.get() == this || tween->sequence_ || !tween->IsActive() || tween->hasStarted())
+        throw InvalidOperationException(
+            "a tween goes into a sequence before it runs, and into one sequence only");
+    tween->sequence_ = this;
+    if (tween->loops_ < 0) tween->loops_ = 1;
+}
+
+void Sequence::Place(float at, const std::shared_ptr<Tween>& tween) {
+    Adopt(tween);
+    at = std::max(0.0f, at);
+    entries_.push_back({at, tween, {}});
+    passDuration_ = std::max(passDuration_, at + Span(*tween));
+    lastPlaced_ = at;
+}
+
+void Sequence::Shift(float seconds) {
+    for (Entry& entry : entries_)
+        entry.start += seconds;
+    passDuration_ += seconds;
+    lastPlaced_ += seconds;
+}
+
+Sequence& Sequence::Append(const std::shared_ptr<Tween>& tween) {
+    Place(passDuration_, tween);
+    return *this;
+}
+
+Sequence& Sequence::Prepend(const std::shared_ptr<Tween>& tween) {
+    Adopt(tween);
+    const float span = Span(*tween);
+    Shift(span);
+    entries_.insert(entries_.begin(), Entry{0, tween, {}});
+    passDuration_ = std::max(passDuration_, span);
+    lastPlaced_ = 0;
+    return *this;
+}
+
+Sequence& Sequence::Join(const std::shared_ptr<Tween>& tween) {
+    Place(lastPlaced_, tween);
+    return *this;
+}
+
+Sequence& Sequence::Insert(float atSeconds, const std::shared_ptr<Tween>& tween) {
+    Place(atSeconds, tween);
+    return *this;
+}
+
+Sequence& Sequence::AppendCallback(Callback callback) {
+    return InsertCallback(passDuration_, std::move(callback));
+}
+
+Sequence& Sequence::PrependCallback(Callback callback) {
+    CheckOpen();
+    entries_.insert(entries_.begin(), Entry{0, nullptr, std::move(callback)});
+    return *this;
+}
+
+Sequence& Sequence::InsertCallback(float atSeconds, Callback callback) {
+    CheckOpen();
+    atSeconds = std::max(0.0f, atSeconds);
+    entries_.push_back({atSeconds, nullptr, std::move(callback)});
+    passDuration_ = std::max(passDuration_, atSeconds);
+    return *this;
+}
+
+Sequence& Sequence::AppendInterval(float seconds) {
+    CheckOpen();
+    passDuration_ += std::max(0.0f, seconds);
+    return *this;
+}
+
+Sequence& Sequence::PrependInterval(float seconds) {
+    CheckOpen();
+    Shift(std::max(0.0f, seconds));
+    return *this;
+}
+
+void Sequence::Render(int loop, float x, bool fire) {
+    if (loop != timelineLoop_) {
+        if (loopType() != LoopType::Yoyo) {
+            RewindNested();
+            timelinePosition_ = -1;
+        }
+        timelineLoop_ = loop;
+    }
+    const float position = x * passDuration_;
+    const float previous = timelinePosition_;
+    const bool forward = position >= previous;
+    auto visit = [&](Entry& entry) {
+        if (!IsActive()) return;
+        if (entry.tween) {
+            Tween& nested = *entry.tween;
+            if (!nested.started_ && position < entry.start) return;  // not reached yet
+            const float at = std::clamp(position - entry.start, 0.0f, Span(nested));
+            if (nested.started_ && at == nested.position_) return;
+            nested.MoveTo(at, fire);
+        } else if (fire) {
+            const bool crossed = forward ? previous < entry.start && entry.start <= position
+                                         : position <= entry.start && entry.start < previous;
+            if (crossed) Fire(entry.callback);
+        }
+    };
+    // Backwards, later parts go first, so that the earlier ones have the last word.
+    if (forward) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            visit(entries_[i]);
+    } else {
+        for (std::size_t i = entries_.size(); i-- > 0;)
+            visit(entries_[i]);
+    }
+    timelinePosition_ = position;
+}
+
+void Sequence::RewindNested() {
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+        if (entries_[i].tween && entries_[i].tween->started_) entries_[i].tween->MoveTo(0, false);
+    }
+}
+
+void Sequence::Rewound() {
+    timelinePosition_ = -1;
+    timelineLoop_ = 0;
+}
+
+void Sequence::Killed() {
+    for (Entry& entry : entries_) {
+        if (entry.tween && entry.tween->IsActive()) entry.tween->Die();
+    }
+}
+
+// ---- TweenManager -------------------------------------------------------------------------
+
+namespace {
+std::weak_ptr<TweenManager>& CurrentManager() {
+    static std::weak_ptr<TweenManager> current;
+    return current;
+}
+}  // namespace
+
+TweenManager& TweenManager::Current() {
+    if (TweenManager* manager = TryCurrent()) return *manager;
+    // The engine's pump holds the manager, so it goes, tweens and all, with the engine.
+    auto manager = std::make_shared<TweenManager>();
+    Engine::Current().AddFramePump(FramePhase::Tweens, [manager] { manager->Step(); });
+    CurrentManager() = manager;
+    return *manager;
+}
+
+TweenManager* TweenManager::TryCurrent() {
+    return CurrentManager().lock().get();
+}
+
+void TweenManager::Add(std::shared_ptr<Tween> tween) {
+    added_.push_back(std::move(tween));
+}
+
+void TweenManager::Step() {
+    if (!added_.empty()) {
+        for (auto& tween : added_)
+            tweens_.push_back(std::move(tween));
+        added_.clear();
+    }
+    const float scaled = Time::deltaTime();
+    const float unscaled = Time::unscaledDeltaTime();
+    // Tweens made during the pass wait in added_ for the next step; this list does not move.
+    std::size_t kept = 0;
+    constexpr std::size_t kAhead = 4;  // tweens live apart in memory: ask for them early
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (i + kAhead < tweens_.size()) {
+            const char* ahead = reinterpret_cast<const char*>(tweens_[i + kAhead].get());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        if (!tweens_[i]->Advance(scaled, unscaled)) continue;
+        if (kept != i) tweens_[kept] = std::move(tweens_[i]);
+        ++kept;
+    }
+    tweens_.erase(tweens_.begin() + static_cast<std::ptrdiff_t>(kept), tweens_.end());
+}
+
+std::size_t TweenManager::activeCount() const {
+    std::size_t count = 0;
+    for (const auto* list : {&tweens_, &added_}) {
+        for (const auto& tween : *list)
+            count += tween->IsActive() && !tween->isInSequence() ? 1 : 0;
+    }
+    return count;
+}
+
+template <class Fn>
+int TweenManager::ForEachLive(Fn&& fn) {
+    // A snapshot: completing a tween runs callbacks that may make or kill others.
+    std::vector<std::shared_ptr<Tween>> snapshot = tweens_;
+    snapshot.insert(snapshot.end(), added_.begin(), added_.end());
+    int count = 0;
+    for (const auto& tween : snapshot) {
+        if (tween->IsActive() && !tween->isInSequence() && fn(*tween)) ++count;
+    }
+    return count;
+}
+
+int TweenManager::Kill(const Object* target, bool complete) {
+    if (!target) return 0;
+    return ForEachLive([&](Tween& tween) {
+        if (tween.target() != target) return false;
+        tween.Kill(complete);
+        return true;
+    });
+}
+
+int TweenManager::KillById(const std::string& id, bool complete) {
+    return ForEachLive([&](Tween& tween) {
+        if (tween.id() != id) return false;
+        tween.Kill(complete);
+        return true;
+    });
+}
+
+int TweenManager::KillAll(bool complete) {
+    return ForEachLive([&](Tween& tween) {
+        tween.Kill(complete);
+        return true;
+    });
+}
+
+int TweenManager::Complete(const Object* target) {
+    if (!target) return 0;
+    return ForEachLive([&](Tween& tween) {
+        if (tween.target() != target || tween.IsComplete()) return false;
+        tween.Complete();
+        return true;
+    });
+}
+
+std::vector<std::shared_ptr<Tween>> TweenManager::TweensOf(const Object* target) const {
+    std::vector<std::shared_ptr<Tween>> found;
+    for (const auto* list : {&tweens_, &added_}) {
+        for (const auto& tween : *list) {
+            if (tween->IsActive() && target && tween->target() == target) found.push_back(tween);
+        }
+    }
+    return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,426 @@
+#pragma once
+
+// Tweens: a value driven from its start to an end over a duration through an ease, advanced
+// once per frame at the frame loop's tween step (after frame tasks resume, before LateUpdate).
+//
+// Timeline of one tween: its delay, then `loops` passes of its duration (-1: for ever). The
+// start value is read from the getter when the tween first runs past its delay (at a tween
+// step, never when it is made), so whatever moves the object before then is where the tween
+// starts. A zero duration completes at that step. A tween tied to a target object (the
+// shortcuts tie theirs to the moved object) stops writing once the target is destroyed and is
+// dropped at the next step, without callbacks. A tween that has completed, or been killed,
+// leaves the step's list: finished tweens cost nothing per frame.
+//
+// Callbacks (start, update, loop step, completion, kill) run inside the tween step; an
+// exception from one is logged and the step goes on with the other tweens.
+//
+// Handles are shared pointers: a script or a component may keep one after the tween has
+// ended; every operation on an ended (killed) tween does nothing.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/AnimationCurve.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TweenPath.h"
+
+namespace engine {
+
+// Numbered as content and scripts store them.
+enum class LoopType : std::int32_t {
+    Restart = 0,      // each pass starts again from the start value
+    Yoyo = 1,         // every second pass runs backwards
+    Incremental = 2,  // each pass continues from where the last one ended
+};
+
+class Sequence;
+class TweenManager;
+
+// What new tweens get unless told otherwise.
+struct TweenDefaults {
+    // The ease that Unset stands for.
+    static inline Ease ease = Ease::OutQuad;
+    static inline bool autoKill = true;
+};
+
+class Tween : public std::enable_shared_from_this<Tween> {
+public:
+    using Callback = std::function<void()>;
+    virtual ~Tween();
+    Tween(const Tween&) = delete;
+    Tween& operator=(const Tween&) = delete;
+
+    // ---- settings (each returns the tween, for chaining) ----
+    // Unset picks the layer's default ease (Tweens::defaultEase).
+    Tween& SetEase(Ease ease);
+    // `overshoot`: the Back eases' overshoot, the flash eases' count of flashes; `period`:
+    // the flash eases' decay.
+    Tween& SetEase(Ease ease, float overshoot, float period = 0.0f);
+    // The curve as the ease: progress p reads the curve at p × (its last key's time).
+    Tween& SetEase(AnimationCurve curve);
+    // `loops` passes (-1: for ever; 0 counts as 1). Inside a sequence, for ever counts as 1.
+    Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+    Tween& SetDelay(float seconds);
+    // The end value counts from the start value (end = start + given end).
+    Tween& SetRelative(bool relative = true);
+    // Driven by the unscaled frame time, so the engine's time scale does not slow it.
+    Tween& SetUpdate(bool ignoreTimeScale);
+    // Killed when it completes (the default). A tween kept alive stays in the step's list
+    // until killed, so it can be restarted.
+    Tween& SetAutoKill(bool autoKill);
+    // Ties the tween to an object: once that is destroyed the tween stops, and Tweens::Kill
+    // finds tweens by it.
+    Tween& SetTarget(Object* target);
+    Tween& SetId(std::string id);
+    // The tween's own speed factor (1 by default; applied on top of the frame time).
+    Tween& SetTimeScale(float scale);
+
+    Tween& OnStart(Callback callback);
+    Tween& OnUpdate(Callback callback);
+    Tween& OnStepComplete(Callback callback);
+    Tween& OnComplete(Callback callback);
+    Tween& OnKill(Callback callback);
+
+    // ---- control ----
+    void Play();
+    void Pause();
+    void TogglePause();
+    // Back to the start (delay included) and playing.
+    void Restart();
+    // Back to the start and paused.
+    void Rewind();
+    // Goes to the end at once: the end value is written and the completion callback runs (a
+    // tween that loops for ever ends after its current pass). Does nothing once complete.
+    void Complete();
+    // Ends the tween: with `complete`, it first goes to its end (Complete). A killed tween
+    // writes nothing more and leaves the step's list. Tweens inside a sequence are killed
+    // with their sequence only.
+    void Kill(bool complete = false);
+    // Moves to `seconds` after the delay (loops included), without callbacks.
+    void Goto(float seconds, bool andPlay = false);
+
+    // ---- state ----
+    bool IsActive() const { return !killed_; }
+    bool IsPlaying() const { return playing_ && !killed_ && !complete_; }
+    bool IsComplete() const { return complete_; }
+    // Whether the start value has been read (the tween ran past its delay).
+    bool hasStarted() const { return started_; }
+    // One pass, or every pass (infinity when looping for ever); delay excluded.
+    float Duration(bool includeLoops = true) const;
+    // Time since the delay ended, of this pass or of all passes.
+    float Elapsed(bool includeLoops = true) const;
+    float ElapsedPercentage(bool includeLoops = true) const;
+    int CompletedLoops() const;
+    int Loops() const { return loops_; }
+    LoopType loopType() const { return loopType_; }
+    float Delay() const { return delay_; }
+    Ease ease() const { return ease_; }
+    bool isRelative() const { return relative_; }
+    bool isIndependentUpdate() const { return ignoreTimeScale_; }
+    bool isInSequence() const { return sequence_ != nullptr; }
+    Object* target() const { return target_.get(); }
+    const std::string& id() const;
+
+protected:
+    Tween();
+    // Reads the start values; called once, when the tween first runs past its delay.
+    virtual void Startup() {}
+    // Writes the value of pass `loop` at progress `x` of that pass (0 … 1, yoyo already
+    // mirrored); `fire` is false when moving without callbacks.
+    virtual void Render(int loop, float x, bool fire) = 0;
+    float PassDuration() const { return passDuration_; }
+    // The eased share of the way at progress x.
+    float EaseAt(float x) const;
+    // The tween went back to its start (Restart, Rewind).
+    virtual void Rewound() {}
+    // The tween was killed.
+    virtual void Killed() {}
+
+    bool relative_ = false;
+    float passDuration_ = 0;  // one pass, delay excluded
+
+private:
+    friend class Sequence;
+    friend class TweenManager;
+
+    float TotalDuration() const;  // delay + every pass
+    // One tween step: false once the tween is to leave the list.
+    bool Advance(float scaledDelta, float unscaledDelta);
+    // Moves the whole timeline (delay included) to `position`.
+    void MoveTo(float position, bool fire);
+    void RenderPass(int loop, float passPosition, bool fire);
+    bool TargetLost() const { return hasTarget_ && !target_; }
+    void Fire(const Callback& callback) const;
+    void Die();
+
+    // What most tweens never set lives apart, so that the fields every step reads share a few
+    // cache lines with the value's own.
+    struct Extras {
+        std::string id;
+        Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+    };
+    Extras& extras();
+    void Fire(Callback Extras::*hook) const;
+
+    // Read every step.
+    float position_ = 0;  // on the whole timeline, delay included
+    float delay_ = 0;
+    int loops_ = 1;
+    int renderedLoop_ = 0;
+    float timeScale_ = 1;
+    Ease ease_;
+    bool started_ = false;
+    bool playing_ = true;
+    bool complete_ = false;
+    bool killed_ = false;
+    bool hasTarget_ = false;
+    bool ignoreTimeScale_ = false;
+    bool autoKill_ = true;
+    LoopType loopType_ = LoopType::Restart;
+    Ref<Object> target_;
+    Sequence* sequence_ = nullptr;
+    float overshoot_ = kDefaultOvershoot;
+    float period_ = 0;
+    // Set now and then.
+    std::unique_ptr<AnimationCurve> curve_;
+    std::unique_ptr<Extras> extras_;
+};
+
+namespace detail {
+// floor(value) as an int, held inside [0, 10^9] (NaN reads 0): counts of passes and particles
+// that a tiny duration or a huge rate would push past what an int holds.
+inline int WholeCount(double value) {
+    if (!(value > 0)) return 0;
+    return value >= 1e9 ? 1'000'000'000 : static_cast<int>(value);
+}
+
+// Value arithmetic of the tweened types.
+inline float TweenMix(float a, float b, float e) {
+    return a + (b - a) * e;
+}
+template <class V>
+V TweenMix(const V& a, const V& b, float e) {
+    return a + (b - a) * e;
+}
+inline Color TweenMix(const Color& a, const Color& b, float e) {
+    return {a.r + (b.r - a.r) * e, a.g + (b.g - a.g) * e, a.b + (b.b - a.b) * e,
+            a.a + (b.a - a.a) * e};
+}
+inline Quaternion TweenMix(const Quaternion& a, const Quaternion& b, float e) {
+    return glm::slerp(a, b, e);
+}
+template <class V>
+V TweenAdd(const V& a, const V& b) {
+    return a + b;
+}
+inline Color TweenAdd(const Color& a, const Color& b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
+inline Quaternion TweenAdd(const Quaternion& a, const Quaternion& b) {
+    return a * b;
+}
+// One pass's change, repeated by incremental loops (rotations only restart).
+template <class V>
+V TweenStep(const V& start, const V& end, int passes) {
+    return (end - start) * static_cast<float>(passes);
+}
+inline Color TweenStep(const Color& start, const Color& end, int passes) {
+    const float n = static_cast<float>(passes);
+    return {(end.r - start.r) * n, (end.g - start.g) * n, (end.b - start.b) * n,
+            (end.a - start.a) * n};
+}
+inline Quaternion TweenStep(const Quaternion&, const Quaternion&, int) {
+    return Quaternion(1, 0, 0, 0);
+}
+
+// Reads and writes a value through two functions (scripts' getters and setters).
+template <class T>
+struct FunctionAccess {
+    std::function<T()> get;
+    std::function<void(T)> set;
+    T Get() const { return get ? get() : T{}; }
+    void Set(const T& value) const {
+        if (set) set(value);
+    }
+};
+
+// Reads and writes a value of an engine object through two plain functions; does nothing
+// once the object is gone.
+template <class O, class T, T (*G)(O&), void (*S)(O&, const T&)>
+struct ObjectAccess {
+    Ref<O> object;
+    T Get() const {
+        O* o = object.get();
+        return o ? G(*o) : T{};
+    }
+    void Set(const T& value) const {
+        if (O* o = object.get()) S(*o, value);
+    }
+};
+}  // namespace detail
+
+// A tween of one value of type T read and written through `Access`.
+template <class T, class Access>
+class Tweener final : public Tween {
+public:
+    Tweener(Access access, T end, float duration) : access_(std::move(access)), endValue_(end) {
+        passDuration_ = std::max(0.0f, duration);
+    }
+
+    // Changes where the tween goes; once started, from the value read at its start.
+    void ChangeEndValue(T end) {
+        endValue_ = end;
+        if (hasStarted()) end_ = relative_ ? detail::TweenAdd(start_, end) : end;
+    }
+    // The start value read at startup (the default value before).
+    T startValue() const { return start_; }
+    T endValue() const { return hasStarted() ? end_ : endValue_; }
+
+protected:
+    void Startup() override {
+        start_ = access_.Get();
+        end_ = relative_ ? detail::TweenAdd(start_, endValue_) : endValue_;
+    }
+    void Render(int loop, float x, bool) override {
+        T value = detail::TweenMix(start_, end_, EaseAt(x));
+        if (loop > 0 && loopType() == LoopType::Incremental)
+            value = detail::TweenAdd(value, detail::TweenStep(start_, end_, loop));
+        access_.Set(value);
+    }
+
+private:
+    Access access_;
+    T endValue_;
+    T start_{};
+    T end_{};
+};
+
+// A position moved along a path through waypoints (see TweenPath). Relative waypoints count
+// from the start position.
+template <class Access>
+class PathTweener final : public Tween {
+public:
+    PathTweener(Access access, TweenPath path, float duration, PathMode mode)
+        : access_(std::move(access)), path_(std::move(path)), mode_(mode) {
+        passDuration_ = std::max(0.0f, duration);
+    }
+
+    const TweenPath& path() const { return path_; }
+    PathMode pathMode() const { return mode_; }
+
+protected:
+    void Startup() override {
+        start_ = access_.Get();
+        if (relative_) {
+            std::vector<Vector3> moved = path_.waypoints();
+            for (Vector3& point : moved)
+                point += start_;
+            path_ = TweenPath(path_.type(), std::move(moved), path_.resolution());
+        }
+        path_.Build(start_);
+        end_ = path_.PointAt(1);
+    }
+    void Render(int loop, float x, bool) override {
+        Vector3 value = path_.PointAt(EaseAt(x));
+        if (loop > 0 && loopType() == LoopType::Incremental)
+            value += (end_ - start_) * static_cast<float>(loop);
+        access_.Set(value);
+    }
+
+private:
+    Access access_;
+    TweenPath path_;
+    PathMode mode_;
+    Vector3 start_{};
+    Vector3 end_{};
+};
+
+// Tweens, callbacks and intervals placed on one timeline, run as one tween. Tweens put into
+// a sequence leave the step's list: the sequence moves them. A nested tween reads its start
+// value when the timeline first reaches it, so appended moves follow one another. The
+// timeline can only be built before the sequence first runs.
+class Sequence final : public Tween {
+public:
+    Sequence() = default;
+
+    // After everything so far.
+    Sequence& Append(const std::shared_ptr<Tween>& tween);
+    // Before everything so far (which moves later by the tween's length).
+    Sequence& Prepend(const std::shared_ptr<Tween>& tween);
+    // At the same time as the last tween appended, prepended, joined or inserted.
+    Sequence& Join(const std::shared_ptr<Tween>& tween);
+    Sequence& Insert(float atSeconds, const std::shared_ptr<Tween>& tween);
+    Sequence& AppendCallback(Callback callback);
+    Sequence& PrependCallback(Callback callback);
+    Sequence& InsertCallback(float atSeconds, Callback callback);
+    Sequence& AppendInterval(float seconds);
+    Sequence& PrependInterval(float seconds);
+
+    // Where each part of the timeline starts (for inspection).
+    struct Entry {
+        float start;
+        std::shared_ptr<Tween> tween;  // null for a callback
+        Callback callback;
+    };
+    const std::vector<Entry>& entries() const { return entries_; }
+
+protected:
+    void Render(int loop, float x, bool fire) override;
+    void Rewound() override;
+    void Killed() override;
+
+private:
+    friend class Tween;
+    void CheckOpen() const;
+    void Adopt(const std::shared_ptr<Tween>& tween);
+    static float Span(const Tween& tween) { return tween.TotalDuration(); }
+    void Shift(float seconds);
+    void Place(float at, const std::shared_ptr<Tween>& tween);
+    void RewindNested();
+
+    std::vector<Entry> entries_;
+    float lastPlaced_ = 0;
+    float timelinePosition_ = -1;  // -1: the pass has not rendered yet
+    int timelineLoop_ = 0;
+};
+
+// The tweens of the running engine, stepped once per frame at the tween step.
+class TweenManager {
+public:
+    // The manager of the running engine, created (and hooked into its frame loop) with the
+    // first tween; it goes with the engine.
+    static TweenManager& Current();
+    // The manager if one exists.
+    static TweenManager* TryCurrent();
+
+    void Add(std::shared_ptr<Tween> tween);
+    // The frame's tween step.
+    void Step();
+    // Live tweens the step visits (new ones included), playing or paused; tweens inside
+    // sequences are not counted.
+    std::size_t activeCount() const;
+
+    // Kills every tween tied to `target` (or of that id); returns how many.
+    int Kill(const Object* target, bool complete);
+    int KillById(const std::string& id, bool complete);
+    int KillAll(bool complete);
+    int Complete(const Object* target);
+    std::vector<std::shared_ptr<Tween>> TweensOf(const Object* target) const;
+
+private:
+    template <class Fn>
+    int ForEachLive(Fn&& fn);
+
+    std::vector<std::shared_ptr<Tween>> tweens_;
+    std::vector<std::shared_ptr<Tween>> added_;
+};
+
+}  // namespace engine

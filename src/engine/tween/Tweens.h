@@ -1,0 +1,109 @@
+#pragma once
+
+// Making tweens: of any value through a getter and a setter, and shortcuts for the usual
+// properties of transforms, layout rectangles, graphics and canvas groups. Every tween made
+// here is playing and is stepped from the next tween step on; the shortcuts tie their tween
+// to the object they move (see Tween::SetTarget).
+//
+//     Tweens::Move(coin->transform(), {0, 5, 0}, 0.8f)->SetEase(Ease::OutBack).OnComplete(done);
+//     auto seq = Tweens::MakeSequence();
+//     seq->Append(Tweens::Scale(icon, 1.2f, 0.1f)).Append(Tweens::Scale(icon, 1.0f, 0.1f));
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/tween/Tween.h"
+
+namespace engine {
+
+class Transform;
+class RectTransform;
+class Graphic;
+class CanvasGroup;
+class Text;
+
+// What a text tween shows in place of the characters it has not revealed yet: the rest of the
+// old text (None) or random characters of a set.
+enum class ScrambleMode : std::int32_t {
+    None = 0,
+    All = 1,
+    Uppercase = 2,
+    Lowercase = 3,
+    Numerals = 4
+};
+
+class Tweens {
+public:
+    template <class T>
+    using Getter = std::function<T()>;
+    template <class T>
+    using Setter = std::function<void(T)>;
+
+    // A tween of any value from what `getter` gives at its start to `end`.
+    static std::shared_ptr<Tween> To(Getter<float> getter, Setter<float> setter, float end,
+                                     float duration);
+    static std::shared_ptr<Tween> To(Getter<Vector2> getter, Setter<Vector2> setter, Vector2 end,
+                                     float duration);
+    static std::shared_ptr<Tween> To(Getter<Vector3> getter, Setter<Vector3> setter, Vector3 end,
+                                     float duration);
+    static std::shared_ptr<Tween> To(Getter<Vector4> getter, Setter<Vector4> setter, Vector4 end,
+                                     float duration);
+    static std::shared_ptr<Tween> To(Getter<Quaternion> getter, Setter<Quaternion> setter,
+                                     Quaternion end, float duration);
+    static std::shared_ptr<Tween> To(Getter<Color> getter, Setter<Color> setter, Color end,
+                                     float duration);
+    // A tween of a float from `from` to `to` (no getter: the start is given).
+    static std::shared_ptr<Tween> Float(float from, float to, float duration, Setter<float> setter);
+    // A tween that writes nothing: a timer with an ease, for its callbacks.
+    static std::shared_ptr<Tween> Delay(float duration);
+
+    static std::shared_ptr<Sequence> MakeSequence();
+
+    // ---- shortcuts; each throws NullReferenceException for a missing object ----
+    static std::shared_ptr<Tween> Move(Transform* transform, Vector3 end, float duration);
+    static std::shared_ptr<Tween> LocalMove(Transform* transform, Vector3 end, float duration);
+    static std::shared_ptr<Tween> Scale(Transform* transform, Vector3 end, float duration);
+    static std::shared_ptr<Tween> Scale(Transform* transform, float end, float duration);
+    // Euler angles in degrees, each axis the short way round.
+    static std::shared_ptr<Tween> Rotate(Transform* transform, Vector3 end, float duration);
+    static std::shared_ptr<Tween> LocalRotate(Transform* transform, Vector3 end, float duration);
+    static std::shared_ptr<Tween> RotateQuaternion(Transform* transform, Quaternion end,
+                                                   float duration);
+    static std::shared_ptr<Tween> SizeDelta(RectTransform* rect, Vector2 end, float duration);
+    static std::shared_ptr<Tween> AnchorPos(RectTransform* rect, Vector2 end, float duration);
+    static std::shared_ptr<Tween> Color(Graphic* graphic, engine::Color end, float duration);
+    static std::shared_ptr<Tween> Fade(Graphic* graphic, float endAlpha, float duration);
+    static std::shared_ptr<Tween> Fade(CanvasGroup* group, float endAlpha, float duration);
+    // Writes `endText` into the label character by character (code points) over the
+    // duration; the part not yet written shows the old text's rest, or scrambled characters.
+    static std::shared_ptr<Tween> Text(engine::Text* label, std::string endText, float duration,
+                                       ScrambleMode scramble = ScrambleMode::None);
+    // Along waypoints (see TweenPath): world or local position. `resolution`: pieces per
+    // curved segment.
+    static std::shared_ptr<Tween> Path(Transform* transform, std::vector<Vector3> waypoints,
+                                       float duration, PathType type = PathType::Linear,
+                                       PathMode mode = PathMode::Full3D, int resolution = 10);
+    static std::shared_ptr<Tween> LocalPath(Transform* transform, std::vector<Vector3> waypoints,
+                                            float duration, PathType type = PathType::Linear,
+                                            PathMode mode = PathMode::Full3D, int resolution = 10);
+
+    // ---- the running tweens ----
+    // Kills the tweens tied to `target` (with `complete`, they first jump to their end);
+    // returns how many. A missing target kills none.
+    static int Kill(Object* target, bool complete = false);
+    static int KillById(const std::string& id, bool complete = false);
+    static int KillAll(bool complete = false);
+    static int Complete(Object* target);
+    static bool IsTweening(Object* target);
+    // Tweens the tween step visits now (see TweenManager::activeCount).
+    static std::size_t ActiveCount();
+
+private:
+    template <class T>
+    static std::shared_ptr<Tween> Start(std::shared_ptr<T> tween);
+};
+
+}  // namespace engine
