@@ -14,12 +14,15 @@
 #include <system_error>
 
 #include "app/ConsoleView.h"
+#include "app/PlayerScreen.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "lua/LuaRegistry.h"
 
 namespace brivok {
@@ -219,6 +222,29 @@ int WriteLuaApi(const std::filesystem::path& folder) {
     return 0;
 }
 
+// The renderer and the window, for a run that draws the screen; null for one that does not.
+struct PlayerOutput {
+    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::Window> window;
+};
+
+std::unique_ptr<PlayerOutput> OpenOutput(const PlayerOptions& options) {
+    if (options.screenshots.empty() && !options.window) return nullptr;
+    auto output = std::make_unique<PlayerOutput>();
+    engine::RenderSettings settings;
+    if (!options.fontFile.empty()) settings.defaultFont = options.fontFile;
+    try {
+        output->renderer = std::make_unique<engine::Renderer>(settings);
+        if (options.window) {
+            output->window = std::make_unique<engine::Window>(
+                options.screenWidth, options.screenHeight, "Brivok");
+        }
+    } catch (const engine::Exception& e) {
+        throw FatalError(e.what());
+    }
+    return output;
+}
+
 }  // namespace
 
 int RunPlayer(const PlayerOptions& options) {
@@ -249,9 +275,19 @@ int RunPlayer(const PlayerOptions& options) {
     try {
         const Folders folders = PrepareFolders(options);
         const StopSignals signals;
+        // Outlives the engine: the last screenshots are taken while it shuts down.
+        std::unique_ptr<PlayerOutput> output;
         engine::Engine engine(MakeSettings(options, folders));
         engine::Debug::Log(StartLine(options, folders));
         BuildFirstScene(*engine.activeScene(), options);
+        output = OpenOutput(options);
+        if (output) {
+            auto* screen = engine::GameObject::Create("PlayerScreen")->AddComponent<PlayerScreen>();
+            screen->renderer = output->renderer.get();
+            screen->window = output->window.get();
+            screen->stop = &stopRequested;
+            screen->screenshots = options.screenshots;
+        }
         if (liveConsole) {
             auto* view = engine::GameObject::Create("PlayerConsole")->AddComponent<PlayerConsole>();
             view->console = liveConsole.get();

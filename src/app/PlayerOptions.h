@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Math.h"
@@ -48,6 +49,18 @@ struct PlayerOptions {
     // Only errors on the console, and no status block.
     bool quiet = false;
     std::filesystem::path logFile;  // empty: no log file
+
+    // Pictures of the screen: each is written as a PNG file after its frame (1 is the first;
+    // none: the last frame, when the player stops).
+    struct Screenshot {
+        std::optional<std::int64_t> frame;
+        std::filesystem::path file;
+    };
+    std::vector<Screenshot> screenshots;
+    // Show the screen in a window and take its mouse and keys as input.
+    bool window = false;
+    // The font of labels that name none; empty: the renderer's default (DejaVu Sans).
+    std::filesystem::path fontFile;
 
     // When set: write the scripts' API reference (lua-api.md, the Markdown reference, and
     // lua-api.lua, annotations for the Lua language server) into this folder and quit,
