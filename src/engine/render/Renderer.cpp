@@ -195,9 +195,16 @@ struct Renderer::Impl {
         SDL_SetTextureAlphaMod(texture, c.a);
     }
 
+    // Edges snap to whole pixels, so that pieces drawn side by side (the patches of a sliced
+    // sprite, tiles) meet without a gap or an overlap.
     void Copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_FRect& target) {
-        if (source.w <= 0 || source.h <= 0 || target.w <= 0 || target.h <= 0) return;
-        SDL_RenderCopyF(renderer, texture, &source, &target);
+        const int x0 = static_cast<int>(std::lround(target.x));
+        const int y0 = static_cast<int>(std::lround(target.y));
+        const int x1 = static_cast<int>(std::lround(target.x + target.w));
+        const int y1 = static_cast<int>(std::lround(target.y + target.h));
+        if (source.w <= 0 || source.h <= 0 || x1 <= x0 || y1 <= y0) return;
+        const SDL_Rect snapped{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderCopy(renderer, texture, &source, &snapped);
     }
 
     // ---- solid colour and images ---------------------------------------------------------------
@@ -210,8 +217,12 @@ struct Renderer::Impl {
         }
         SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-        const SDL_FRect box = ToSdl(item.Bounds());
-        SDL_RenderFillRectF(renderer, &box);
+        const Rect bounds = item.Bounds();
+        const int x0 = static_cast<int>(std::lround(bounds.x));
+        const int y0 = static_cast<int>(std::lround(bounds.y));
+        const SDL_Rect box{x0, y0, static_cast<int>(std::lround(bounds.xMax())) - x0,
+                           static_cast<int>(std::lround(bounds.yMax())) - y0};
+        SDL_RenderFillRect(renderer, &box);
     }
 
     // A quad of any orientation through the triangle path; `source` in texture pixels (top-left
