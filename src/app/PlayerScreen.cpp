@@ -69,9 +69,9 @@ void PlayerScreen::Update() {
             case Kind::Enter:
             case Kind::Escape: {
                 const auto* launch = engine::GameObject::FindObjectOfType<Brivok::GameLaunch>();
-                PressDialogButton(launch ? launch->uiLoading.get() : nullptr,
-                                  input.kind == Kind::Enter ? ConsoleKey::Confirm
-                                                            : ConsoleKey::Cancel);
+                PressDialogButton(
+                    launch ? launch->uiLoading.get() : nullptr,
+                    input.kind == Kind::Enter ? ConsoleKey::Confirm : ConsoleKey::Cancel);
                 break;
             }
             case Kind::Close:
@@ -89,8 +89,7 @@ void PlayerScreen::OnApplicationQuit() {
         if (shot.frame && *shot.frame > frame) {
             engine::Debug::LogWarning("Screenshot of frame " + std::to_string(*shot.frame) +
                                       " not written to '" + shot.file.string() +
-                                      "': the player stopped after frame " +
-                                      std::to_string(frame));
+                                      "': the player stopped after frame " + std::to_string(frame));
         }
     }
 }

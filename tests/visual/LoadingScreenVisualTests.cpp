@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
+#include "StepUntil.h"
 #include "content/ContentBuilder.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ObjectTemplate.h"
@@ -22,8 +24,6 @@
 #include "engine/ui/EventSystem.h"
 #include "launch/GameLaunch.h"
 #include "launch/UIInitLoading.h"
-#include "EngineFixture.h"
-#include "StepUntil.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
@@ -161,6 +161,7 @@ protected:
 
 TEST_F(LoadingScreenPictures, FirstStart) {
     screen->SetStatus("Inisialisasi sumber daya");
+    screen->ShowWaiting();
     EXPECT_EQ(Draw("loading-first-start"), "");
 }
 
@@ -178,7 +179,8 @@ TEST_F(LoadingScreenPictures, WithTheErrorDialog) {
 TEST_F(LoadingScreenPictures, WithTheAppVersionPrompt) {
     Brivok::AppVersionConfig config;
     config.forceUpdate = false;
-    screen->UpdateAppVersion(config, [] {}, [] {});
+    screen->UpdateAppVersion(
+        config, [] {}, [] {});
     EXPECT_EQ(Draw("loading-app-version"), "");
 }
 

@@ -11,8 +11,8 @@ namespace {
 // The first four bytes of TrueType ("\0\1\0\0" or "true"), OpenType ("OTTO") and collection
 // ("ttcf") files.
 bool LooksLikeFont(std::string_view bytes) {
-    static constexpr std::array<std::string_view, 4> kTags = {
-        std::string_view("\0\1\0\0", 4), "true", "OTTO", "ttcf"};
+    static constexpr std::array<std::string_view, 4> kTags = {std::string_view("\0\1\0\0", 4),
+                                                              "true", "OTTO", "ttcf"};
     if (bytes.size() < 12) return false;
     for (std::string_view tag : kTags) {
         if (bytes.substr(0, 4) == tag) return true;

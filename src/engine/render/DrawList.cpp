@@ -178,8 +178,8 @@ private:
                 color.a *= item.color.a / std::max(text.color.a, 1e-6f);
                 const float size =
                     run.style.size ? static_cast<float>(*run.style.size) * scale : item.baseSize;
-                item.runs.push_back({run.text, bold || run.style.bold, italic || run.style.italic,
-                                     color, size});
+                item.runs.push_back(
+                    {run.text, bold || run.style.bold, italic || run.style.italic, color, size});
             }
         } else {
             item.runs.push_back({text.text(), bold, italic, item.color, item.baseSize});

@@ -146,8 +146,9 @@ struct Renderer::Impl {
         if (surface) SDL_FreeSurface(surface);
         renderer = nullptr;
         surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
-        if (!surface) SdlFailed("cannot make a " + std::to_string(width) + "x" +
-                                std::to_string(height) + " surface");
+        if (!surface)
+            SdlFailed("cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                      " surface");
         renderer = SDL_CreateSoftwareRenderer(surface);
         if (!renderer) SdlFailed("cannot make the software renderer");
         valid = false;
@@ -172,10 +173,11 @@ struct Renderer::Impl {
             const std::size_t row = static_cast<std::size_t>(w) * 4;
             std::vector<std::uint8_t> flipped(data.size());
             for (int y = 0; y < h; ++y) {
-                std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
-                            row,
-                            flipped.begin() + static_cast<std::ptrdiff_t>(
-                                                  row * static_cast<std::size_t>(h - 1 - y)));
+                std::copy_n(
+                    data.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
+                    row,
+                    flipped.begin() +
+                        static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(h - 1 - y)));
             }
             SDL_UpdateTexture(cached.texture, nullptr, flipped.data(), static_cast<int>(row));
             SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
@@ -275,7 +277,8 @@ struct Renderer::Impl {
             case Image::Type::Simple:
             default:
                 if (item.preserveAspect && source.w > 0 && source.h > 0) {
-                    const float aspect = static_cast<float>(source.w) / static_cast<float>(source.h);
+                    const float aspect =
+                        static_cast<float>(source.w) / static_cast<float>(source.h);
                     if (box.width / box.height > aspect) {
                         const float w = box.height * aspect;
                         box = {box.x + (box.width - w) / 2, box.y, w, box.height};
@@ -325,8 +328,7 @@ struct Renderer::Impl {
 
     // The sprite at its own size, repeated from the bottom-left corner; the last row and
     // column are cut.
-    void DrawTiled(const DrawItem& item, SDL_Texture* texture, const SDL_Rect& s,
-                   const Rect& box) {
+    void DrawTiled(const DrawItem& item, SDL_Texture* texture, const SDL_Rect& s, const Rect& box) {
         const float tileW = static_cast<float>(s.w) * item.pixelScale;
         const float tileH = static_cast<float>(s.h) * item.pixelScale;
         if (tileW < 1 || tileH < 1) return;
@@ -341,8 +343,8 @@ struct Renderer::Impl {
         }
     }
 
-    void DrawFilled(const DrawItem& item, SDL_Texture* texture, const SDL_Rect& s, Rect box,
-                    int tw, int th) {
+    void DrawFilled(const DrawItem& item, SDL_Texture* texture, const SDL_Rect& s, Rect box, int tw,
+                    int th) {
         const float a = item.fillAmount;
         if (item.fillMethod == Image::FillMethod::Horizontal ||
             item.fillMethod == Image::FillMethod::Vertical) {
@@ -371,8 +373,8 @@ struct Renderer::Impl {
     }
 
     // A pie cut from the centre, swept from the origin's side through `fillAmount` of a turn.
-    void DrawRadial(const DrawItem& item, SDL_Texture* texture, const SDL_Rect& s,
-                    const Rect& box, int tw, int th) {
+    void DrawRadial(const DrawItem& item, SDL_Texture* texture, const SDL_Rect& s, const Rect& box,
+                    int tw, int th) {
         static constexpr float kStart[4] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom right top left
         const float start = kStart[std::clamp(item.fillOrigin, 0, 3)];
         const float sweep = 2 * kPi * item.fillAmount * (item.fillClockwise ? -1.0f : 1.0f);
@@ -380,18 +382,22 @@ struct Renderer::Impl {
         const float cx = box.x + box.width / 2, cy = box.y + box.height / 2;
         const SDL_Color c = ToSdl(item.color);
         auto vertex = [&](float x, float y) {
-            const float u = (static_cast<float>(s.x) + (x - box.x) / box.width * static_cast<float>(s.w)) /
-                            static_cast<float>(tw);
-            const float v = (static_cast<float>(s.y) + (y - box.y) / box.height * static_cast<float>(s.h)) /
-                            static_cast<float>(th);
-            return SDL_Vertex{{x, y}, c, {u, v}};
+            const float u =
+                (static_cast<float>(s.x) + (x - box.x) / box.width * static_cast<float>(s.w)) /
+                static_cast<float>(tw);
+            const float v =
+                (static_cast<float>(s.y) + (y - box.y) / box.height * static_cast<float>(s.h)) /
+                static_cast<float>(th);
+            // SDL refuses coordinates a rounding error puts outside the texture.
+            return SDL_Vertex{{x, y}, c, {Mathf::Clamp01(u), Mathf::Clamp01(v)}};
         };
         std::vector<SDL_Vertex> fan{vertex(cx, cy)};
         for (int i = 0; i <= steps; ++i) {
             const float angle = start + sweep * static_cast<float>(i) / static_cast<float>(steps);
             const float dx = std::cos(angle), dy = std::sin(angle);
-            const float reach = std::min(std::abs(dx) > 1e-6f ? box.width / 2 / std::abs(dx) : 1e9f,
-                                         std::abs(dy) > 1e-6f ? box.height / 2 / std::abs(dy) : 1e9f);
+            const float reach =
+                std::min(std::abs(dx) > 1e-6f ? box.width / 2 / std::abs(dx) : 1e9f,
+                         std::abs(dy) > 1e-6f ? box.height / 2 / std::abs(dy) : 1e9f);
             fan.push_back(vertex(cx + dx * reach, cy - dy * reach));  // screen y runs down
         }
         std::vector<int> indices;
@@ -415,7 +421,8 @@ struct Renderer::Impl {
         if (data == fontData.end()) {
             data = fontData.emplace(id, item.font ? item.font->data() : defaultFont->data()).first;
         }
-        SDL_RWops* bytes = SDL_RWFromConstMem(data->second.data(), static_cast<int>(data->second.size()));
+        SDL_RWops* bytes =
+            SDL_RWFromConstMem(data->second.data(), static_cast<int>(data->second.size()));
         face = TTF_OpenFontRW(bytes, 1, size);
         if (!face && id != 0) {
             // A font asset FreeType cannot read is drawn in the default font.
@@ -516,7 +523,8 @@ struct Renderer::Impl {
                 }
             }
         }
-        for (Line& line : lines) Measure(item, line);
+        for (Line& line : lines)
+            Measure(item, line);
         return lines;
     }
 
@@ -546,8 +554,8 @@ struct Renderer::Impl {
                              int& w, int& h) {
         CachedTexture& cached = texts[Key(item, run, text)];
         if (!cached.texture) {
-            SDL_Surface* image =
-                TTF_RenderUTF8_Blended(Face(item, run), text.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* image = TTF_RenderUTF8_Blended(Face(item, run), text.c_str(),
+                                                        SDL_Color{255, 255, 255, 255});
             if (!image) return nullptr;
             cached.texture = SDL_CreateTextureFromSurface(renderer, image);
             cached.width = image->w;
@@ -581,7 +589,9 @@ struct Renderer::Impl {
             block += lines[i].height;
         const int column = static_cast<int>(item.alignment) % 3;
         const int row = static_cast<int>(item.alignment) / 3;
-        float top = box.y + (row == 0 ? 0 : row == 1 ? (box.height - block) / 2 : box.height - block);
+        float top = box.y + (row == 0   ? 0
+                             : row == 1 ? (box.height - block) / 2
+                                        : box.height - block);
         for (const Line& line : lines) {
             const float left = box.x + (column == 0   ? 0
                                         : column == 1 ? (box.width - line.width) / 2
@@ -679,7 +689,8 @@ std::uint64_t Renderer::drawnFrames() const {
 }
 
 void Renderer::SavePng(const std::filesystem::path& file) const {
-    if (!impl_->surface) throw IOException("renderer: nothing drawn yet for '" + file.string() + "'");
+    if (!impl_->surface)
+        throw IOException("renderer: nothing drawn yet for '" + file.string() + "'");
     WritePng(file, width(), height(), pixels());
 }
 

@@ -119,14 +119,14 @@ std::vector<WindowInput> Window::Poll() {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     d.pressed = true;
-                    input.push_back(
-                        {WindowInput::Kind::PointerDown, d.ToScreen(event.button.x, event.button.y)});
+                    input.push_back({WindowInput::Kind::PointerDown,
+                                     d.ToScreen(event.button.x, event.button.y)});
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (d.pressed) {
-                    input.push_back(
-                        {WindowInput::Kind::PointerMove, d.ToScreen(event.motion.x, event.motion.y)});
+                    input.push_back({WindowInput::Kind::PointerMove,
+                                     d.ToScreen(event.motion.x, event.motion.y)});
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
