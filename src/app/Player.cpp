@@ -275,12 +275,12 @@ int RunPlayer(const PlayerOptions& options) {
     try {
         const Folders folders = PrepareFolders(options);
         const StopSignals signals;
-        // Outlives the engine: the last screenshots are taken while it shuts down.
-        std::unique_ptr<PlayerOutput> output;
+        // Opened first, so that a missing display ends the run before it starts; outlives the
+        // engine, since the last screenshots are taken while it shuts down.
+        const std::unique_ptr<PlayerOutput> output = OpenOutput(options);
         engine::Engine engine(MakeSettings(options, folders));
         engine::Debug::Log(StartLine(options, folders));
         BuildFirstScene(*engine.activeScene(), options);
-        output = OpenOutput(options);
         if (output) {
             auto* screen = engine::GameObject::Create("PlayerScreen")->AddComponent<PlayerScreen>();
             screen->renderer = output->renderer.get();
