@@ -37,7 +37,8 @@ struct Window::Impl {
         if (frame) SDL_DestroyTexture(frame);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL_Quit, not only the video subsystem: it also lets go of the desktop bus.
+        if (videoStarted) SDL_Quit();
     }
 
     Vector2 ToScreen(int x, int y) const {
