@@ -34,6 +34,12 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// Sizes come from content; past a thousand pixels a glyph is only a memory bill.
+constexpr int kMaxFontPixels = 1000;
+
+int PixelSize(float size) {
+    return std::clamp(static_cast<int>(std::lround(size)), 1, kMaxFontPixels);
+}
 
 Uint8 Channel(float value) {
     return static_cast<Uint8>(std::lround(Mathf::Clamp01(value) * 255.0f));
@@ -372,14 +378,41 @@ struct Renderer::Impl {
         DrawRadial(item, texture, s, box, tw, th);
     }
 
-    // A pie cut from the centre, swept from the origin's side through `fillAmount` of a turn.
+    // A pie swept about a pivot through `fillAmount` of its full turn: the centre for Radial360
+    // (a whole turn from the origin's side), the middle of the origin's edge for Radial180 (half
+    // a turn), the origin's corner for Radial90 (a quarter).
     void DrawRadial(const DrawItem& item, SDL_Texture* texture, const SDL_Rect& s, const Rect& box,
                     int tw, int th) {
-        static constexpr float kStart[4] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom right top left
-        const float start = kStart[std::clamp(item.fillOrigin, 0, 3)];
-        const float sweep = 2 * kPi * item.fillAmount * (item.fillClockwise ? -1.0f : 1.0f);
-        const int steps = std::max(1, static_cast<int>(std::ceil(item.fillAmount * 360)));
-        const float cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+        const int origin = std::clamp(item.fillOrigin, 0, 3);
+        const float o = static_cast<float>(origin);
+        // Angles in the box's own frame, y up; the pivot as a fraction of the box.
+        float turn = 2 * kPi, start = 0, px = 0.5f, py = 0.5f;
+        if (item.fillMethod == Image::FillMethod::Radial360) {
+            static constexpr float kStart[4] = {-kPi / 2, 0, kPi / 2,
+                                                kPi};  // bottom right top left
+            start = kStart[origin];
+        } else if (item.fillMethod == Image::FillMethod::Radial180) {
+            static constexpr float kPivot[4][2] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
+            turn = kPi;
+            start = kPi - o * kPi / 2;  // bottom left top right
+            px = kPivot[origin][0];
+            py = kPivot[origin][1];
+        } else {
+            static constexpr float kPivot[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+            turn = kPi / 2;
+            start = kPi / 2 - o * kPi / 2;  // bottom-left, top-left, top-right, bottom-right
+            px = kPivot[origin][0];
+            py = kPivot[origin][1];
+        }
+        // Clockwise runs down the angles; the other way starts from the far end of the pie
+        // (a whole turn has no far end).
+        float sweep = -turn * item.fillAmount;
+        if (!item.fillClockwise) {
+            if (turn < 2 * kPi) start -= turn;
+            sweep = -sweep;
+        }
+        const int steps = std::max(1, static_cast<int>(std::ceil(item.fillAmount * turn * 57.3f)));
+        const float cx = box.x + box.width * px, cy = box.yMax() - box.height * py;
         const SDL_Color c = ToSdl(item.color);
         auto vertex = [&](float x, float y) {
             const float u =
@@ -391,14 +424,21 @@ struct Renderer::Impl {
             // SDL refuses coordinates a rounding error puts outside the texture.
             return SDL_Vertex{{x, y}, c, {Mathf::Clamp01(u), Mathf::Clamp01(v)}};
         };
+        // How far from the pivot a ray runs before it leaves the box (screen y runs down).
+        auto reach = [&](float dx, float dy) {
+            float t = 1e9f;
+            if (dx > 1e-6f) t = std::min(t, (box.xMax() - cx) / dx);
+            if (dx < -1e-6f) t = std::min(t, (box.x - cx) / dx);
+            if (dy > 1e-6f) t = std::min(t, (cy - box.y) / dy);
+            if (dy < -1e-6f) t = std::min(t, (cy - box.yMax()) / dy);
+            return std::max(0.0f, t);
+        };
         std::vector<SDL_Vertex> fan{vertex(cx, cy)};
         for (int i = 0; i <= steps; ++i) {
             const float angle = start + sweep * static_cast<float>(i) / static_cast<float>(steps);
             const float dx = std::cos(angle), dy = std::sin(angle);
-            const float reach =
-                std::min(std::abs(dx) > 1e-6f ? box.width / 2 / std::abs(dx) : 1e9f,
-                         std::abs(dy) > 1e-6f ? box.height / 2 / std::abs(dy) : 1e9f);
-            fan.push_back(vertex(cx + dx * reach, cy - dy * reach));  // screen y runs down
+            const float t = reach(dx, dy);
+            fan.push_back(vertex(cx + dx * t, cy - dy * t));
         }
         std::vector<int> indices;
         for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) {
@@ -412,7 +452,7 @@ struct Renderer::Impl {
     // ---- text ------------------------------------------------------------------------------
 
     TTF_Font* Face(const DrawItem& item, const TextRun& run) {
-        const int size = std::max(1, static_cast<int>(std::lround(run.size)));
+        const int size = PixelSize(run.size);
         const int style = (run.bold ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
         const std::int64_t id = item.font ? item.fontId : 0;
         TTF_Font*& face = faces[{id, size, style}];
@@ -438,7 +478,7 @@ struct Renderer::Impl {
 
     std::string Key(const DrawItem& item, const TextRun& run, std::string_view text) const {
         return std::to_string(item.font ? item.fontId : 0) + '/' +
-               std::to_string(std::lround(run.size)) + '/' + (run.bold ? "b" : "") +
+               std::to_string(PixelSize(run.size)) + '/' + (run.bold ? "b" : "") +
                (run.italic ? "i" : "") + '/' + std::string(text);
     }
 

@@ -208,6 +208,14 @@ TEST_F(RendererTest, SlicedTiledAndFilledImages) {
     EXPECT_EQ(At(18, 74), (Rgba{0, 0, 255, 255}));
     EXPECT_NE(At(170, 50), (Rgba{0, 0, 0, 255})) << "the right half is swept";
     EXPECT_EQ(At(110, 50), (Rgba{0, 0, 0, 255})) << "the left half is not";
+
+    // A quarter turn about the bottom-left corner, half swept clockwise from straight up: the
+    // upper-left triangle.
+    filled->fillMethod = engine::Image::FillMethod::Radial90;
+    filled->fillOrigin = 0;
+    renderer.Render();
+    EXPECT_NE(At(105, 25), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(At(175, 75), (Rgba{0, 0, 0, 255}));
 }
 
 TEST_F(RendererTest, TextIsAlignedWrappedAndTruncatedInItsRectangle) {
