@@ -29,6 +29,9 @@ struct TextRun {
     bool italic = false;
     Color color;
     float size = 14;  // pixels
+    // For the renderer: 0 the label's font, k its k-th fallback font (for characters the
+    // label's font lacks).
+    int face = 0;
     friend bool operator==(const TextRun&, const TextRun&) = default;
 };
 

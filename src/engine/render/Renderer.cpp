@@ -13,6 +13,7 @@
 #include "engine/assets/Font.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Strings.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/DrawList.h"
@@ -90,19 +91,12 @@ struct Line {
     float ascent = 0;
 };
 
-std::size_t CodePointLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
-    return 1;
-}
-
 }  // namespace
 
 struct Renderer::Impl {
     RenderSettings settings;
     std::unique_ptr<Font> defaultFont;
+    std::vector<std::unique_ptr<Font>> fallbacks;
     bool ttfStarted = false;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -451,25 +445,36 @@ struct Renderer::Impl {
 
     // ---- text ------------------------------------------------------------------------------
 
+    // Font ids: a font asset's instance id, 0 the default font, -k the k-th fallback font.
+    static std::int64_t FaceId(const DrawItem& item, const TextRun& run) {
+        if (run.face > 0) return -run.face;
+        return item.font ? item.fontId : 0;
+    }
+
     TTF_Font* Face(const DrawItem& item, const TextRun& run) {
         const int size = PixelSize(run.size);
         const int style = (run.bold ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
-        const std::int64_t id = item.font ? item.fontId : 0;
+        const std::int64_t id = FaceId(item, run);
         TTF_Font*& face = faces[{id, size, style}];
         if (face) return face;
         auto data = fontData.find(id);
         if (data == fontData.end()) {
-            data = fontData.emplace(id, item.font ? item.font->data() : defaultFont->data()).first;
+            const std::string& bytes = id < 0 ? fallbacks[static_cast<std::size_t>(-id - 1)]->data()
+                                       : id == 0 ? defaultFont->data()
+                                                 : item.font->data();
+            data = fontData.emplace(id, bytes).first;
         }
         SDL_RWops* bytes =
             SDL_RWFromConstMem(data->second.data(), static_cast<int>(data->second.size()));
         face = TTF_OpenFontRW(bytes, 1, size);
         if (!face && id != 0) {
-            // A font asset FreeType cannot read is drawn in the default font.
+            // A font FreeType cannot read is drawn in the default font.
             faces.erase({id, size, style});
-            DrawItem fallback = item;
-            fallback.font = nullptr;
-            return Face(fallback, run);
+            DrawItem plain = item;
+            plain.font = nullptr;
+            TextRun first = run;
+            first.face = 0;
+            return Face(plain, first);
         }
         if (!face) SdlFailed("cannot open the font at size " + std::to_string(size));
         TTF_SetFontStyle(face, style);
@@ -477,9 +482,8 @@ struct Renderer::Impl {
     }
 
     std::string Key(const DrawItem& item, const TextRun& run, std::string_view text) const {
-        return std::to_string(item.font ? item.fontId : 0) + '/' +
-               std::to_string(PixelSize(run.size)) + '/' + (run.bold ? "b" : "") +
-               (run.italic ? "i" : "") + '/' + std::string(text);
+        return std::to_string(FaceId(item, run)) + '/' + std::to_string(PixelSize(run.size)) + '/' +
+               (run.bold ? "b" : "") + (run.italic ? "i" : "") + '/' + std::string(text);
     }
 
     float Measure(const DrawItem& item, const TextRun& run, std::string_view text) {
@@ -550,8 +554,7 @@ struct Renderer::Impl {
                 }
                 // A word wider than the rectangle breaks between characters.
                 for (std::size_t at = 0; at < word.size();) {
-                    const std::size_t n = std::min(
-                        CodePointLength(static_cast<unsigned char>(word[at])), word.size() - at);
+                    const std::size_t n = strings::NextCodePoint(word, at).length;
                     const std::string_view character = word.substr(at, n);
                     const float cw = Measure(item, run, character);
                     if (lines.back().width + cw > width && !lines.back().pieces.empty()) {
@@ -610,7 +613,47 @@ struct Renderer::Impl {
         return cached.texture;
     }
 
-    void DrawText(const DrawItem& item) {
+    // The runs cut where a character is missing from the label's font and a fallback font
+    // has it; such stretches take that fallback font.
+    std::vector<TextRun> WithFallbacks(const DrawItem& item) {
+        if (fallbacks.empty()) return item.runs;
+        std::vector<TextRun> runs;
+        for (const TextRun& run : item.runs) {
+            TTF_Font* primary = Face(item, run);
+            std::size_t from = 0;
+            int current = -1;
+            for (std::size_t at = 0; at < run.text.size();) {
+                const strings::CodePoint c = strings::NextCodePoint(run.text, at);
+                int face = 0;
+                if (c.value > 0x7F && !TTF_GlyphIsProvided32(primary, c.value)) {
+                    for (std::size_t k = 0; k < fallbacks.size(); ++k) {
+                        TextRun probe = run;
+                        probe.face = static_cast<int>(k) + 1;
+                        if (TTF_GlyphIsProvided32(Face(item, probe), c.value)) {
+                            face = probe.face;
+                            break;
+                        }
+                    }
+                }
+                if (face != current && at > from) {
+                    runs.push_back(run);
+                    runs.back().text = run.text.substr(from, at - from);
+                    runs.back().face = current;
+                    from = at;
+                }
+                current = face;
+                at += c.length;
+            }
+            runs.push_back(run);
+            runs.back().text = run.text.substr(from);
+            runs.back().face = std::max(current, 0);
+        }
+        return runs;
+    }
+
+    void DrawText(const DrawItem& original) {
+        DrawItem item = original;
+        item.runs = WithFallbacks(original);
         const Rect box = item.Bounds();
         std::vector<Line> lines = LayOut(item, box.width);
         // Truncate keeps the lines that fit in the rectangle's height, whole.
@@ -675,6 +718,13 @@ Renderer::Renderer(RenderSettings settings) : impl_(std::make_unique<Impl>()) {
     } catch (const Exception& e) {
         throw IOException(std::string("renderer: the default font cannot be used (") + e.what() +
                           "); install fonts-dejavu-core or name another font file");
+    }
+    for (const std::filesystem::path& file : impl_->settings.fallbackFonts) {
+        try {
+            impl_->fallbacks.push_back(Font::FromFile(file));
+        } catch (const Exception&) {
+            // Optional by design: without it those characters show as boxes.
+        }
     }
     if (TTF_Init() != 0) SdlFailed("cannot start SDL_ttf");
     impl_->ttfStarted = true;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -19,10 +20,16 @@ namespace engine {
 
 // DejaVu Sans where Debian's fonts-dejavu-core puts it.
 inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Droid Sans Fallback (Chinese, Japanese, Korean) where Debian's fonts-droid-fallback puts it.
+inline constexpr const char* kFallbackFontFile =
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
 struct RenderSettings {
     // The font of labels that name none.
     std::filesystem::path defaultFont = kDefaultFontFile;
+    // Fonts for the characters a label's font lacks (Chinese ones in DejaVu Sans, say), tried
+    // in order; files that are missing or unreadable are left out.
+    std::vector<std::filesystem::path> fallbackFonts = {kFallbackFontFile};
     // What shows where no UI covers the screen.
     Color background = Color::Black();
 };

@@ -304,6 +304,28 @@ TEST_F(RendererTest, FontsComeFromBundlesByName) {
               byDefault);
 }
 
+TEST_F(RendererTest, CharactersTheFontLacksComeFromTheFallbackFont) {
+    if (!fs::exists(engine::kFallbackFontFile)) {
+        GTEST_SKIP() << engine::kFallbackFontFile << " is not installed (fonts-droid-fallback)";
+    }
+    auto* text = Place(canvas, 0, 0, 200, 100)->AddComponent<engine::Text>();
+    text->fontSize = 30;
+    text->SetText("OK 需要拷贝");
+    renderer.Render();
+    const std::vector<std::uint8_t> withFallback(renderer.pixels().begin(),
+                                                 renderer.pixels().end());
+    const Extent drawn = InkExtent();
+
+    engine::RenderSettings settings;
+    settings.fallbackFonts.clear();
+    engine::Renderer without(settings);
+    without.Render();
+    EXPECT_NE(std::vector<std::uint8_t>(without.pixels().begin(), without.pixels().end()),
+              withFallback)
+        << "DejaVu Sans draws boxes for those";
+    EXPECT_GT(drawn.right - drawn.left, 100) << "the Chinese characters take room";
+}
+
 TEST_F(RendererTest, SliderFillFollowsTheValue) {
     engine::GameObject* bar = Place(canvas, 0, 0, 200, 20);
     auto* slider = bar->AddComponent<engine::Slider>();
