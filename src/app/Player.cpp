@@ -236,8 +236,8 @@ std::unique_ptr<PlayerOutput> OpenOutput(const PlayerOptions& options) {
     try {
         output->renderer = std::make_unique<engine::Renderer>(settings);
         if (options.window) {
-            output->window = std::make_unique<engine::Window>(
-                options.screenWidth, options.screenHeight, "Brivok");
+            output->window = std::make_unique<engine::Window>(options.screenWidth,
+                                                              options.screenHeight, "Brivok");
         }
     } catch (const engine::Exception& e) {
         throw FatalError(e.what());
