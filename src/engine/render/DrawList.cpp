@@ -7,6 +7,7 @@
 #include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
@@ -33,7 +34,7 @@ class Walk {
 public:
     explicit Walk(int screenHeight) { context_.screenHeight = screenHeight; }
 
-    void Root(GameObject& root) { Visit(root, 1.0f, nullptr); }
+    void Root(GameObject& root) { Visit(root, 1.0f, nullptr, std::nullopt); }
 
     std::vector<DrawItem> Take() {
         std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) {
@@ -48,7 +49,8 @@ public:
 
 private:
     // `layer` is the index of the layer the object draws into, or null outside any canvas.
-    void Visit(GameObject& object, float alpha, const std::size_t* layer) {
+    void Visit(GameObject& object, float alpha, const std::size_t* layer,
+               std::optional<Rect> clip) {
         if (!object.activeInHierarchy() || object.IsPendingDestroy()) return;
         std::size_t own = 0;
         if (auto* canvas = object.GetComponent<Canvas>(); canvas && canvas->enabled()) {
@@ -65,12 +67,56 @@ private:
         if (alpha <= 0) return;
         if (layer) {
             context_.alpha = alpha;
+            std::vector<DrawItem>& items = layers_[*layer].items;
+            const std::size_t first = items.size();
             for (const auto& component : object.components()) {
-                if (component->enabled()) Draw(*component, layers_[*layer].items);
+                if (component->enabled()) Draw(*component, items);
             }
+            if (clip) Clip(items, first, *clip);
+        }
+        if (const auto* rect = dynamic_cast<const RectTransform*>(object.transform());
+            rect && HasMask(object)) {
+            DrawItem box;
+            const auto world = rect->GetWorldCorners();
+            for (std::size_t i = 0; i < 4; ++i)
+                box.corners[i] = context_.ToScreen(world[i]);
+            clip = clip ? Overlap(*clip, box.Bounds()) : box.Bounds();
         }
         for (const auto& child : object.children())
-            Visit(*child, alpha, layer);
+            Visit(*child, alpha, layer, clip);
+    }
+
+    static bool HasMask(const GameObject& object) {
+        static std::map<std::type_index, bool> masks;
+        for (const auto& component : object.components()) {
+            if (!component->enabled()) continue;
+            auto [it, added] = masks.try_emplace(typeid(*component), false);
+            if (added) {
+                const std::string name = detail::ShortComponentName(typeid(*component));
+                it->second = name == "RectMask2D" || name == "Mask";
+            }
+            if (it->second) return true;
+        }
+        return false;
+    }
+
+    static Rect Overlap(const Rect& a, const Rect& b) {
+        const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+        const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+        return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+
+    // Items from `first` on get the clip; those wholly outside it are dropped.
+    static void Clip(std::vector<DrawItem>& items, std::size_t first, const Rect& clip) {
+        std::size_t kept = first;
+        for (std::size_t i = first; i < items.size(); ++i) {
+            const Rect overlap = Overlap(items[i].Bounds(), clip);
+            if (overlap.width <= 0 || overlap.height <= 0) continue;
+            items[i].clip = clip;
+            if (kept != i) items[kept] = std::move(items[i]);
+            ++kept;
+        }
+        items.resize(kept);
     }
 
     void Draw(Component& component, std::vector<DrawItem>& out) {

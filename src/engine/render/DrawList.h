@@ -7,10 +7,15 @@
 // colours carry the canvas groups' alpha and the materials' colour. Two lists compare equal
 // exactly when they would draw the same pixels, which is how the renderer knows it may skip
 // a frame.
+//
+// Masks: a component whose class is named RectMask2D or Mask clips the object's children to
+// the object's rectangle (as a rectangle, whatever the mask's sprite), nested masks to the
+// overlap of theirs. The renderer knows them by name, so whichever folder defines them.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -41,6 +46,8 @@ struct DrawItem {
     // Screen pixels, top-left origin: bottom-left, top-left, top-right, bottom-right.
     std::array<Vector2, 4> corners{};
     Color color;
+    // Where drawing may land (screen pixels, top-left origin); none: anywhere.
+    std::optional<Rect> clip;
 
     // Sprite and Texture: the texture, its version when read, and the part of it drawn, in
     // its pixels with the origin at the bottom left.

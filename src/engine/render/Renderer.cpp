@@ -696,6 +696,15 @@ struct Renderer::Impl {
     }
 
     void Draw(const DrawItem& item) {
+        if (item.clip) {
+            const int x0 = static_cast<int>(std::lround(item.clip->x));
+            const int y0 = static_cast<int>(std::lround(item.clip->y));
+            const SDL_Rect clip{x0, y0, static_cast<int>(std::lround(item.clip->xMax())) - x0,
+                                static_cast<int>(std::lround(item.clip->yMax())) - y0};
+            SDL_RenderSetClipRect(renderer, &clip);
+        } else {
+            SDL_RenderSetClipRect(renderer, nullptr);
+        }
         switch (item.kind) {
             case DrawItem::Kind::Solid:
                 DrawSolid(item);

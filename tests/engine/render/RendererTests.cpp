@@ -326,6 +326,26 @@ TEST_F(RendererTest, CharactersTheFontLacksComeFromTheFallbackFont) {
     EXPECT_GT(drawn.right - drawn.left, 100) << "the Chinese characters take room";
 }
 
+// Whichever folder defines masks, the renderer knows them by their class name.
+class RectMask2D : public engine::Component {};
+
+TEST_F(RendererTest, MasksClipWhatLiesBelowThem) {
+    engine::GameObject* viewport = Place(canvas, 50, 25, 100, 50);
+    viewport->AddComponent<RectMask2D>();
+    Box(viewport, -50, -25, 200, 100, Color{1, 0, 0, 1});  // the whole screen
+    engine::GameObject* inner = Place(viewport, 0, 0, 20, 20);
+    inner->AddComponent<RectMask2D>();
+    Box(inner, -10, -10, 40, 40, Color{0, 1, 0, 1});
+    Box(viewport, 300, 0, 10, 10, Color{0, 0, 1, 1});  // wholly outside
+    renderer.Render();
+    EXPECT_EQ(At(60, 50), (Rgba{255, 0, 0, 255})) << "inside the viewport";
+    EXPECT_EQ(At(40, 50), (Rgba{0, 0, 0, 255})) << "left of it";
+    EXPECT_EQ(At(100, 20), (Rgba{0, 0, 0, 255})) << "above it";
+    EXPECT_EQ(At(55, 70), (Rgba{0, 255, 0, 255})) << "inside both masks";
+    EXPECT_EQ(At(75, 70), (Rgba{255, 0, 0, 255})) << "outside the inner mask";
+    EXPECT_EQ(engine::CollectDrawList(100).size(), 2u) << "what lies wholly outside is dropped";
+}
+
 TEST_F(RendererTest, SliderFillFollowsTheValue) {
     engine::GameObject* bar = Place(canvas, 0, 0, 200, 20);
     auto* slider = bar->AddComponent<engine::Slider>();
