@@ -130,7 +130,25 @@ private:
             DrawImage(*image, out);
         } else if (auto* raw = dynamic_cast<RawImage*>(&component)) {
             DrawRawImage(*raw, out);
+        } else if (auto* graphic = dynamic_cast<Graphic*>(&component)) {
+            DrawStandIn(*graphic, out);
         }
+    }
+
+    // A graphic nothing here knows how to draw (a stand-in of another folder without a
+    // drawer): a faint box in its colour with its class name, so that it is seen where it is.
+    void DrawStandIn(const Graphic& graphic, std::vector<DrawItem>& out) const {
+        DrawItem box;
+        if (!Start(graphic, box)) return;
+        DrawItem label = box;
+        box.color.a *= 0.25f;
+        out.push_back(box);
+        label.kind = DrawItem::Kind::Text;
+        label.alignment = Text::Anchor::MiddleCenter;
+        label.baseSize = 14 * std::abs(graphic.transform()->lossyScale().y);
+        label.runs.push_back({detail::ShortComponentName(typeid(graphic)), false, false,
+                              label.color, label.baseSize});
+        out.push_back(std::move(label));
     }
 
     // The graphic's corners and colour, or false when it shows nothing.
@@ -257,7 +275,11 @@ Rect DrawItem::Bounds() const {
 }
 
 void RegisterComponentDrawer(std::type_index type, ComponentDrawer drawer) {
-    Drawers()[type] = std::move(drawer);
+    if (drawer) {
+        Drawers()[type] = std::move(drawer);
+    } else {
+        Drawers().erase(type);
+    }
 }
 
 std::vector<DrawItem> CollectDrawList(int screenHeight) {

@@ -8,6 +8,9 @@
 // exactly when they would draw the same pixels, which is how the renderer knows it may skip
 // a frame.
 //
+// Graphics of other kinds (the stand-ins of other folders) are drawn by the drawer registered
+// for their type (RegisterComponentDrawer), or else as a faint box with their class name.
+//
 // Masks: a component whose class is named RectMask2D or Mask clips the object's children to
 // the object's rectangle (as a rectangle, whatever the mask's sprite), nested masks to the
 // overlap of theirs. The renderer knows them by name, so whichever folder defines them.
@@ -97,7 +100,7 @@ struct DrawContext {
 using ComponentDrawer =
     std::function<void(Component& component, const DrawContext& context, std::vector<DrawItem>&)>;
 // Registers `drawer` for components of exactly the type `type`; one drawer per type, a later
-// registration replaces an earlier one.
+// registration replaces an earlier one, and an empty drawer removes it. Main thread.
 void RegisterComponentDrawer(std::type_index type, ComponentDrawer drawer);
 
 // The draw list of every loaded scene and the persistent scene for a screen `screenHeight`

@@ -326,6 +326,34 @@ TEST_F(RendererTest, CharactersTheFontLacksComeFromTheFallbackFont) {
     EXPECT_GT(drawn.right - drawn.left, 100) << "the Chinese characters take room";
 }
 
+class Puppet : public engine::Graphic {};
+
+TEST_F(RendererTest, UnknownGraphicsShowAsLabelledBoxesUnlessADrawerIsRegistered) {
+    auto* puppet = Place(canvas, 0, 0, 200, 100)->AddComponent<Puppet>();
+    puppet->color = Color{1, 1, 1, 1};
+    const auto items = engine::CollectDrawList(100);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FLOAT_EQ(items[0].color.a, 0.25f);
+    ASSERT_EQ(items[1].runs.size(), 1u);
+    EXPECT_EQ(items[1].runs[0].text, "Puppet");
+    renderer.Render();
+    EXPECT_NEAR(At(5, 5).r, 64, 2) << "the faint box";
+
+    engine::RegisterComponentDrawer(
+        typeid(Puppet), [](engine::Component&, const engine::DrawContext& context,
+                           std::vector<engine::DrawItem>& out) {
+            engine::DrawItem item;
+            item.corners = {context.ToScreen({0, 0, 0}), context.ToScreen({0, 10, 0}),
+                            context.ToScreen({10, 10, 0}), context.ToScreen({10, 0, 0})};
+            item.color = Color{0, 1, 0, context.alpha};
+            out.push_back(item);
+        });
+    renderer.Render();
+    EXPECT_EQ(At(5, 95), (Rgba{0, 255, 0, 255})) << "the registered drawer";
+    EXPECT_EQ(At(50, 50), (Rgba{0, 0, 0, 255}));
+    engine::RegisterComponentDrawer(typeid(Puppet), nullptr);
+}
+
 // Whichever folder defines masks, the renderer knows them by their class name.
 class RectMask2D : public engine::Component {};
 
