@@ -109,13 +109,19 @@ struct Renderer::Impl {
     // Font bytes by font id (0: the default font), kept while the renderer lives: SDL_ttf
     // reads from them as long as a face is open.
     std::map<std::int64_t, std::string> fontData;
-    std::map<std::tuple<std::int64_t, int, int>, TTF_Font*> faces;
+    // Faces by font id, pixel size and style; those of font assets go when a drawing did not
+    // use them (a bundle's font may never come back), the default and fallback ones stay.
+    struct OpenFace {
+        TTF_Font* font = nullptr;
+        bool used = false;
+    };
+    std::map<std::tuple<std::int64_t, int, int>, OpenFace> faces;
     std::unordered_map<std::string, int> widths;
 
     ~Impl() {
         DropTextures(true);
         for (auto& [key, face] : faces)
-            TTF_CloseFont(face);
+            TTF_CloseFont(face.font);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
         if (ttfStarted) TTF_Quit();
@@ -137,6 +143,23 @@ struct Renderer::Impl {
     void DropTextures(bool all) {
         Prune(textures, all);
         Prune(texts, all);
+        if (all) return;
+        for (auto it = faces.begin(); it != faces.end();) {
+            if (std::get<0>(it->first) > 0 && !it->second.used) {
+                TTF_CloseFont(it->second.font);
+                it = faces.erase(it);
+            } else {
+                it->second.used = false;
+                ++it;
+            }
+        }
+        for (auto it = fontData.begin(); it != fontData.end();) {
+            const std::int64_t id = it->first;
+            const bool open = std::any_of(faces.begin(), faces.end(), [id](const auto& face) {
+                return std::get<0>(face.first) == id;
+            });
+            it = id > 0 && !open ? fontData.erase(it) : std::next(it);
+        }
     }
 
     void EnsureSurface(int width, int height) {
@@ -455,8 +478,9 @@ struct Renderer::Impl {
         const int size = PixelSize(run.size);
         const int style = (run.bold ? TTF_STYLE_BOLD : 0) | (run.italic ? TTF_STYLE_ITALIC : 0);
         const std::int64_t id = FaceId(item, run);
-        TTF_Font*& face = faces[{id, size, style}];
-        if (face) return face;
+        OpenFace& open = faces[{id, size, style}];
+        open.used = true;
+        if (open.font) return open.font;
         auto data = fontData.find(id);
         if (data == fontData.end()) {
             const std::string& bytes = id < 0 ? fallbacks[static_cast<std::size_t>(-id - 1)]->data()
@@ -466,7 +490,7 @@ struct Renderer::Impl {
         }
         SDL_RWops* bytes =
             SDL_RWFromConstMem(data->second.data(), static_cast<int>(data->second.size()));
-        face = TTF_OpenFontRW(bytes, 1, size);
+        TTF_Font* face = TTF_OpenFontRW(bytes, 1, size);
         if (!face && id != 0) {
             // A font FreeType cannot read is drawn in the default font.
             faces.erase({id, size, style});
@@ -478,6 +502,7 @@ struct Renderer::Impl {
         }
         if (!face) SdlFailed("cannot open the font at size " + std::to_string(size));
         TTF_SetFontStyle(face, style);
+        open.font = face;
         return face;
     }
 
