@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player in a real window on a virtual display (Xvfb): the update server cannot be
 # reached, so the error dialog comes up; a mouse click on its confirm button, sent through the
-# X server as a user's would be, must start a new update check. Every wait is bounded.
+# X server as a user's would be, must start a new update check, and so must Enter on the next
+# dialog. Every wait is bounded.
 # Exits with 77 (a skip for CTest) when Xvfb or xdotool is not installed.
 #   player_window.sh <brivok> <brivok-content> <source folder>
 set -euo pipefail
@@ -70,18 +71,27 @@ find_window() { window=$(xdotool search --name '^Brivok$' 2>/dev/null | head -n 
 wait_for find_window || fail "no window appeared"
 wait_for more_checks_than 0 || fail "no update check began"
 # The check retries for about a second, then the dialog asks: wait for the checks to stop.
-last=-1
-for ((i = 0; i < 120; i++)); do
-    now=$(checks)
-    if [[ $now == "$last" ]]; then break; fi
-    last=$now
-    sleep 1
-done
+wait_for_dialog() {
+    local last=-1 now i
+    for ((i = 0; i < 120; i++)); do
+        now=$(checks)
+        if [[ $now == "$last" ]]; then return; fi
+        last=$now
+        sleep 1
+    done
+}
+wait_for_dialog
 before=$(checks)
 
 # The confirm button sits 110 units below the centre of the 1080x1920 layout: (270, 535) here.
 xdotool mousemove --window "$window" 270 535 click 1
 wait_for more_checks_than "$before" || fail "the click on the confirm button started no new check"
+
+# The new check fails too and the dialog asks again; Enter answers it as the confirm button.
+wait_for_dialog
+again=$(checks)
+xdotool key --window "$window" Return
+wait_for more_checks_than "$again" || fail "Enter on the dialog started no new check"
 
 kill -TERM "$pid"
 status=0
@@ -89,4 +99,4 @@ wait "$pid" || status=$?
 pid=
 [[ $status == 0 ]] || fail "the player exited with $status"
 grep -q "Player stopped after " "$work/run.log" || fail "the player did not stop cleanly"
-echo "player_window: the click started check $((before + 1)) (after $before)"
+echo "player_window: the click started check $((before + 1)), Enter check $((again + 1))"
