@@ -90,9 +90,10 @@ private:
         static std::map<std::type_index, bool> masks;
         for (const auto& component : object.components()) {
             if (!component->enabled()) continue;
-            auto [it, added] = masks.try_emplace(typeid(*component), false);
+            const Component& each = *component;
+            auto [it, added] = masks.try_emplace(typeid(each), false);
             if (added) {
-                const std::string name = detail::ShortComponentName(typeid(*component));
+                const std::string name = detail::ShortComponentName(typeid(each));
                 it->second = name == "RectMask2D" || name == "Mask";
             }
             if (it->second) return true;
