@@ -38,6 +38,9 @@ constexpr float kPi = 3.14159265358979f;
 // Sizes come from content; past a thousand pixels a glyph is only a memory bill.
 constexpr int kMaxFontPixels = 1000;
 
+// The widest piece of text drawn at once.
+constexpr float kMaxTextPixels = 16384;
+
 int PixelSize(float size) {
     return std::clamp(static_cast<int>(std::lround(size)), 1, kMaxFontPixels);
 }
@@ -705,6 +708,14 @@ struct Renderer::Impl {
                                         : column == 1 ? (box.width - line.width) / 2
                                                       : box.width - line.width);
             for (const Piece& piece : line.pieces) {
+                // Off the surface, or too wide to be worth an image of its own (a run-away
+                // line of content): nothing to see.
+                const float x = left + piece.x;
+                if (piece.width > kMaxTextPixels || x > static_cast<float>(surface->w) ||
+                    x + piece.width < 0 || top > static_cast<float>(surface->h) ||
+                    top + line.height < 0) {
+                    continue;
+                }
                 const TextRun& run = item.runs[piece.run];
                 int w = 0, h = 0;
                 SDL_Texture* texture = TextTexture(item, run, piece.text, w, h);
