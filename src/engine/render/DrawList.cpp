@@ -198,14 +198,26 @@ private:
             item.fillClockwise = image.fillClockwise;
             item.fillAmount = Mathf::Clamp01(image.fillAmount);
             if (item.type == Image::Type::Filled && item.fillAmount <= 0) return;
+        } else if (Texture2D* texture = MaterialTexture(image)) {
+            // Without a sprite an image shows its material's texture, whole.
+            item.kind = DrawItem::Kind::Texture;
+            SetTexture(item, *texture);
+            item.source = {0, 0, static_cast<float>(texture->width()),
+                           static_cast<float>(texture->height())};
         }
         out.push_back(std::move(item));
+    }
+
+    // A material's main texture (a texture made in code, say), or null.
+    static Texture2D* MaterialTexture(const Graphic& graphic) {
+        const Material* material = graphic.material.get();
+        return material ? material->mainTexture() : nullptr;
     }
 
     void DrawRawImage(const RawImage& raw, std::vector<DrawItem>& out) const {
         DrawItem item;
         if (!Start(raw, item)) return;
-        if (Texture2D* texture = raw.texture.get()) {
+        if (Texture2D* texture = raw.texture ? raw.texture.get() : MaterialTexture(raw)) {
             item.kind = DrawItem::Kind::Texture;
             SetTexture(item, *texture);
             const auto w = static_cast<float>(texture->width());

@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Font.h"
+#include "engine/assets/Material.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Exceptions.h"
@@ -135,6 +136,18 @@ TEST_F(RendererTest, AFrameIsDrawnOnlyWhenSomethingVisibleChanged) {
     EXPECT_FALSE(renderer.Render());
     texture->SetPixel(0, 0, Color{0, 0, 1, 1});
     EXPECT_TRUE(renderer.Render()) << "the sprite's pixels";
+
+    // Without a sprite, the material's texture (one made in code).
+    box->sprite = nullptr;
+    auto* material = engine::Asset::Adopt(
+        std::make_unique<engine::Material>(engine::Shader::FindOrCreate("UI/Default")));
+    material->SetTexture("_MainTex", texture);
+    box->material = material;
+    EXPECT_TRUE(renderer.Render());
+    EXPECT_EQ(At(51, 89), (Rgba{0, 0, 255, 255})) << "the texture's bottom-left pixel";
+    EXPECT_EQ(At(69, 71), (Rgba{255, 255, 255, 255}));
+    texture->SetPixel(1, 1, Color{1, 0, 0, 1});
+    EXPECT_TRUE(renderer.Render()) << "the material texture's pixels";
 
     engine::Screen::SetResolution(100, 50);
     EXPECT_TRUE(renderer.Render()) << "the screen's size";
