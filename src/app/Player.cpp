@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "app/ConsoleView.h"
+#include "app/PlayerScreen.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -21,6 +22,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "lua/LuaRegistry.h"
 
 namespace brivok {
@@ -220,6 +223,29 @@ int WriteLuaApi(const std::filesystem::path& folder) {
     return 0;
 }
 
+// The renderer and the window, for a run that draws the screen; null for one that does not.
+struct PlayerOutput {
+    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::Window> window;
+};
+
+std::unique_ptr<PlayerOutput> OpenOutput(const PlayerOptions& options) {
+    if (options.screenshots.empty() && !options.window) return nullptr;
+    auto output = std::make_unique<PlayerOutput>();
+    engine::RenderSettings settings;
+    if (!options.fontFile.empty()) settings.defaultFont = options.fontFile;
+    try {
+        output->renderer = std::make_unique<engine::Renderer>(settings);
+        if (options.window) {
+            output->window = std::make_unique<engine::Window>(options.screenWidth,
+                                                              options.screenHeight, "Brivok");
+        }
+    } catch (const engine::Exception& e) {
+        throw FatalError(e.what());
+    }
+    return output;
+}
+
 }  // namespace
 
 int RunPlayer(const PlayerOptions& options) {
@@ -250,11 +276,21 @@ int RunPlayer(const PlayerOptions& options) {
     try {
         const Folders folders = PrepareFolders(options);
         const StopSignals signals;
+        // Opened first, so that a missing display ends the run before it starts; outlives the
+        // engine, since the last screenshots are taken while it shuts down.
+        const std::unique_ptr<PlayerOutput> output = OpenOutput(options);
         // Opened before the engine and closed after it, when no source is left to play.
         const engine::ScopedAudioOutput audio(options.audio);
         engine::Engine engine(MakeSettings(options, folders));
         engine::Debug::Log(StartLine(options, folders));
         BuildFirstScene(*engine.activeScene(), options);
+        if (output) {
+            auto* screen = engine::GameObject::Create("PlayerScreen")->AddComponent<PlayerScreen>();
+            screen->renderer = output->renderer.get();
+            screen->window = output->window.get();
+            screen->stop = &stopRequested;
+            screen->screenshots = options.screenshots;
+        }
         if (liveConsole) {
             auto* view = engine::GameObject::Create("PlayerConsole")->AddComponent<PlayerConsole>();
             view->console = liveConsole.get();

@@ -162,6 +162,25 @@ std::string DeviceList() {
     return text;
 }
 
+// FRAME:FILE.png, FRAME a frame number from 1 or "end"; FILE may hold ':' itself.
+PlayerOptions::Screenshot ParseScreenshot(const std::string& text) {
+    const auto colon = text.find(':');
+    const std::string frame = text.substr(0, colon);
+    const std::string file = colon == std::string::npos ? "" : text.substr(colon + 1);
+    PlayerOptions::Screenshot shot;
+    shot.file = file;
+    std::string extension = shot.file.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (frame != "end") shot.frame = ParseCount(frame);
+    if ((frame != "end" && (!shot.frame || *shot.frame < 1)) || file.empty() ||
+        extension != ".png") {
+        Fail("--screenshot",
+             "expected FRAME:FILE.png, FRAME a frame number from 1 or 'end', got " + Quoted(text));
+    }
+    return shot;
+}
+
 }  // namespace
 
 ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
@@ -222,6 +241,21 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "Write the scripts' API reference (lua-api.md) and Lua language-server "
                    "annotations (lua-api.lua) into DIR, then quit")
         ->type_name("DIR");
+    std::vector<std::string> screenshots;
+    app.add_option("--screenshot", screenshots,
+                   "Write what the screen shows after frame FRAME (from 1, or 'end': the last "
+                   "frame) as a PNG file, at the --screen size; may be given more than once")
+        ->type_name("FRAME:FILE.png")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--window", options.window,
+                 "Show the screen in a window (scaled to fit the desktop): the mouse is the first "
+                 "finger, Enter and Esc answer the dialog, closing the window quits");
+    std::string font;
+    app.add_option("--font", font,
+                   "Font file for labels that name no font (default: DejaVu Sans of "
+                   "fonts-dejavu-core)")
+        ->type_name("FILE");
     app.footer("$XDG_DATA_HOME stands for $HOME/.local/share when it is unset or empty.");
 
     try {
@@ -304,6 +338,10 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
         } else {
             Fail("--console", "expected auto, live or plain, got " + Quoted(console));
         }
+        for (const std::string& shot : screenshots)
+            options.screenshots.push_back(ParseScreenshot(shot));
+        if (app.count("--font") > 0 && font.empty()) Fail("--font", "must not be empty");
+        options.fontFile = font;
         options.logFile = logFile;
         options.luaApiFolder = luaApi;
     } catch (const CLI::CallForHelp&) {

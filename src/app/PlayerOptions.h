@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Debug.h"
@@ -57,6 +58,17 @@ struct PlayerOptions {
         device.kind = engine::AudioDeviceKind::Real;
         return device;
     }();
+    // Pictures of the screen: each is written as a PNG file after its frame (1 is the first;
+    // none: the last frame, when the player stops).
+    struct Screenshot {
+        std::optional<std::int64_t> frame;
+        std::filesystem::path file;
+    };
+    std::vector<Screenshot> screenshots;
+    // Show the screen in a window and take its mouse and keys as input.
+    bool window = false;
+    // The font of labels that name none; empty: the renderer's default (DejaVu Sans).
+    std::filesystem::path fontFile;
 
     // When set: write the scripts' API reference (lua-api.md, the Markdown reference, and
     // lua-api.lua, annotations for the Lua language server) into this folder and quit,

@@ -127,6 +127,23 @@ TEST(PlayerOptions, EveryOptionGiven) {
     EXPECT_FALSE(options->quiet);
 }
 
+TEST(PlayerOptions, ScreenshotsWindowAndFont) {
+    ScopedEnv xdg("XDG_DATA_HOME", "/xdg");
+    const auto parsed = Parse({"--screenshot", "10:/tmp/a.png", "--screenshot", "end:b:c.PNG",
+                               "--window", "--font", "/f.ttf"});
+    const auto& options = std::get<PlayerOptions>(parsed);
+    ASSERT_EQ(options.screenshots.size(), 2u);
+    EXPECT_EQ(options.screenshots[0].frame, 10);
+    EXPECT_EQ(options.screenshots[0].file, "/tmp/a.png");
+    EXPECT_FALSE(options.screenshots[1].frame) << "end";
+    EXPECT_EQ(options.screenshots[1].file, "b:c.PNG") << "the file name may hold a colon";
+    EXPECT_TRUE(options.window);
+    EXPECT_EQ(options.fontFile, "/f.ttf");
+    const auto plain = std::get<PlayerOptions>(Parse({}));
+    EXPECT_TRUE(plain.screenshots.empty());
+    EXPECT_FALSE(plain.window);
+}
+
 TEST(PlayerOptions, ConsoleModeAndQuiet) {
     const struct {
         std::vector<std::string> args;
@@ -263,6 +280,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--console", "fancy"}, "--console: expected auto, live or plain, got 'fancy'"},
         BadCase{{"--audio", "out.mp3"}, "--audio: expected none or a FILE.wav, got 'out.mp3'"},
         BadCase{{"--data", ""}, "--data: must not be empty"},
+        BadCase{{"--screenshot", "3"}, "--screenshot: expected FRAME:FILE.png"},
+        BadCase{{"--screenshot", "0:a.png"}, "--screenshot: expected FRAME:FILE.png"},
+        BadCase{{"--screenshot", "last:a.png"}, "--screenshot: expected FRAME:FILE.png"},
+        BadCase{{"--screenshot", "3:a.jpg"}, "--screenshot: expected FRAME:FILE.png"},
+        BadCase{{"--screenshot", "3:"}, "--screenshot: expected FRAME:FILE.png"},
+        BadCase{{"--font", ""}, "--font: must not be empty"},
         BadCase{{"--fps", "30", "--fps", "60"}, "--fps"}, BadCase{{"--bogus"}, "--bogus"},
         BadCase{{"stray"}, "stray"}, BadCase{{"--fps"}, "--fps"}),
     BadCaseName);

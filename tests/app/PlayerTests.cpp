@@ -194,6 +194,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot open log file '@': Is a directory"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(PlayerTest, ScreenshotsAreWrittenAtTheirFramesAndAtTheEnd) {
+    const int code = brivok::RunPlayer(
+        Options({"--frames", "3", "--fps", "0", "--screen", "90x160", "--screenshot",
+                 "2:" + Path("shots/two.png"), "--screenshot", "end:" + Path("end.png"),
+                 "--screenshot", "7:" + Path("never.png")}));
+    EXPECT_EQ(code, 0);
+    for (const char* name : {"shots/two.png", "end.png"}) {
+        const std::string png = ReadAll(dir_ / name);
+        ASSERT_GT(png.size(), 24u) << name;
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        // The header's width and height, big-endian.
+        EXPECT_EQ(static_cast<unsigned char>(png[19]), 90u);
+        EXPECT_EQ(static_cast<unsigned char>(png[23]), 160u);
+    }
+    EXPECT_TRUE(log_->ContainsPart("Screenshot of frame 2 written to '" + Path("shots/two.png")));
+    EXPECT_TRUE(log_->ContainsPart("Screenshot of frame 3 written to '" + Path("end.png")));
+    EXPECT_FALSE(fs::exists(dir_ / "never.png"));
+    EXPECT_TRUE(log_->ContainsPart("Screenshot of frame 7 not written to '" + Path("never.png") +
+                                   "': the player stopped after frame 3"));
+}
+
+TEST_F(PlayerTest, AWindowWithoutADisplayIsAClearError) {
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        ::unsetenv(name);
+    }
+    ::testing::internal::CaptureStderr();
+    const int code = brivok::RunPlayer(Options({"--window", "--frames", "1", "--fps", "0"}));
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    for (const auto& [name, value] : saved)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(console,
+              "brivok: cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
+              "set); run without --window to draw headless\n");
+    EXPECT_FALSE(log_->ContainsPart("Player starting"));
+}
+
 TEST_F(PlayerTest, StopSignalEndsAnUnlimitedRunCleanly) {
     // The signal is sent once the run has started (the start line is logged after the
     // handlers are in place); --seconds only bounds the test if it never arrives.

@@ -184,7 +184,8 @@ std::optional<AssetKind> KindOf(std::string_view file, bool& isAtlas) {
         {".jpeg", AssetKind::Texture},  {".wav", AssetKind::Audio},
         {".ogg", AssetKind::Audio},     {".prefab", AssetKind::Template},
         {".scene", AssetKind::Scene},   {".mat", AssetKind::Material},
-        {".shader", AssetKind::Shader},
+        {".shader", AssetKind::Shader}, {".ttf", AssetKind::Font},
+        {".otf", AssetKind::Font},
     };
     if (ext == ".atlas") {
         isAtlas = true;

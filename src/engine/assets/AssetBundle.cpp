@@ -10,6 +10,7 @@
 #include "engine/assets/AssetState.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleArchive.h"
+#include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/Sprite.h"
@@ -525,6 +526,9 @@ Object* AssetBundle::MakeAsset(std::size_t index) {
                 slot.asset = std::move(shader);
                 break;
             }
+            case AssetKind::Font:
+                slot.asset = Font::FromBytes(shortName, archive_->ReadEntry(info.entry), where);
+                break;
             case AssetKind::Scene:
                 return nullptr;
         }

@@ -16,8 +16,8 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kKindNames[] = {"text",  "texture",  "sprite",   "audio", "template",
-                                           "scene", "manifest", "material", "shader"};
+constexpr std::string_view kKindNames[] = {"text",  "texture",  "sprite",   "audio",  "template",
+                                           "scene", "manifest", "material", "shader", "font"};
 
 [[noreturn]] void Bad(std::string_view source, const std::string& problem) {
     throw FormatException(std::string(source) + ": " + problem);

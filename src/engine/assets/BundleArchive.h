@@ -18,9 +18,21 @@
 
 namespace engine {
 
-enum class AssetKind { Text, Texture, Sprite, Audio, Template, Scene, Manifest, Material, Shader };
+enum class AssetKind {
+    Text,
+    Texture,
+    Sprite,
+    Audio,
+    Template,
+    Scene,
+    Manifest,
+    Material,
+    Shader,
+    Font
+};
 
-// "text", "texture", "sprite", "audio", "template", "scene", "manifest", "material", "shader".
+// "text", "texture", "sprite", "audio", "template", "scene", "manifest", "material", "shader",
+// "font".
 std::string_view AssetKindName(AssetKind kind);
 std::optional<AssetKind> ParseAssetKind(std::string_view name);
 

@@ -106,6 +106,7 @@ bool Texture2D::Decode(std::string_view bytes, std::string& error) {
     const std::size_t count =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     pixels_.assign(decoded, decoded + count);
+    ++version_;
     stbi_image_free(decoded);
     width_ = width;
     height_ = height;
@@ -158,6 +159,7 @@ void Texture2D::SetPixel32(int x, int y, Color32 color) {
     pixels_[at + 1] = color.g;
     pixels_[at + 2] = color.b;
     pixels_[at + 3] = color.a;
+    ++version_;
 }
 
 void Texture2D::ReleaseData() {

@@ -41,6 +41,10 @@ public:
     // False until an encoded texture's pixels have been decoded.
     bool isDecoded() const { return encoded_.empty(); }
 
+    // Counts the changes to the pixels (decoding, LoadImage, SetPixel), so that a renderer
+    // holding a copy knows when to take a new one.
+    std::uint64_t version() const { return version_; }
+
     // Decodes PNG or JPEG bytes into this texture, which takes the image's size. On data that
     // is not such an image: logs an error, leaves the texture as it was and returns false.
     bool LoadImage(std::string_view bytes);
@@ -78,6 +82,7 @@ private:
     TextureFormat format_ = TextureFormat::RGBA32;
     bool mipChain_ = false;
     int applyCount_ = 0;
+    std::uint64_t version_ = 0;
 };
 
 }  // namespace engine

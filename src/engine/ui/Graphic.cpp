@@ -39,6 +39,10 @@ void Image::Reflect(FieldVisitor& visitor) {
     visitor.Field("type", type);
     visitor.Field("fillAmount", fillAmount);
     visitor.Field("preserveAspect", preserveAspect);
+    visitor.Field("fillMethod", fillMethod);
+    visitor.Field("fillOrigin", fillOrigin);
+    visitor.Field("fillClockwise", fillClockwise);
+    visitor.Field("fillCenter", fillCenter);
 }
 
 void RawImage::SetNativeSize() {
@@ -61,6 +65,11 @@ void Text::Reflect(FieldVisitor& visitor) {
     visitor.Field("text", text_);
     visitor.Field("fontSize", fontSize);
     visitor.Field("alignment", alignment);
+    visitor.Field("font", font);
+    visitor.Field("fontStyle", fontStyle);
+    visitor.Field("lineSpacing", lineSpacing);
+    visitor.Field("horizontalOverflow", horizontalOverflow);
+    visitor.Field("verticalOverflow", verticalOverflow);
 }
 
 }  // namespace engine

@@ -523,8 +523,6 @@ void RichText::OnPointerClick(PointerEventData& data) {
 
 void RichText::Reflect(FieldVisitor& visitor) {
     Text::Reflect(visitor);
-    visitor.Field("lineSpacing", lineSpacing);
-    visitor.Field("horizontalOverflow", horizontalOverflow);
     visitor.Field("supportRichText", supportRichText);
 }
 

@@ -55,8 +55,6 @@ namespace engine {
 
 class RichText : public Text, public IPointerClickHandler {
 public:
-    enum class HorizontalOverflow { Wrap, Overflow };
-
     struct Style {
         bool bold = false;
         bool italic = false;
@@ -83,8 +81,7 @@ public:
         std::size_t end = 0;
     };
 
-    float lineSpacing = 1.0f;
-    HorizontalOverflow horizontalOverflow = HorizontalOverflow::Wrap;
+    // lineSpacing and horizontalOverflow are the label's own (Text).
     bool supportRichText = true;
 
     // Raised with the href when a click lands on a link.

@@ -62,7 +62,24 @@ void Slider::Set(float value, bool notify) {
     const float kept = Clamp(value);
     if (kept == value_) return;
     value_ = kept;
+    UpdateVisuals();
     if (notify) onValueChanged.Invoke(kept);
+}
+
+void Slider::UpdateVisuals() {
+    const float at = normalizedValue();
+    if (RectTransform* fill = fillRect.get()) {
+        const Vector2 min{0, fill->anchorMin().y};
+        const Vector2 max{at, fill->anchorMax().y};
+        if (fill->anchorMin() != min) fill->SetAnchorMin(min);
+        if (fill->anchorMax() != max) fill->SetAnchorMax(max);
+    }
+    if (RectTransform* handle = handleRect.get()) {
+        const Vector2 min{at, handle->anchorMin().y};
+        const Vector2 max{at, handle->anchorMax().y};
+        if (handle->anchorMin() != min) handle->SetAnchorMin(min);
+        if (handle->anchorMax() != max) handle->SetAnchorMax(max);
+    }
 }
 
 void Slider::SetValue(float value) {
@@ -115,6 +132,8 @@ void Slider::Reflect(FieldVisitor& visitor) {
     visitor.Field("maxValue", maxValue_);
     visitor.Field("wholeNumbers", wholeNumbers_);
     visitor.Field("value", value_);
+    visitor.Field("fillRect", fillRect);
+    visitor.Field("handleRect", handleRect);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // UI controls: buttons, toggles and sliders, driven by the event system's pointer events.
 
 #include "engine/core/Event.h"
+#include "engine/core/RectTransform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
@@ -60,6 +61,14 @@ public:
     float normalizedValue() const;
     void SetNormalizedValue(float value);
 
+    // The bar's parts, moved with the value: the fill spans from the left to the value, the
+    // handle sits at the value (their anchors along x). Either may be null.
+    Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;
+    // Lays the fill and the handle out for the current value; the value's setters do it.
+    void UpdateVisuals();
+
+    void OnEnable() override { UpdateVisuals(); }
     void OnPointerDown(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
     void Reflect(FieldVisitor& visitor) override;

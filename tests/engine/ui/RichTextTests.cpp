@@ -269,9 +269,10 @@ TEST_F(RichTextTest, ItsFieldsComeFromTemplatesAndSurviveCloning) {
     std::vector<std::string> names;
     for (const auto& [name, value] : fields)
         names.push_back(name);
-    const std::vector<std::string> tail(names.end() - 3, names.end());
-    EXPECT_EQ(tail,
-              (std::vector<std::string>{"lineSpacing", "horizontalOverflow", "supportRichText"}))
+    // Line spacing and overflow are every label's; the rich label's own field comes after.
+    const std::vector<std::string> tail(names.end() - 4, names.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"lineSpacing", "horizontalOverflow",
+                                              "verticalOverflow", "supportRichText"}))
         << "after the plain label's fields";
 }
 
