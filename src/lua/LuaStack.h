@@ -117,6 +117,7 @@ namespace detail {
 
 struct StateCell {
     lua_State* L = nullptr;  // null once the runtime is closed
+    int depth = 0;           // entries from C++ into this runtime's Lua code not yet returned
     std::thread::id owner;
     std::mutex mutex;  // guards `pending` and, off the main thread, `L`
     std::vector<int> pending;
@@ -126,6 +127,16 @@ struct RefHolder {
     std::shared_ptr<StateCell> cell;
     int ref = LUA_NOREF;
     ~RefHolder();
+};
+
+// Counts one entry from C++ into Lua code for as long as it lives (main thread).
+struct CallDepth {
+    explicit CallDepth(StateCell& cell);
+    explicit CallDepth(lua_State* L);
+    ~CallDepth();
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+    StateCell& cell;
 };
 
 // The key under which a class metatable holds its ClassLink, and a class table its desc.
@@ -272,7 +283,10 @@ int Protected(lua_State* L, int nargs, Fn&& fn) {
     lua_pushcfunction(L, &detail::ProtectedTrampoline<F>);
     lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(&fn)));
     lua_rotate(L, base + 1, 3);
-    const int status = lua_pcall(L, nargs + 1, LUA_MULTRET, base + 1);
+    const int status = [&] {
+        detail::CallDepth depth(L);
+        return lua_pcall(L, nargs + 1, LUA_MULTRET, base + 1);
+    }();
     if (status != LUA_OK) detail::ThrowCallError(L, status, base + 1);
     lua_remove(L, base + 1);
     return lua_gettop(L) - base;
@@ -870,6 +884,7 @@ public:
         if (!function) [[unlikely]]
             ThrowNilFunction();
         const StateCell& cell = *function->cell;
+        cell_ = function->cell.get();
         L_ = cell.L;
         if (!L_) [[unlikely]]
             ThrowClosedRuntime();
@@ -887,7 +902,10 @@ public:
 
     lua_State* state() const { return L_; }
     void Call(int nargs, int nresults) {
-        const int status = lua_pcall(L_, nargs, nresults, base_ + 1);
+        const int status = [&] {
+            CallDepth depth(*cell_);
+            return lua_pcall(L_, nargs, nresults, base_ + 1);
+        }();
         if (status != LUA_OK) [[unlikely]]
             ThrowCallError(L_, status, base_ + 1);
     }
@@ -898,6 +916,7 @@ private:
     [[noreturn]] static void ThrowStackOverflow();
 
     lua_State* L_ = nullptr;
+    StateCell* cell_ = nullptr;
     int base_ = 0;
 };
 
@@ -943,12 +962,16 @@ void Table::Assign(std::string_view key, const T& value) const {
     SetPushed(L, key);
 }
 
-// The callable that a Lua function becomes when the shell takes it as a callback.
 template <class R, class... A>
-struct LuaCallback {
-    Function function;
-    R operator()(A... args) const { return function.Call<R>(std::forward<A>(args)...); }
-};
+R LuaCallback<R, A...>::operator()(A... args) const {
+    if (function && !function.valid()) {
+        if constexpr (std::is_void_v<R>)
+            return;
+        else
+            return R{};
+    }
+    return function.Call<R>(std::forward<A>(args)...);
+}
 
 template <class R, class... A>
 struct Stack<std::function<R(A...)>> : StackBase {

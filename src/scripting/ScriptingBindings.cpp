@@ -49,15 +49,6 @@ bool IsReset(const XLuaManager& self) {
     return self.reset;
 }
 
-// The calls that close the runtime cannot run while a script of that runtime is on the stack:
-// from scripts they are carried out by the next frame's delayed-call step, outside Lua.
-template <auto Call>
-void Later(XLuaManager& self) {
-    engine::Ref<XLuaManager> manager(&self);
-    self.Invoke("XLuaManager.runtimeCall", 0.0f, [manager] {
-        if (XLuaManager* m = manager.get()) (m->*Call)();
-    });
-}
 XLuaManager& Instance() {
     return XLuaManager::Instance();
 }
@@ -77,18 +68,18 @@ BRIVOK_LUA_BINDINGS(Scripting) {
     registry.Class<XLuaManager, engine::Component>("Brivok", "XLuaManager")
         .StaticProperty<&Instance>("Instance")
         .Method<&XLuaManager::Startup>("Startup")
-        .Method<&Later<&XLuaManager::DestroySelf>>("DestroySelf")
-        .Method<&Later<&XLuaManager::Dispose>>("Dispose")
+        .Method<&XLuaManager::DestroySelf>("DestroySelf")
+        .Method<&XLuaManager::Dispose>("Dispose")
         .Method<&GetLuaEnv>("GetLuaEnv")
         .Method<&SetNetWork>("SetNetWork", {"net"})
         .Static<&CustomLoader>("CustomLoader", {"filepath"})
-        .Method<&Later<&XLuaManager::StartGame>>("StartGame")
+        .Method<&XLuaManager::StartGame>("StartGame")
         .Method<&XLuaManager::LoadScript>("LoadScript", {"scriptName"})
         .Method<&XLuaManager::SafeDoString>("SafeDoString", {"scriptContent"})
         .Method<&XLuaManager::DoFile>("DoFile", {"luaPath"})
         .Method<&XLuaManager::Require>("Require", {"luaPath"})
-        .Method<&Later<&XLuaManager::Reset>>("Reset")
-        .Method<&Later<&XLuaManager::DisposeLuaEnv>>("DisposeLuaEnv")
+        .Method<&XLuaManager::Reset>("Reset")
+        .Method<&XLuaManager::DisposeLuaEnv>("DisposeLuaEnv")
         .Method<&GetTableFunction>("GetGlobalFunction", {"luaName", "funcName"})
         .Method<&GetFunction>("GetGlobalFunction", {"funcName"})
         .Static<&Decrypt>("Decrypt", {"data"})

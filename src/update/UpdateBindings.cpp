@@ -65,9 +65,13 @@ void StartCheckUpdate(
         });
 }
 
-// The restart is a frame task of the launcher's own.
+// The restart is a frame task of the launcher's own. It closes the runtime of the script
+// that asks for it, so it waits for the frame's safe point (once, with the update manager's).
 void LauncherRestar(Brivok::Launcher& self) {
-    self.StartFrameTask(self.Restar());
+    lua::Runtime::OutsideScripts(&self, "Restar",
+                                 [launcher = engine::Ref<Brivok::Launcher>(&self)] {
+                                     if (launcher) launcher->StartFrameTask(launcher->Restar());
+                                 });
 }
 
 }  // namespace
