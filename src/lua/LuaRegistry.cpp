@@ -206,11 +206,20 @@ int CloseShared(lua_State* L) {
     return 0;
 }
 
-// Identity: the same object, destroyed or not.
+// Identity: the same object, destroyed or not. Engine objects by instance id (an address may
+// be reused after a destroy); plain objects by address while both are held (a closed box
+// holds nothing, so only the same userdata is it).
 int EqualBoxes(lua_State* L) {
     const Box* a = ToBox(L, 1);
     const Box* b = ToBox(L, 2);
-    lua_pushboolean(L, a && b && a->pointer == b->pointer);
+    bool same = false;
+    if (a && b && a->kind == b->kind) {
+        if (a->kind == BoxKind::Engine)
+            same = a->instanceId == b->instanceId;
+        else
+            same = !a->closed && !b->closed && a->pointer == b->pointer;
+    }
+    lua_pushboolean(L, same);
     return 1;
 }
 

@@ -151,6 +151,9 @@ struct Box {
     void* pointer = nullptr;  // the object, as the class of the box's metatable
     std::shared_ptr<void> holder;
     engine::Ref<engine::Object> object;
+    // Engine objects: the object's instance id, never reused, so that a box of a destroyed
+    // object and one of a new object at the same address stay apart.
+    std::int64_t instanceId = 0;
     void (*destroyValue)(void*) = nullptr;
 
     bool usable() const { return !closed && (kind != BoxKind::Engine || object.get()); }

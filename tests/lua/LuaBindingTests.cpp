@@ -352,6 +352,25 @@ TEST_F(LuaBindingTest, DestroyedEngineObjectsReadAsNullInLua) {
     Run("go = nil same = nil collectgarbage()");
 }
 
+TEST_F(LuaBindingTest, ADestroyedObjectNeverEqualsANewOneAtItsAddress) {
+    engine::GameObject* old = engine::GameObject::Create("old");
+    engine::GameObject* fresh = engine::GameObject::Create("fresh");
+    Run("old = Shell.Engine.GameObject.Find('old') fresh = Shell.Engine.GameObject.Find('fresh')");
+    engine::Object::DestroyImmediate(old);
+    // The allocator may hand the destroyed object's memory to the next object: the new box
+    // then holds the old address.
+    lua_State* L = runtime_.state();
+    lua_getglobal(L, "old");
+    void* oldAddress = lua::detail::ToBox(L, -1)->pointer;
+    lua_getglobal(L, "fresh");
+    lua::detail::ToBox(L, -1)->pointer = oldAddress;
+    lua_pop(L, 2);
+    EXPECT_EQ(Eval("old == fresh"), "false");
+    EXPECT_EQ(Eval("old == old and fresh == Shell.Engine.GameObject.Find('fresh')"), "true");
+    Run("old = nil fresh = nil collectgarbage()");
+    engine::Object::DestroyImmediate(fresh);
+}
+
 TEST_F(LuaBindingTest, CppSetsTableFieldsToObjects) {
     Run("vessel = {}");
     const lua::Table vessel = runtime_.GetTable("vessel");
