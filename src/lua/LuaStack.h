@@ -967,7 +967,7 @@ void Table::Assign(std::string_view key, const T& value) const {
 
 template <class R, class... A>
 R LuaCallback<R, A...>::operator()(A... args) const {
-    if (function && !function.valid()) {
+    if (!function.valid()) {
         if constexpr (std::is_void_v<R>)
             return;
         else

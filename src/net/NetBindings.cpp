@@ -39,19 +39,59 @@ using Networks::HjTcpNetwork;
 using ScriptEventHandler =
     std::function<void(std::shared_ptr<HjNetworkBase>, int, const std::string&)>;
 
+struct ScriptEvent {
+    ScriptEventHandler handler;
+    void operator()(HjNetworkBase* sender, int result, const std::string& msg) const {
+        handler(sender ? sender->shared_from_this() : nullptr, result, msg);
+    }
+};
+
 Networks::NetworkEventHandler Wrap(ScriptEventHandler handler) {
     if (!handler) return {};
-    return
-        [handler = std::move(handler)](HjNetworkBase* sender, int result, const std::string& msg) {
-            handler(sender ? sender->shared_from_this() : nullptr, result, msg);
-        };
+    return ScriptEvent{std::move(handler)};
+}
+
+void Release(Networks::EventHandlerSlot& slot, const lua::Runtime& closing) {
+    const Networks::NetworkEventHandler handler = slot.Get();
+    const auto* event = handler.target<ScriptEvent>();
+    if (event && lua::ReleasedBy(event->handler, closing)) slot = nullptr;
+}
+
+// The clients that scripts gave handlers. When the runtime of those handlers closes they
+// are let go, so that a client the shell still holds calls nothing of a closed runtime.
+struct ScriptClients {
+    std::vector<std::weak_ptr<HjNetworkBase>> clients;
+    lua::CloseSubscription closing = lua::Runtime::OnClose([this](const lua::Runtime& runtime) {
+        for (const auto& weak : clients) {
+            const std::shared_ptr<HjNetworkBase> client = weak.lock();
+            if (!client) continue;
+            Release(client->OnConnect, runtime);
+            Release(client->OnClosed, runtime);
+            lua::Release(client->ReceivePkgHandle, runtime);
+        }
+    });
+
+    void Add(HjNetworkBase& client) {
+        std::erase_if(clients, [&](const auto& weak) {
+            const auto held = weak.lock();
+            return !held || held.get() == &client;
+        });
+        clients.push_back(client.weak_from_this());
+    }
+};
+
+void Track(HjNetworkBase& client) {
+    static ScriptClients clients;
+    clients.Add(client);
 }
 
 void SetOnConnect(HjNetworkBase& self, ScriptEventHandler handler) {
     self.OnConnect = Wrap(std::move(handler));
+    Track(self);
 }
 void SetOnClosed(HjNetworkBase& self, ScriptEventHandler handler) {
     self.OnClosed = Wrap(std::move(handler));
+    Track(self);
 }
 bool HasOnConnect(const HjNetworkBase& self) {
     return static_cast<bool>(self.OnConnect);
@@ -61,6 +101,7 @@ bool HasOnClosed(const HjNetworkBase& self) {
 }
 void SetReceive(HjNetworkBase& self, std::function<void(int, const ByteArray&)> handler) {
     self.ReceivePkgHandle = std::move(handler);
+    Track(self);
 }
 bool HasReceive(const HjNetworkBase& self) {
     return static_cast<bool>(self.ReceivePkgHandle);

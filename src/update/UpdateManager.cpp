@@ -318,6 +318,11 @@ void UpdateManager::Restar() {
 }
 
 void UpdateManager::Init() {
+    scriptsClosing_ = lua::Runtime::OnClose([this](const lua::Runtime& closing) {
+        lua::Release(fixedUpdateCallBack, closing);
+        lua::Release(OnInLobbyUpdate, closing);
+        lua::Release(OnUpdateSuccess, closing);
+    });
     if (gameLaunch) return;
     if (engine::Transform* parent = transform()->parent())
         gameLaunch = parent->gameObject()->GetComponent<Launcher>();
