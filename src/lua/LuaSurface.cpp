@@ -50,8 +50,7 @@ Function Snippet(Runtime& runtime, const std::string& body) {
         runtime.DoString("return function(subject, name) " + body + " end", "surface").at(0));
 }
 
-bool Holds(Runtime& runtime, const Value& subject, std::string_view name,
-           const std::string& body) {
+bool Holds(Runtime& runtime, const Value& subject, std::string_view name, const std::string& body) {
     try {
         return Snippet(runtime, body).Call<bool>(subject, std::string(name));
     } catch (const LuaException&) {
@@ -118,8 +117,8 @@ std::string CheckInstanceMember(Runtime& runtime, const Table& cls, const ClassD
     if (method) {
         if (!FindMember(&desc, member, &IsMethod)) {
             if (FindMember(&desc, member, &IsStatic, false))
-                return where + ": static only (Class." + std::string(member) + "), not obj:" +
-                       std::string(member);
+                return where + ": static only (Class." + std::string(member) +
+                       "), not obj:" + std::string(member);
             return where + ": no method";
         }
         if (!Holds(runtime, instance.value, member, kIsFunction))
@@ -150,7 +149,8 @@ std::string CheckReach(Runtime& runtime, std::string_view classPath, std::string
     const ClassDesc* desc = DescOfTable(L, cls);
     if (!desc) {
         // An enumeration: a plain table of values.
-        if (form == "static-field" && Holds(runtime, cls, member, "return rawget(subject, name) ~= nil"))
+        if (form == "static-field" &&
+            Holds(runtime, cls, member, "return rawget(subject, name) ~= nil"))
             return {};
         return where + ": " + std::string(classPath) + " is not a class";
     }

@@ -4,6 +4,7 @@
 #include "lua/LuaRegistry.h"
 #include "net/ByteBuffer.h"
 #include "net/HjTcpNetwork.h"
+#include "net/MemoryStream.h"
 #include "net/StreamBuffer.h"
 #include "net/StreamBufferPool.h"
 
@@ -121,6 +122,30 @@ std::shared_ptr<ByteBuffer> NewReader(ByteArray data) {
     return std::make_shared<ByteBuffer>(std::move(data));
 }
 
+// Lua has no out parameters: Read hands back the bytes it read.
+ByteArray ReadStream(MemoryStream& self, int count) {
+    if (count < 0) throw engine::ArgumentException("a negative count of bytes to read");
+    ByteArray bytes = NewByteArray(static_cast<std::size_t>(count));
+    const int read = self.Read(*bytes);
+    bytes->resize(static_cast<std::size_t>(read));
+    return bytes;
+}
+void WriteStream(MemoryStream& self, const ByteArray& bytes) {
+    if (bytes) self.Write(*bytes);
+}
+ByteArray StreamBufferOf(const MemoryStream& self) {
+    return self.GetBuffer();
+}
+void WriterBytes(BinaryWriter& self, const ByteArray& bytes) {
+    if (bytes) self.WriteBytes(*bytes);
+}
+std::shared_ptr<MemoryStream> ReaderStream(const BinaryReader& self) {
+    return self.BaseStream();
+}
+std::shared_ptr<MemoryStream> WriterStream(const BinaryWriter& self) {
+    return self.BaseStream();
+}
+
 ByteArray ToArray(StreamBuffer& self) {
     return self.ToArray();
 }
@@ -154,6 +179,7 @@ BRIVOK_LUA_BINDINGS(Net) {
         .Method<&HjNetworkBase::IsConnect>("IsConnect")
         .Method<&HjNetworkBase::Close>("Close", {"resson"})
         .Method<&HjNetworkBase::UpdateNetwork>("UpdateNetwork")
+        .Method<&HjNetworkBase::UpdateNetState>("UpdateNetState")
         .Property<&HasOnConnect, &SetOnConnect>("OnConnect")
         .Property<&HasOnClosed, &SetOnClosed>("OnClosed")
         .Property<&HasReceive, &SetReceive>("ReceivePkgHandle");
@@ -203,7 +229,54 @@ BRIVOK_LUA_BINDINGS(Net) {
         .Method<&StreamBuffer::Dispose>("Dispose")
         .Property<&StreamBuffer::canWrite>("canWrite")
         .Property<&StreamBuffer::canRead>("canRead")
-        .Property<&StreamBuffer::size>("size");
+        .Property<&StreamBuffer::size>("size")
+        .Property<&StreamBuffer::memStream>("memStream")
+        .Property<&StreamBuffer::binaryReader>("binaryReader")
+        .Property<&StreamBuffer::binaryWriter>("binaryWriter");
+
+    // The byte stream over a buffer, and its little-endian reader and writer.
+    registry.Class<MemoryStream>("CustomDataStruct", "MemoryStream")
+        .Method<&MemoryStream::Position>("Position")
+        .Method<&MemoryStream::SetPosition>("SetPosition", {"position"})
+        .Method<&MemoryStream::Length>("Length")
+        .Method<&MemoryStream::CanWrite>("CanWrite")
+        .Method<&ReadStream>("Read", {"count"})
+        .Method<&MemoryStream::ReadByte>("ReadByte")
+        .Method<&WriteStream>("Write", {"bytes"})
+        .Method<&MemoryStream::WriteByte>("WriteByte", {"value"})
+        .Method<&StreamBufferOf>("GetBuffer")
+        .Method<&MemoryStream::Close>("Close");
+    registry.Class<BinaryReader>("CustomDataStruct", "BinaryReader")
+        .Method<&BinaryReader::ReadByte>("ReadByte")
+        .Method<&BinaryReader::ReadSByte>("ReadSByte")
+        .Method<&BinaryReader::ReadBoolean>("ReadBoolean")
+        .Method<&BinaryReader::ReadInt16>("ReadInt16")
+        .Method<&BinaryReader::ReadUInt16>("ReadUInt16")
+        .Method<&BinaryReader::ReadInt32>("ReadInt32")
+        .Method<&BinaryReader::ReadUInt32>("ReadUInt32")
+        .Method<&BinaryReader::ReadInt64>("ReadInt64")
+        .Method<&BinaryReader::ReadUInt64>("ReadUInt64")
+        .Method<&BinaryReader::ReadSingle>("ReadSingle")
+        .Method<&BinaryReader::ReadDouble>("ReadDouble")
+        .Method<&BinaryReader::ReadBytes>("ReadBytes", {"count"})
+        .Property<&ReaderStream>("BaseStream")
+        .Method<&BinaryReader::Close>("Close");
+    registry.Class<BinaryWriter>("CustomDataStruct", "BinaryWriter")
+        .Method<&BinaryWriter::WriteByte>("WriteByte", {"value"})
+        .Method<&BinaryWriter::WriteSByte>("WriteSByte", {"value"})
+        .Method<&BinaryWriter::WriteBoolean>("WriteBoolean", {"value"})
+        .Method<&BinaryWriter::WriteInt16>("WriteInt16", {"value"})
+        .Method<&BinaryWriter::WriteUInt16>("WriteUInt16", {"value"})
+        .Method<&BinaryWriter::WriteInt32>("WriteInt32", {"value"})
+        .Method<&BinaryWriter::WriteUInt32>("WriteUInt32", {"value"})
+        .Method<&BinaryWriter::WriteInt64>("WriteInt64", {"value"})
+        .Method<&BinaryWriter::WriteUInt64>("WriteUInt64", {"value"})
+        .Method<&BinaryWriter::WriteSingle>("WriteSingle", {"value"})
+        .Method<&BinaryWriter::WriteDouble>("WriteDouble", {"value"})
+        .Method<&WriterBytes>("WriteBytes", {"bytes"})
+        .Method<&BinaryWriter::Flush>("Flush")
+        .Property<&WriterStream>("BaseStream")
+        .Method<&BinaryWriter::Close>("Close");
 
     registry.Class<StreamBufferPool>("CustomDataStruct", "StreamBufferPool")
         .Static<&StreamBufferPool::GetStream>("GetStream", {"expectedSize", "canWrite", "canRead"})

@@ -2,11 +2,15 @@
 // downloads and HTTP requests.
 
 #include "lua/LuaRegistry.h"
+#include "update/AppConfig.h"
+#include "update/DownLoadGame.h"
 #include "update/DownLoadTask.h"
 #include "update/HttpTool.h"
+#include "update/InitDownLoadGame.h"
 #include "update/Launcher.h"
 #include "update/UpdateError.h"
 #include "update/UpdateManager.h"
+#include "update/VersionInfo.h"
 
 namespace {
 
@@ -14,6 +18,8 @@ using Brivok::DownLoadTaskManager;
 using Brivok::EUpdateError;
 using Brivok::HttpTool;
 using Brivok::UpdateManager;
+using Brivok::VersionFileInfo;
+using Brivok::VersionInfo;
 
 void PostJson(HttpTool& self, const std::string& url, const std::string& jsonData) {
     self.HttpPost(url, jsonData);
@@ -65,6 +71,31 @@ void StartCheckUpdate(
         });
 }
 
+std::optional<std::string> UrlEncodeOf(HttpTool&, std::optional<std::string> text) {
+    return UrlEncode(std::move(text));
+}
+std::int64_t GetTimeRandomOf(UpdateManager&) {
+    return UpdateManager::GetTimeRandom();
+}
+// The domain probe's frame tasks run on the manager, as the scripts start them.
+engine::FrameTaskHandle StartCheckValidDomain(UpdateManager& self) {
+    return self.StartFrameTask(self.StartCheckValidDomain());
+}
+engine::FrameTaskHandle ValidDomain(UpdateManager& self, std::string url) {
+    return self.StartFrameTask(self.ValidDomain(std::move(url)));
+}
+std::shared_ptr<VersionFileInfo> NewFileInfo() {
+    return std::make_shared<VersionFileInfo>();
+}
+std::shared_ptr<VersionFileInfo> NewFileInfoOf(std::string path, std::string md5,
+                                               std::uint64_t size, std::string version) {
+    return std::make_shared<VersionFileInfo>(std::move(path), std::move(md5), size,
+                                             std::move(version));
+}
+std::shared_ptr<VersionFileInfo> GetVersionFileInfo(VersionInfo& self, std::string_view fileName) {
+    return self.GetVersionFileInfo(fileName);
+}
+
 // The restart is a frame task of the launcher's own. It closes the runtime of the script
 // that asks for it, so it waits for the frame's safe point (once, with the update manager's).
 void LauncherRestar(Brivok::Launcher& self) {
@@ -85,6 +116,34 @@ BRIVOK_LUA_BINDINGS(Update) {
                                  {"MD5Error", EUpdateError::MD5Error},
                                  {"JosonError", EUpdateError::JosonError}});
 
+    registry.Enum<Brivok::GameIpType>("Brivok", "GameIpType",
+                                      {{"NeiWang1", Brivok::GameIpType::NeiWang1},
+                                       {"NeiWang2", Brivok::GameIpType::NeiWang2},
+                                       {"WaiWang", Brivok::GameIpType::WaiWang}});
+    registry.Class<Brivok::GameConfig, engine::Component>("Brivok", "GameConfig")
+        .SingleInstance()
+        .Field<&Brivok::GameConfig::ipType>("ipType")
+        .Method<&Brivok::GameConfig::GetIpType>("GetIpType");
+
+    // The manifests the update manager holds: read and changed in place by the scripts.
+    registry.Class<VersionFileInfo>("Brivok", "VersionFileInfo")
+        .Factory<&NewFileInfo>()
+        .Factory<&NewFileInfoOf>({"path", "md5", "size", "version"})
+        .Field<&VersionFileInfo::path>("path")
+        .Field<&VersionFileInfo::md5>("md5")
+        .Field<&VersionFileInfo::size>("size")
+        .Field<&VersionFileInfo::version>("version")
+        .Method<&VersionFileInfo::Reset>("Reset", {"md5", "size"});
+    registry.Class<VersionInfo>("Brivok", "VersionInfo")
+        .Constructor<>()
+        .Field<&VersionInfo::version>("version")
+        .Field<&VersionInfo::infoList>("infoList")
+        .Method<&VersionInfo::AddFileInfo>("AddFileInfo", {"row"})
+        .Method<&GetVersionFileInfo>("GetVersionFileInfo", {"fileName"});
+
+    registry.Class<Brivok::DownLoadGame, engine::Component>("Brivok", "DownLoadGame");
+    registry.Class<Brivok::InitDownLoadGame, engine::Component>("Brivok", "InitDownLoadGame");
+
     registry.Class<DownLoadTaskManager, engine::Component>("Brivok", "DownLoadTaskManager")
         .SingleInstance()
         .Method<&DownLoadTaskManager::AddTask>(
@@ -96,6 +155,7 @@ BRIVOK_LUA_BINDINGS(Update) {
         .Method<&PostJson>("HttpPost", {"url", "jsonData"})
         .Method<&PostTable>("HttpPost", {"url", "dic"})
         .Static<&UrlEncode>("UrlEncode", {"text"})
+        .Method<&UrlEncodeOf>("UrlEncode", {"text"})
         .Field<&HttpTool::netHttpGetContent>("netHttpGetContent")
         .Field<&HttpTool::netHttpPostContent>("netHttpPostContent")
         .Field<&HttpTool::httpError>("httpError")
@@ -114,6 +174,12 @@ BRIVOK_LUA_BINDINGS(Update) {
         .Method<&UpdateManager::Restar>("Restar")
         .Method<&UpdateManager::GetChannel>("GetChannel")
         .Method<&UpdateManager::AddFixedUpdateCallBack>("AddFixedUpdateCallBack", {"callBack"})
+        .Method<&UpdateManager::GetRemotePlatformPath>("GetRemotePlatformPath", {"url"})
+        .Method<&UpdateManager::RequestRemoteVersion>("RequestRemoteVersion", {"url"})
+        .Method<&UpdateManager::RequestRemoteVersionInfo>("RequestRemoteVersionInfo")
+        .Method<&UpdateManager::GetValidDomain>("GetValidDomain")
+        .Method<&StartCheckValidDomain>("StartCheckValidDomain")
+        .Method<&ValidDomain>("ValidDomain", {"url"})
         .Method<&UpdateManager::StartCheckGameUpdate>("StartCheckGameUpdate",
                                                       {"gameNames", "needDownLoad"})
         .Method<&UpdateManager::StartCheckOneGameUpdate>("StartCheckOneGameUpdate",
@@ -125,8 +191,14 @@ BRIVOK_LUA_BINDINGS(Update) {
         .Method<&GetConnectServer>("GerConnectServer")
         .Method<&UpdateManager::LogIsOpen>("LogIsOpen")
         .Static<&UpdateManager::GetTimeRandom>("GetTimeRandom")
+        .Method<&GetTimeRandomOf>("GetTimeRandom")
         .Method<&UpdateManager::ClearFolder>("ClearFolder")
         .Method<&UpdateManager::QuitApp>("QuitApp")
+        .Field<&UpdateManager::remoteUrls>("remoteUrls")
+        .Field<&UpdateManager::localVersionInfo>("localVersionInfo")
+        .Field<&UpdateManager::remoteVersionInfo>("remoteVersionInfo")
+        .Field<&UpdateManager::downLoadGameTem>("downLoadGameTem")
+        .Field<&UpdateManager::initDownLoadGame>("initDownLoadGame")
         .Field<&UpdateManager::OnInLobbyUpdate>("OnInLobbyUpdate")
         .Field<&UpdateManager::latestVersion>("latestVersion")
         .Field<&UpdateManager::channel>("channel")

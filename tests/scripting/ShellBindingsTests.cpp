@@ -100,6 +100,40 @@ TEST_F(ShellBindingsTest, ScriptsReachTheUtilitiesAndManagers) {
               "nil,nil");
 }
 
+TEST_F(ShellBindingsTest, ScriptsReadStreamsManifestsAndTheUpdateManagersState) {
+    EXPECT_EQ(Eval("local s = Shell.CustomDataStruct.StreamBuffer(16, true, true)\n"
+                   "s.binaryWriter:WriteInt32(258) s.binaryWriter:WriteBytes('hi')\n"
+                   "s.memStream:SetPosition(0)\n"
+                   "local r = s.binaryReader\n"
+                   "return r:ReadInt32() .. r:ReadBytes(2) .. s.memStream:Position() .. "
+                   "tostring(r.BaseStream == nil)"),
+              "258hi6false");
+    EXPECT_EQ(Eval("local info = Shell.Brivok.VersionInfo()\n"
+                   "info.version = '1.0.1'\n"
+                   "info:AddFileInfo(Shell.Brivok.VersionFileInfo('a.bundle', 'ff', 3, '1.0.0'))\n"
+                   "local row = info:GetVersionFileInfo('a.bundle')\n"
+                   "local m = Shell.Brivok.UpdateManager.Instance\n"
+                   "m.localVersionInfo = info\n"
+                   "m.remoteUrls = {'http://a', 'http://b'}\n"
+                   "return row.size .. row.version .. m.localVersionInfo.version .. "
+                   "#m.localVersionInfo.infoList .. #m.remoteUrls"),
+              "31.0.01.0.112");
+    EXPECT_EQ(Eval("local m = Shell.Brivok.UpdateManager.Instance\n"
+                   "return m:GetRemotePlatformPath('http://h') .. ' ' .. "
+                   "tostring(m:GetTimeRandom() >= Shell.Brivok.UpdateManager.GetTimeRandom() - 1)"),
+              "http://h/version/Android true");
+    EXPECT_EQ(Eval("return Shell.Brivok.HttpTool.Instance:UrlEncode('a b')"), "a+b");
+    EXPECT_EQ(Eval("return Shell.Brivok.GameConfig.Instance:GetIpType() == "
+                   "Shell.Brivok.GameIpType.WaiWang"),
+              "true");
+    EXPECT_EQ(Eval("local r = Shell.Brivok.ResourcesManager.Instance\n"
+                   "local entry = Shell.Brivok.ResCatch()\n"
+                   "entry.bundleName = 'b' entry.assetName = 'a' entry:AddHolder('lobby')\n"
+                   "r.list = {entry}\n"
+                   "return #r.list .. r.list[1].holders[1]"),
+              "1lobby");
+}
+
 TEST_F(ShellBindingsTest, ScriptsWaitForAWebRequestInAFrameTask) {
     engine::files::WriteFileAtomic(dir() / "hello.txt", "hello from a file");
     runtime().Globals().Assign("url", "file://" + (dir() / "hello.txt").string());
