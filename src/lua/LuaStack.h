@@ -93,6 +93,7 @@ struct LuaType {
         Optional,    // parts: element
         Enumerator,  // a function run as a coroutine, or a table with MoveNext/Current
         ClassRef,    // a class table or a class name
+        Results,     // several results of one call; parts: each result in order
     };
     LuaType() = default;
     LuaType(Kind k) : kind(k) {}  // NOLINT: a bare kind reads as its type
@@ -103,6 +104,8 @@ struct LuaType {
     TypeId id = nullptr;
     const std::type_info* cpp = nullptr;
     std::vector<LuaType> parts;
+    // Function: what each parameter carries (parts[1] on), when the binding named them.
+    std::vector<std::string> names;
 };
 
 // The part of a registered class that conversions need: its identity and how to reach its
@@ -739,7 +742,9 @@ struct Stack<std::shared_ptr<T>> : StackBase {
         detail::PushSharedObject(L, std::const_pointer_cast<U>(v), object, TypeIdOf<U>(), typeid(U),
                                  dynamicType, mostDerived);
     }
-    static LuaType Describe() { return {LuaType::Kind::Class, TypeIdOf<T>(), &typeid(T)}; }
+    static LuaType Describe() {
+        return {LuaType::Kind::Optional, {{LuaType::Kind::Class, TypeIdOf<T>(), &typeid(T)}}};
+    }
 };
 
 // ---------------------------------------------------------------------------------------------

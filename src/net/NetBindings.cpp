@@ -94,18 +94,28 @@ void SetOnClosed(HjNetworkBase& self, ScriptEventHandler handler) {
     self.OnClosed = Wrap(std::move(handler));
     Track(self);
 }
-bool HasOnConnect(const HjNetworkBase& self) {
-    return static_cast<bool>(self.OnConnect);
+// A handler reads back as what the script set (the shell's own as a function of that shape).
+ScriptEventHandler ScriptHandlerOf(const Networks::EventHandlerSlot& slot) {
+    Networks::NetworkEventHandler handler = slot.Get();
+    if (!handler) return {};
+    if (const auto* event = handler.target<ScriptEvent>()) return event->handler;
+    return [handler = std::move(handler)](const std::shared_ptr<HjNetworkBase>& sender, int result,
+                                          const std::string& msg) {
+        handler(sender.get(), result, msg);
+    };
 }
-bool HasOnClosed(const HjNetworkBase& self) {
-    return static_cast<bool>(self.OnClosed);
+ScriptEventHandler GetOnConnect(const HjNetworkBase& self) {
+    return ScriptHandlerOf(self.OnConnect);
 }
-void SetReceive(HjNetworkBase& self, std::function<void(int, const ByteArray&)> handler) {
+ScriptEventHandler GetOnClosed(const HjNetworkBase& self) {
+    return ScriptHandlerOf(self.OnClosed);
+}
+void SetReceive(HjNetworkBase& self, Networks::ReceivePackageHandler handler) {
     self.ReceivePkgHandle = std::move(handler);
     Track(self);
 }
-bool HasReceive(const HjNetworkBase& self) {
-    return static_cast<bool>(self.ReceivePkgHandle);
+Networks::ReceivePackageHandler GetReceive(const HjNetworkBase& self) {
+    return self.ReceivePkgHandle;
 }
 
 std::shared_ptr<HjTcpNetwork> NewTcp() {
@@ -180,9 +190,9 @@ BRIVOK_LUA_BINDINGS(Net) {
         .Method<&HjNetworkBase::Close>("Close", {"resson"})
         .Method<&HjNetworkBase::UpdateNetwork>("UpdateNetwork")
         .Method<&HjNetworkBase::UpdateNetState>("UpdateNetState")
-        .Property<&HasOnConnect, &SetOnConnect>("OnConnect")
-        .Property<&HasOnClosed, &SetOnClosed>("OnClosed")
-        .Property<&HasReceive, &SetReceive>("ReceivePkgHandle");
+        .Property<&GetOnConnect, &SetOnConnect>("OnConnect", {"sender", "result", "msg"})
+        .Property<&GetOnClosed, &SetOnClosed>("OnClosed", {"sender", "result", "msg"})
+        .Property<&GetReceive, &SetReceive>("ReceivePkgHandle", {"code", "body"});
 
     registry.Class<HjTcpNetwork, HjNetworkBase>("Networks", "HjTcpNetwork")
         .Factory<&NewTcp>()

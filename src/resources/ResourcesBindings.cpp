@@ -30,7 +30,8 @@ BRIVOK_LUA_BINDINGS(Resources) {
         "Engine", "LoadSceneMode",
         {{"Single", engine::LoadSceneMode::Single}, {"Additive", engine::LoadSceneMode::Additive}});
 
-    const lua::ParamNames getter = {"bundleName", "assetName", "callBack", "requesterName"};
+    const lua::ParamNames getter = {"bundleName", "assetName", "callBack(asset, assetName)",
+                                    "requesterName"};
     const lua::ParamNames direct = {"bundleName", "assetName", "requesterName"};
     // One entry of the asset cache; scripts read and set the cache as a list of copies.
     registry.ValueType<Brivok::ResCatch>("Brivok", "ResCatch")

@@ -147,18 +147,20 @@ BRIVOK_LUA_BINDINGS(Update) {
     registry.Class<DownLoadTaskManager, engine::Component>("Brivok", "DownLoadTaskManager")
         .SingleInstance()
         .Method<&DownLoadTaskManager::AddTask>(
-            "AddTask", {"remoteUrl", "fileName", "progress", "onUpdateError", "onDownSuccess"});
+            "AddTask", {"remoteUrl", "fileName", "progress(current, total)", "onUpdateError(error)",
+                        "onDownSuccess(fileName)"});
 
     registry.Class<HttpTool, engine::Component>("Brivok", "HttpTool")
         .SingleInstance()
-        .Method<&HttpTool::HttpGet>("HttpGet", {"url", "httpGetContent", "onError"})
+        .Method<&HttpTool::HttpGet>("HttpGet",
+                                    {"url", "httpGetContent(id, text)", "onError(id, error)"})
         .Method<&PostJson>("HttpPost", {"url", "jsonData"})
         .Method<&PostTable>("HttpPost", {"url", "dic"})
         .Static<&UrlEncode>("UrlEncode", {"text"})
         .Method<&UrlEncodeOf>("UrlEncode", {"text"})
-        .Field<&HttpTool::netHttpGetContent>("netHttpGetContent")
-        .Field<&HttpTool::netHttpPostContent>("netHttpPostContent")
-        .Field<&HttpTool::httpError>("httpError")
+        .Field<&HttpTool::netHttpGetContent>("netHttpGetContent", {"text"})
+        .Field<&HttpTool::netHttpPostContent>("netHttpPostContent", {"text"})
+        .Field<&HttpTool::httpError>("httpError", {"error"})
         .Field<&HttpTool::openGm>("openGm")
         .Field<&HttpTool::timeOut>("timeOut");
 
@@ -168,8 +170,10 @@ BRIVOK_LUA_BINDINGS(Update) {
 
     registry.Class<UpdateManager, engine::Component>("Brivok", "UpdateManager")
         .SingleInstance()
-        .Method<&StartCheckUpdate>("StartCheckUpdate", {"onIsNeedUpdate"})
-        .Method<&StartUpdate>("StartUpdate", {"progress", "onUpdateSuccess", "onUpdateError"})
+        .Method<&StartCheckUpdate>("StartCheckUpdate",
+                                   {"onIsNeedUpdate(isNeedUpdate, version, updateSize, eError)"})
+        .Method<&StartUpdate>("StartUpdate",
+                              {"progress(cur, total)", "onUpdateSuccess", "onUpdateError(eError)"})
         .Method<&UpdateManager::EnterGame>("EnterGame")
         .Method<&UpdateManager::Restar>("Restar")
         .Method<&UpdateManager::GetChannel>("GetChannel")
@@ -181,11 +185,12 @@ BRIVOK_LUA_BINDINGS(Update) {
         .Method<&StartCheckValidDomain>("StartCheckValidDomain")
         .Method<&ValidDomain>("ValidDomain", {"url"})
         .Method<&UpdateManager::StartCheckGameUpdate>("StartCheckGameUpdate",
-                                                      {"gameNames", "needDownLoad"})
-        .Method<&UpdateManager::StartCheckOneGameUpdate>("StartCheckOneGameUpdate",
-                                                         {"gameName", "needDownLoad"})
-        .Method<&UpdateManager::StartDownLoadGame>("StartDownLoadGame",
-                                                   {"gameName", "downloadProgress", "onResult"})
+                                                      {"gameNames", "needDownLoad(gameName, size)"})
+        .Method<&UpdateManager::StartCheckOneGameUpdate>(
+            "StartCheckOneGameUpdate", {"gameName", "needDownLoad(gameName, size)"})
+        .Method<&UpdateManager::StartDownLoadGame>(
+            "StartDownLoadGame",
+            {"gameName", "downloadProgress(gameName, cur, total)", "onResult(gameName, ok)"})
         .Method<&UpdateManager::FileInfoExist>("FileInfoExist", {"fileName"})
         .Method<&GetGameParam>("GetGameParam")
         .Method<&GetConnectServer>("GerConnectServer")

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "EngineFixture.h"
@@ -67,6 +68,11 @@ struct Probe {
                                      engine::Transform*)>
         fourObjects;
     static void SetHandler(std::function<bool(int)> h) { handler = std::move(h); }
+    static int Pair(lua_State* L) {
+        lua_pushboolean(L, 1);
+        lua_pushliteral(L, "two");
+        return 2;
+    }
     static std::function<int(int)> Doubler() {
         return [](int x) { return 2 * x; };
     }
@@ -114,8 +120,13 @@ void TestBindings(lua::Registry& registry) {
         .Static<&Probe::Throw>("Throw")
         .Static<&Probe::ThrowPlain>("ThrowPlain")
         .StaticProperty<&Probe::setting, &Probe::setting>("setting")
-        .StaticProperty<&Probe::handler, &Probe::handler>("handler")
-        .Static<&Probe::SetHandler>("SetHandler", {"handler"})
+        .StaticProperty<&Probe::handler, &Probe::handler>("handler", {"sn"})
+        .Static<&Probe::SetHandler>("SetHandler", {"handler(sn)"})
+        .RawStatic(
+            "Pair", &Probe::Pair,
+            lua::LuaType{lua::LuaType::Kind::Function,
+                         {lua::LuaType{lua::LuaType::Kind::Results,
+                                       {lua::LuaType::Kind::Boolean, lua::LuaType::Kind::String}}}})
         .Static<&Probe::Doubler>("Doubler")
         .Static<&Probe::CallHandler>("CallHandler")
         .Static<&Probe::NameOf>("NameOf")
@@ -385,6 +396,36 @@ TEST_F(LuaBindingTest, TheStackStaysBalancedAcrossManyCalls) {
     EXPECT_EQ(lua_gettop(runtime_.state()), 0);
 }
 
+TEST_F(LuaBindingTest, DescriptionsComeFromTheHeadersComments) {
+    testing_support::TempDir source;
+    std::ofstream(source / "Counter.h") << "#pragma once\n\n// Counts for the tests.\n\n"
+                                           "#include <string>\n\n"
+                                           "class Counter {\npublic:\n"
+                                           "    // Adds `amount`. Returns the new total.\n"
+                                           "    int Add(int amount);\n"
+                                           "    // ---- state ----\n"
+                                           "    // The count so far and the step:\n"
+                                           "    // both start at zero.\n"
+                                           "    int current = 0;\n    int step = 0;\n\n"
+                                           "    int Uncommented();\n};\n";
+    auto registry = std::make_shared<lua::Registry>();
+    TestBindings(*registry);
+    registry->ReadDescriptions(source.path());
+    const lua::ClassDesc& counter = *registry->FindByName("Shell.Test.Counter");
+    EXPECT_EQ(registry->DescriptionOf(counter, {}), "Counts for the tests.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "Add"), "Adds `amount`.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "current"),
+              "The count so far and the step: both start at zero.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "step"),
+              registry->DescriptionOf(counter, "current"));
+    EXPECT_EQ(registry->DescriptionOf(counter, "Uncommented"), "");
+    std::ostringstream reference;
+    registry->WriteReference(reference);
+    EXPECT_NE(
+        reference.str().find("| method | `obj:Add(amount: integer): integer` | Adds `amount`. |"),
+        std::string::npos);
+}
+
 TEST_F(LuaBindingTest, TheRegistryPrintsAReferenceAndAnnotations) {
     std::ostringstream reference;
     runtime_.registry()->WriteReference(reference);
@@ -394,9 +435,14 @@ TEST_F(LuaBindingTest, TheRegistryPrintsAReferenceAndAnnotations) {
     EXPECT_NE(md.find("| constructor | `Shell.Test.Counter(start: integer): Shell.Test.Counter` |"),
               std::string::npos);
     EXPECT_NE(md.find("| property | `obj.current: integer` (read-only) |"), std::string::npos);
-    EXPECT_NE(md.find("| `fun(p1: integer): boolean` | `Shell.Test.Probe.SetHandler`, "
+    // Callback parameters are named after what they carry.
+    EXPECT_NE(md.find("| `fun(sn: integer): boolean` | `Shell.Test.Probe.SetHandler`, "
                       "`Shell.Test.Probe.handler` |"),
               std::string::npos);
+    EXPECT_NE(md.find("| static | `Shell.Test.Probe.Pair(): boolean, string` |"),
+              std::string::npos);
+    // A lookup by class hands back an object of the class asked for.
+    EXPECT_NE(md.find("| method | `obj:GetComponent<T>(type: T): T?` |"), std::string::npos);
     EXPECT_NE(md.find("| method | `obj:SetParent(parent: Shell.Engine.Transform?)` |"),
               std::string::npos);
 
@@ -409,6 +455,12 @@ TEST_F(LuaBindingTest, TheRegistryPrintsAReferenceAndAnnotations) {
                          "function Shell.Test.Counter:Add(amount) end"),
               std::string::npos);
     EXPECT_NE(luals.find("---@enum Shell.Test.Suit"), std::string::npos);
+    EXPECT_NE(luals.find("---@field handler fun(sn: integer): boolean"), std::string::npos);
+    EXPECT_NE(luals.find("---@return boolean\n---@return string\nfunction Shell.Test.Probe.Pair()"),
+              std::string::npos);
+    EXPECT_NE(luals.find("---@generic T\n---@param type T\n---@return T?\n"
+                         "function Shell.Engine.GameObject:GetComponent(type) end"),
+              std::string::npos);
     EXPECT_NE(luals.find("---@operator add(Shell.Engine.Vector3): Shell.Engine.Vector3"),
               std::string::npos);
 }

@@ -68,8 +68,10 @@ TEST_F(ShellBindingsTest, ScriptsMakeATcpClientAndSetItsHandlers) {
         "net:SetHostPort('127.0.0.1', 1)\n"
         "Shell.Brivok.XLuaManager.Instance:SetNetWork(net)\n"
         "net:Connect()");
-    EXPECT_EQ(Eval("return tostring(net.OnClosed) .. ',' .. tostring(net.OnConnect)"),
-              "true,false");
+    // A handler reads back as the function the script set.
+    EXPECT_EQ(Eval("return type(net.OnClosed) .. ',' .. type(net.OnConnect) .. ',' .. "
+                   "tostring(net.ReceivePkgHandle ~= nil)"),
+              "function,nil,true");
     ASSERT_NE(XLuaManager::Instance().network, nullptr);
     // The refused connection is reported through the frame tick's UpdateNetwork.
     ASSERT_TRUE(
