@@ -207,7 +207,8 @@ int WriteLuaApi(const std::filesystem::path& folder) {
         auto registry = std::make_shared<lua::Registry>();
         registry->AddRegistered();
         // One line per class and member, from the comments of the headers it was built from.
-        registry->ReadDescriptions(std::filesystem::path(BRIVOK_SOURCE_DIR) / "src");
+        registry->ReadDescriptions(std::filesystem::path(BRIVOK_SOURCE_DIR) / "src",
+                                   {"MonoSingleton", "Singleton"});
         std::ostringstream reference, annotations;
         registry->WriteReference(reference);
         registry->WriteAnnotations(annotations);

@@ -223,29 +223,46 @@ std::string FirstSentence(const std::string& text) {
 
 void Keep(std::map<std::string, std::string>& into, const std::string& key,
           const std::string& comment) {
-    if (!comment.empty() && !into.contains(key)) into[key] = FirstSentence(comment);
+    if (comment.empty() || into.contains(key)) return;
+    std::string sentence = FirstSentence(comment);
+    if (sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 32);
+    into[key] = std::move(sentence);
 }
 
 // Reads the comment right above each top-level class and above each of its members (a comment
 // above several declarations in a row describes each of them). A class without a comment of
 // its own takes the comment that opens the header named after it.
-void ReadHeader(const std::filesystem::path& path, std::map<std::string, std::string>& into) {
+void ReadHeader(const std::filesystem::path& path, std::map<std::string, std::string>& into,
+                std::map<std::string, std::vector<std::string>>& bases) {
     static const std::regex classLine(R"(^(?:class|struct)\s+(\w+)[^;]*$)");
+    static const std::regex baseName(R"((?:public|protected|private)\s+(?:\w+::)*(\w+))");
     static const std::regex memberLine(
         R"(^    (?:[\w:<>,\s\*&]+?[\s\*&])?(?:operator\S+|(~?\w+))\s*(?:\(|=|;|\{|\[))");
     std::ifstream in(path);
     std::string line, comment, shared, current, opening;
-    bool opened = false;
+    bool opened = false, group = false;
     while (std::getline(in, line)) {
         std::smatch match;
         const auto text = line.find_first_not_of(' ');
         if (text != std::string::npos && line.compare(text, 2, "//") == 0) {
             std::string part = line.substr(std::min(line.size(), text + 3));
-            // Dividers ("// ---- for the scripts ----") describe no declaration.
+            // A divider ("// ---- callback getters: ...") describes the run of declarations
+            // below it; one without words ("// ---- scenes") describes none.
             if (part.starts_with("--")) {
-                comment.clear();
+                part = part.substr(std::min(part.size(), part.find_first_not_of("- ")));
+                while (!part.empty() && (part.back() == '-' || part.back() == ' '))
+                    part.pop_back();
+                const bool words = part.find(' ') != std::string::npos;
+                comment = words ? part : std::string();
+                group = words;
+                shared.clear();
                 continue;
             }
+            if (group && !comment.empty() && shared.empty()) {
+                comment += " " + part;
+                continue;
+            }
+            group = false;
             comment += (comment.empty() ? "" : " ") + part;
             shared.clear();
             continue;
@@ -257,21 +274,30 @@ void ReadHeader(const std::filesystem::path& path, std::map<std::string, std::st
         if (line.find_first_not_of(" \t") == std::string::npos) {
             comment.clear();
             shared.clear();
+            group = false;
             continue;
         }
         if (std::regex_match(line, match, classLine)) {
             current = match[1];
             Keep(into, current, comment);
+            if (const auto colon = line.find(" : "); colon != std::string::npos) {
+                const std::string list = line.substr(colon);
+                for (std::sregex_iterator it(list.begin(), list.end(), baseName), end; it != end;
+                     ++it)
+                    bases[current].push_back((*it)[1]);
+            }
         } else if (line.starts_with("};")) {
             current.clear();
         } else if (!current.empty() && std::regex_search(line, match, memberLine) &&
                    match[1].matched) {
-            // Only a run of fields shares one comment; each function has its own.
+            // A run of fields shares one comment, as does a run under a divider; each other
+            // function has its own.
             const bool field =
                 line[static_cast<std::size_t>(match.position(0) + match.length(0) - 1)] != '(';
-            const std::string about = comment.empty() && field ? shared : comment;
+            const bool spreads = field || group;
+            const std::string about = comment.empty() && spreads ? shared : comment;
             Keep(into, current + "." + match[1].str(), about);
-            comment = field ? about : std::string();
+            comment = spreads ? about : std::string();
         }
         shared = comment;
         comment.clear();
@@ -281,20 +307,44 @@ void ReadHeader(const std::filesystem::path& path, std::map<std::string, std::st
 
 }  // namespace
 
-void Registry::ReadDescriptions(const std::filesystem::path& sourceDir) {
+void Registry::ReadDescriptions(const std::filesystem::path& sourceDir,
+                                std::vector<std::string> commonBases) {
+    commonBases_ = std::move(commonBases);
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(sourceDir, error), end;
          !error && it != end; it.increment(error)) {
         if (it->is_regular_file() && it->path().extension() == ".h")
-            ReadHeader(it->path(), descriptions_);
+            ReadHeader(it->path(), descriptions_, headerBases_);
     }
 }
 
 std::string Registry::DescriptionOf(const ClassDesc& desc, const std::string& member) const {
+    auto find = [this](const std::string& key) -> const std::string* {
+        const auto it = descriptions_.find(key);
+        return it == descriptions_.end() ? nullptr : &it->second;
+    };
     for (const ClassDesc* at = &desc; at; at = detail::DescOf(at->base)) {
-        const std::string key = ShortCppName(*at->cpp) + (member.empty() ? "" : "." + member);
-        if (const auto it = descriptions_.find(key); it != descriptions_.end()) return it->second;
-        if (member.empty()) break;
+        const std::string cpp = ShortCppName(*at->cpp);
+        // A constructor is described where the C++ class declares its own.
+        const std::string name = member == "new" ? cpp : member;
+        if (const std::string* text = find(cpp + (name.empty() ? "" : "." + name))) return *text;
+        if (name.empty()) break;
+        // Then the C++ bases that the binding does not show (templates such as a
+        // single-instance base), breadth first.
+        std::vector<std::string> queue{cpp};
+        for (std::size_t i = 0; i < queue.size() && i < 16; ++i) {
+            const auto it = headerBases_.find(queue[i]);
+            if (it == headerBases_.end()) continue;
+            for (const std::string& base : it->second) {
+                if (const std::string* text = find(base + "." + name)) return *text;
+                queue.push_back(base);
+            }
+        }
+    }
+    if (member.empty()) return {};
+    for (const std::string& base : commonBases_) {
+        if (const auto it = descriptions_.find(base + "." + member); it != descriptions_.end())
+            return it->second;
     }
     return {};
 }

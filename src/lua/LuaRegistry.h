@@ -359,7 +359,10 @@ public:
     // Takes one line of description per class and member from the comments of the headers
     // below `sourceDir`: the first sentence of the comment right above the class or member
     // declaration of the same name (classes by their C++ name). Nothing when it is missing.
-    void ReadDescriptions(const std::filesystem::path& sourceDir);
+    // `commonBases`: class templates whose members every class may have (single-instance
+    // bases), consulted after the class's own chain.
+    void ReadDescriptions(const std::filesystem::path& sourceDir,
+                          std::vector<std::string> commonBases = {});
     // The description of `member` of `desc` (or of a base), or of the class for an empty name.
     std::string DescriptionOf(const ClassDesc& desc, const std::string& member) const;
     // Documents a native module in the reference.
@@ -380,6 +383,8 @@ private:
     std::deque<EnumDesc> enums_;
     std::vector<ModuleDoc> modules_;
     std::map<std::string, std::string> descriptions_;
+    std::vector<std::string> commonBases_;
+    std::map<std::string, std::vector<std::string>> headerBases_;
     mutable bool linked_ = false;
 };
 
