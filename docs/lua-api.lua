@@ -7,39 +7,47 @@ Shell.Engine = {}
 Shell.Networks = {}
 Shell.CustomDataStruct = {}
 
+--- File, hashing and folder-walking helpers for the update pipeline, the scripts and the content tools.
 ---@class Shell.Brivok.FileTool
 Shell.Brivok.FileTool = {}
 
+--- Deletes what CollectionFile collects.
 ---@param path string
 ---@param extension string
 ---@param exception string?
 function Shell.Brivok.FileTool.DeleteAllFileByExtension(path, extension, exception) end
 
+--- Appends, recursively, the names of the files below `folderName` (joined to it with "/") whose extension (".lua") equals `extension` (every file when it is empty), leaving out those whose name ends with "." + `exception` when `exception` is not empty.
 ---@param folderName string
 ---@param extension string
 ---@param exception string?
 ---@return string[]
 function Shell.Brivok.FileTool.CollectionFile(folderName, extension, exception) end
 
+--- The folders of the script tree: the immediate sub-folders named "Start" or "Lobby" or starting with "Game_" (full paths when `isFullName`, else bare names); for "Start", also every folder below it through CollectionBuildSubLuadFolder.
 ---@param folderName string
 ---@param isFullName boolean
 ---@return string[]
 function Shell.Brivok.FileTool.CollectionFolder(folderName, isFullName) end
 
+--- Like CollectionFolder, skipping ".vscode" folders.
 ---@param folderName string
 ---@param isFullName boolean
 ---@return string[]
 function Shell.Brivok.FileTool.CollectionBuildLuadFolder(folderName, isFullName) end
 
+--- Every sub-folder but ".vscode", then the same for every sub-folder, recursively.
 ---@param folderName string
 ---@param isFullName boolean
 ---@return string[]
 function Shell.Brivok.FileTool.CollectionBuildSubLuadFolder(folderName, isFullName) end
 
+--- MD5 of a file's content in the same form; "" when there is no such file.
 ---@param fileName string
 ---@return string
 function Shell.Brivok.FileTool.GetFileMd5(fileName) end
 
+--- MD5 of the bytes as 32 lowercase hexadecimal digits.
 ---@param bytes string
 ---@return string
 function Shell.Brivok.FileTool.GetMD5Hash(bytes) end
@@ -51,35 +59,42 @@ function Shell.Brivok.FileTool.GetFileSize(fileName) end
 ---@param folderPath string
 function Shell.Brivok.FileTool.MakeSureFolderExists(folderPath) end
 
+--- The whole file as text (a UTF-8 byte-order mark is dropped).
 ---@param path string
 ---@return string
 function Shell.Brivok.FileTool.FileRead(path) end
 
+--- Copies the tree, overwriting, without the files whose name ends with `exception` (none left out when it is empty); sub-folders are copied without their ".zip" files.
 ---@param srcdir string
 ---@param desPath string
 ---@param exception string
 ---@overload fun(srcdir: string, desPath: string, exceptions: string[])
 function Shell.Brivok.FileTool.CopyDirectory(srcdir, desPath, exception) end
 
+--- Copies the tree without overwriting existing files, leaving out ".meta" files.
 ---@param srcdir string
 ---@param desPath string
 function Shell.Brivok.FileTool.CopyDirectoryAll(srcdir, desPath) end
 
+--- Copies the files of `srcdir` (not below it) whose name ends with `suffix` (".lua"), but no ".meta" file, to `desPath` (created when missing), with `suffix` in the name replaced by `extension` (".lua" → ".bytes"), overwriting.
 ---@param srcdir string
 ---@param desPath string
 ---@param suffix string
 ---@param extension string
 function Shell.Brivok.FileTool.CopyLua(srcdir, desPath, suffix, extension) end
 
+--- Empties the folder (when it exists) and keeps it: sub-folders are cleared and removed, read-only files made writable and removed.
 ---@param path string
 function Shell.Brivok.FileTool.ClearFolder(path) end
 
+--- Writes `bytes` to `path + filePathName` (joined as they are, no separator added), creating the folder `path` and, when `filePathName` holds a "/", the folder `path + filePathName` up to its last "/".
 ---@param bytes string
 ---@param path string
 ---@param filePathName string
 ---@overload fun(path: string, allLine: string[])
 function Shell.Brivok.FileTool.SaveFile(bytes, path, filePathName) end
 
+--- All lines of the file ("\n", "\r\n" and "\r" end a line; a UTF-8 byte-order mark is dropped).
 ---@param path string
 ---@return string[]
 function Shell.Brivok.FileTool.ReadFile(path) end
@@ -89,10 +104,12 @@ function Shell.Brivok.FileTool.ReadFile(path) end
 ---@param fileName string
 function Shell.Brivok.FileTool.SaveFileTest(txt, path, fileName) end
 
+--- The last "/"-separated element ("" after a trailing "/").
 ---@param fullPath string
 ---@return string
 function Shell.Brivok.FileTool.GetFolderName(fullPath) end
 
+--- The folder of `fullPath` relative to `startFolder`: "Assets/Lua/Game_A/main.lua" with start "Lua" gives "Game_A"; a file right in the start folder gives "".
 ---@param startFolder string
 ---@param fullPath string
 ---@return string
@@ -102,59 +119,75 @@ function Shell.Brivok.FileTool.CreateRelativePath(startFolder, fullPath) end
 ---@param newFullPath string
 function Shell.Brivok.FileTool.RenameFolder(oldFullPath, newFullPath) end
 
+--- Rewrites the file with `srcStr` replaced by `desStr` in every line (lines end in "\n").
 ---@param path string
 ---@param srcStr string
 ---@param desStr string
 function Shell.Brivok.FileTool.FileContentReplace(path, srcStr, desStr) end
 
+--- For `resPath` "a/b/file", creates path + "/a" and path + "/a/b" when missing; does nothing when `resPath` holds no "/".
 ---@param path string
 ---@param resPath string
 function Shell.Brivok.FileTool.CreatePath(path, resPath) end
 
+--- Path, file and device helpers for the scripts and the shell.
 ---@class Shell.Brivok.GameUtility
 Shell.Brivok.GameUtility = {}
 
+--- Every "\" becomes "/".
 ---@param path string
 ---@return string
 function Shell.Brivok.GameUtility.FormatToEnginePath(path) end
 
+--- Every "/" becomes "\".
 ---@param path string
 ---@return string
 function Shell.Brivok.GameUtility.FormatToSysFilePath(path) end
 
+--- "Android" on Android, "IOS" on iOS, "Windows" on every other platform.
 ---@return string
 function Shell.Brivok.GameUtility.GetPlatform() end
 
 ---@return boolean
 function Shell.Brivok.GameUtility.IsMobile() end
 
+--- 0 not reachable, 1 through a carrier data network, 2 through a local area network.
 ---@return integer
 function Shell.Brivok.GameUtility.GetInternet() end
 
+--- Screen sleep timeout "never" (-1).
 function Shell.Brivok.GameUtility.NeverSleep() end
 
+--- Current UTC time in whole Unix seconds, in decimal.
 ---@return string
 function Shell.Brivok.GameUtility.GetTimeStamp() end
 
+--- Whether the first finger on the screen is over a UI element of the current event system; without a finger down, whether any pointer (a mouse) is.
 ---@return boolean
 function Shell.Brivok.GameUtility.IsPointerOverSceneObject() end
 
+--- `pressObject` becomes the top-most UI element under the first finger (under the origin when no finger is down), and null when IsPointerOverSceneObject is false or nothing is hit there; the result says whether it was set.
 ---@return boolean
+---@return Shell.Engine.GameObject?
 function Shell.Brivok.GameUtility.GetPointerOverSceneObject() end
 
+--- The first node below `parent` (depth first, a child before its own children and before its later siblings) named `name`; null when none, or when `parent` is null.
 ---@param parent Shell.Engine.Transform?
 ---@param name string
 ---@return Shell.Engine.Transform?
 function Shell.Brivok.GameUtility.FindChildRecursion(parent, name) end
 
+--- "Assets" + what follows the application's data folder in `full_path` (separators made "/"); none when the path does not lie in that folder.
 ---@param full_path string
 ---@return string?
 function Shell.Brivok.GameUtility.FullPathToAssetPath(full_path) end
 
+--- The extension with its dot, lowercased: "a/B.LUA" → ".lua"; "" when there is none.
 ---@param path string
 ---@return string
 function Shell.Brivok.GameUtility.GetFileExtension(path) end
 
+--- Listings (recursive; a folder's files before its sub-folders, names in order) None for an empty path.
 ---@param path string
 ---@param pattern string
 ---@return string[]?
@@ -169,27 +202,32 @@ function Shell.Brivok.GameUtility.GetAllFilesInFolder(path) end
 ---@return string[]?
 function Shell.Brivok.GameUtility.GetAllDirsInFolder(path) end
 
+--- Create the folder holding the file (or the folder itself) when missing; nothing for an empty path.
 ---@param filePath string
 function Shell.Brivok.GameUtility.CheckFileAndCreateDirWhenNeeded(filePath) end
 
 ---@param folderPath string
 function Shell.Brivok.GameUtility.CheckDirAndCreateWhenNeeded(folderPath) end
 
+--- Safe reads and writes False for an empty path; otherwise the folder is created when needed and the file replaced (read-only or not).
 ---@param outFile string
 ---@param data string
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeWriteAllBytes(outFile, data) end
 
+--- Safe reads and writes False for an empty path; otherwise the folder is created when needed and the file replaced (read-only or not).
 ---@param outFile string
 ---@param data string[]
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeWriteAllLines(outFile, data) end
 
+--- Safe reads and writes False for an empty path; otherwise the folder is created when needed and the file replaced (read-only or not).
 ---@param outFile string
 ---@param data string
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeWriteAllText(outFile, data) end
 
+--- None for an empty path or a missing file.
 ---@param inFile string
 ---@return string?
 function Shell.Brivok.GameUtility.SafeReadAllBytes(inFile) end
@@ -202,31 +240,38 @@ function Shell.Brivok.GameUtility.SafeReadAllLines(inFile) end
 ---@return string?
 function Shell.Brivok.GameUtility.SafeReadAllText(inFile) end
 
+--- Deletes, renames, copies Removes the folder with its whole content (read-only entries too).
 ---@param dirPath string
 function Shell.Brivok.GameUtility.DeleteDirectory(dirPath) end
 
+--- Deletes the folder's tree when it exists and makes the folder anew, empty.
 ---@param folderPath string
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeClearDir(folderPath) end
 
+--- Deletes the folder's tree when it exists; true when nothing is left of it.
 ---@param folderPath string
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeDeleteDir(folderPath) end
 
+--- Deletes the file when it exists; true when nothing is left of it.
 ---@param filePath string
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeDeleteFile(filePath) end
 
+--- Moves the file over any destination.
 ---@param sourceFileName string
 ---@param destFileName string
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeRenameFile(sourceFileName, destFileName) end
 
+--- Copies the file over any destination, creating the destination's folder.
 ---@param fromFile string
 ---@param toFile string
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeCopyFile(fromFile, toFile) end
 
+--- Base of everything the engine owns, and the handle that shell code keeps across frames.
 ---@class Shell.Engine.Object
 ---@field name string
 Shell.Engine.Object = {}
@@ -234,16 +279,20 @@ Shell.Engine.Object = {}
 ---@return boolean
 function Shell.Engine.Object:IsNull() end
 
+--- Unique for the life of the process; never reused.
 ---@return integer
 function Shell.Engine.Object:GetInstanceID() end
 
+--- Destroys at the end of the frame (or after `delaySeconds` of scaled time).
 ---@param object Shell.Engine.Object?
 ---@overload fun(object: Shell.Engine.Object?, delaySeconds: number)
 function Shell.Engine.Object.Destroy(object) end
 
+--- Destroys now: callbacks run, then every ref to it reads null.
 ---@param object Shell.Engine.Object?
 function Shell.Engine.Object.DestroyImmediate(object) end
 
+--- Scene objects: a name, an active flag, a transform, components and children.
 ---@class Shell.Engine.GameObject : Shell.Engine.Object
 ---@overload fun(): Shell.Engine.GameObject
 ---@overload fun(name: string): Shell.Engine.GameObject
@@ -253,48 +302,59 @@ function Shell.Engine.Object.DestroyImmediate(object) end
 ---@field activeInHierarchy boolean
 Shell.Engine.GameObject = {}
 
+--- Creates an active root object with a Transform in the active scene.
 ---@param name string
 ---@return Shell.Engine.GameObject?
 function Shell.Engine.GameObject.Create(name) end
 
+--- The same with a RectTransform, for UI objects.
 ---@param name string
 ---@return Shell.Engine.GameObject?
 function Shell.Engine.GameObject.CreateUI(name) end
 
+--- The first active object with this name, in scene order, depth first.
 ---@param name string
 ---@return Shell.Engine.GameObject?
 function Shell.Engine.GameObject.Find(name) end
 
+--- Moves a root object into the persistent scene, which survives scene changes.
 ---@param object Shell.Engine.GameObject?
 function Shell.Engine.GameObject.DontDestroyOnLoad(object) end
 
+--- Activation runs Awake/OnEnable through the newly active part of the hierarchy, parents before children; deactivation runs OnDisable likewise and stops their frame tasks.
 ---@param active boolean
 function Shell.Engine.GameObject:SetActive(active) end
 
----@param type table|string
----@return Shell.Engine.Component?
+---@generic T
+---@param type T
+---@return T?
 function Shell.Engine.GameObject:GetComponent(type) end
 
----@param type table|string
----@return Shell.Engine.Component?
+---@generic T
+---@param type T
+---@return T?
 function Shell.Engine.GameObject:AddComponent(type) end
 
+--- Components: behaviour attached to a scene object, called by the frame loop.
 ---@class Shell.Engine.Component : Shell.Engine.Object
 ---@field gameObject Shell.Engine.GameObject?
 ---@field transform Shell.Engine.Transform?
 ---@field enabled boolean
----@field isActiveAndEnabled boolean
+---@field isActiveAndEnabled boolean Enabled, and its object active in the hierarchy.
 Shell.Engine.Component = {}
 
----@param type table|string
----@return Shell.Engine.Component?
+---@generic T
+---@param type T
+---@return T?
 function Shell.Engine.Component:GetComponent(type) end
 
+--- Frame tasks run on this component: they stop when it is destroyed or its object is deactivated.
 ---@param task fun()|table
 ---@return integer
 ---@overload fun(self: Shell.Engine.Component, name: string): integer
 function Shell.Engine.Component:StartFrameTask(task) end
 
+--- Stops every task started by name `name`.
 ---@param handle integer
 ---@overload fun(self: Shell.Engine.Component, name: string)
 function Shell.Engine.Component:StopFrameTask(handle) end
@@ -305,11 +365,13 @@ function Shell.Engine.Component:StopAllFrameTasks() end
 ---@return boolean
 function Shell.Engine.Component:IsFrameTaskRunning(handle) end
 
+--- Delayed calls in scaled time.
 ---@param name string
 ---@param delaySeconds number
 ---@param call fun()
 function Shell.Engine.Component:Invoke(name, delaySeconds, call) end
 
+--- Throws ArgumentException when `periodSeconds` is not positive.
 ---@param name string
 ---@param delaySeconds number
 ---@param periodSeconds number
@@ -323,6 +385,7 @@ function Shell.Engine.Component:CancelInvoke() end
 ---@overload fun(self: Shell.Engine.Component, name: string): boolean
 function Shell.Engine.Component:IsInvoking() end
 
+--- Position, rotation and scale of a scene object, relative to its parent.
 ---@class Shell.Engine.Transform : Shell.Engine.Component
 ---@field parent Shell.Engine.Transform?
 ---@field root Shell.Engine.Transform?
@@ -338,10 +401,12 @@ function Shell.Engine.Component:IsInvoking() end
 ---@field forward Shell.Engine.Vector3
 Shell.Engine.Transform = {}
 
+--- Reparents the object (null: to the root of its scene).
 ---@param parent Shell.Engine.Transform?
 ---@overload fun(self: Shell.Engine.Transform, parent: Shell.Engine.Transform?, worldPositionStays: boolean)
 function Shell.Engine.Transform:SetParent(parent) end
 
+--- Throws IndexOutOfRangeException for a bad index.
 ---@param index integer
 ---@return Shell.Engine.Transform?
 function Shell.Engine.Transform:GetChild(index) end
@@ -356,6 +421,7 @@ function Shell.Engine.Transform:SetAsFirstSibling() end
 
 function Shell.Engine.Transform:SetAsLastSibling() end
 
+--- A child by name, or a path of names ("a/b/c"), inactive children included.
 ---@param path string
 ---@return Shell.Engine.Transform?
 function Shell.Engine.Transform:Find(path) end
@@ -383,19 +449,22 @@ function Shell.Engine.Transform:InverseTransformDirection(direction) end
 ---@param worldOffset Shell.Engine.Vector3
 function Shell.Engine.Transform:Translate(worldOffset) end
 
+--- The transform of UI objects: a rectangle placed inside the parent's rectangle by anchors and a pivot.
 ---@class Shell.Engine.RectTransform : Shell.Engine.Transform
 ---@field anchorMin Shell.Engine.Vector2
 ---@field anchorMax Shell.Engine.Vector2
 ---@field pivot Shell.Engine.Vector2
 ---@field anchoredPosition Shell.Engine.Vector2
 ---@field sizeDelta Shell.Engine.Vector2
----@field offsetMin Shell.Engine.Vector2
+---@field offsetMin Shell.Engine.Vector2 Lower-left corner relative to the lower-left anchor; upper-right relative to upper-right.
 ---@field offsetMax Shell.Engine.Vector2
 Shell.Engine.RectTransform = {}
 
+--- The rectangle's corners in world space: bottom-left, top-left, top-right, bottom-right.
 ---@return Shell.Engine.Vector3[]
 function Shell.Engine.RectTransform:GetWorldCorners() end
 
+--- Sets the size along one axis (0 = x, 1 = y) keeping the anchors.
 ---@param axis integer
 ---@param size number
 function Shell.Engine.RectTransform:SetSizeWithCurrentAnchors(axis, size) end
@@ -541,11 +610,13 @@ function Shell.Engine.Vector4.Lerp(a, b, t) end
 ---@field clear Shell.Engine.Color
 Shell.Engine.Color = {}
 
+--- The wait-for-seconds instruction as a type of its own: scripts create it and yield it.
 ---@class Shell.Engine.WaitForSeconds
 ---@overload fun(seconds: number): Shell.Engine.WaitForSeconds
----@field seconds number
+---@field seconds number The wait-for-seconds instruction as a type of its own: scripts create it and yield it.
 Shell.Engine.WaitForSeconds = {}
 
+--- Frame time, read by shell code as the engine's static clock.
 ---@class Shell.Engine.Time
 ---@field deltaTime number
 ---@field unscaledDeltaTime number
@@ -557,6 +628,7 @@ Shell.Engine.WaitForSeconds = {}
 ---@field timeScale number
 Shell.Engine.Time = {}
 
+--- The preference store as shell code reads it: the current engine's PlayerPrefsStore.
 ---@class Shell.Engine.PlayerPrefs
 Shell.Engine.PlayerPrefs = {}
 
@@ -598,6 +670,7 @@ function Shell.Engine.PlayerPrefs.DeleteAll() end
 
 function Shell.Engine.PlayerPrefs.Save() end
 
+--- The log.
 ---@class Shell.Engine.Debug
 Shell.Engine.Debug = {}
 
@@ -610,8 +683,9 @@ function Shell.Engine.Debug.LogWarning(message) end
 ---@param message string
 function Shell.Engine.Debug.LogError(message) end
 
+--- The application as the shell sees it: paths, platform, identity, frame rate, reachability, focus, quit and opened URLs.
 ---@class Shell.Engine.Application
----@field persistentDataPath string
+---@field persistentDataPath string Paths with forward slashes and no trailing slash.
 ---@field streamingAssetsPath string
 ---@field dataPath string
 ---@field platform Shell.Engine.RuntimePlatform
@@ -619,68 +693,79 @@ function Shell.Engine.Debug.LogError(message) end
 ---@field identifier string
 ---@field version string
 ---@field productName string
----@field targetFrameRate integer
+---@field targetFrameRate integer Frames per second the real clock aims at; 0 or less runs frames back to back.
 ---@field internetReachability Shell.Engine.NetworkReachability
 ---@field isFocused boolean
 ---@field isQuitting boolean
 Shell.Engine.Application = {}
 
+--- Ends the run after the current frame.
 function Shell.Engine.Application.Quit() end
 
+--- Headless: the URL is recorded (and logged) instead of opened.
 ---@param url string
 function Shell.Engine.Application.OpenURL(url) end
 
+--- Base of the engine's assets: texts, textures, sprites, audio clips, materials, shaders and the bundle manifest.
 ---@class Shell.Engine.Asset : Shell.Engine.Object
 Shell.Engine.Asset = {}
 
+--- A text or binary file from a bundle, held as it was stored (no decoding of any kind).
 ---@class Shell.Engine.TextAsset : Shell.Engine.Asset
----@field text string
+---@field text string The file's content; text() and bytes() are the same bytes.
 ---@field bytes string
 Shell.Engine.TextAsset = {}
 
+--- Textures: RGBA, 8 bits per channel, row 0 at the bottom as engines store them.
 ---@class Shell.Engine.Texture2D : Shell.Engine.Asset
 ---@field width integer
 ---@field height integer
 Shell.Engine.Texture2D = {}
 
+--- Sprites: a rectangle of a texture with a pivot.
 ---@class Shell.Engine.Sprite : Shell.Engine.Asset
 ---@field texture Shell.Engine.Texture2D?
 Shell.Engine.Sprite = {}
 
+--- Audio clips: what a player needs to know of a sound (headless: no samples are decoded).
 ---@class Shell.Engine.AudioClip : Shell.Engine.Asset
----@field length number
+---@field length number Seconds.
 ---@field channels integer
 ---@field frequency integer
 Shell.Engine.AudioClip = {}
 
+--- Web requests: HTTP GET and POST over libcurl, and local files read the same way.
 ---@class Shell.Engine.WebRequest
 ---@field url string
 ---@field method string
 ---@field timeout integer
 ---@field isDone boolean
 ---@field result Shell.Engine.WebRequestResult
----@field error string
----@field responseCode integer
----@field downloadProgress number
+---@field error string Empty unless the request failed.
+---@field responseCode integer The last HTTP status received; 200 for a file read; 0 when no response came.
+---@field downloadProgress number Share of the body received, 0 to 1: 0 while the length is unknown, 1 once done.
 ---@field text string
 ---@field bytes string
 Shell.Engine.WebRequest = {}
 
 ---@param url string
----@return Shell.Engine.WebRequest
+---@return Shell.Engine.WebRequest?
 function Shell.Engine.WebRequest.Get(url) end
 
+--- POST of `body` as it is, labelled with `contentType` (no label when empty).
 ---@param url string
 ---@param body string
 ---@param contentType string
----@return Shell.Engine.WebRequest
+---@return Shell.Engine.WebRequest?
 function Shell.Engine.WebRequest.Post(url, body, contentType) end
 
+--- A request of any method with a buffer download handler and no body.
 ---@param url string
 ---@param method string
----@return Shell.Engine.WebRequest
+---@return Shell.Engine.WebRequest?
 function Shell.Engine.WebRequest.Create(url, method) end
 
+--- Setters throw InvalidOperationException once the request has been sent.
 ---@param name string
 ---@param value string
 function Shell.Engine.WebRequest:SetRequestHeader(name, value) end
@@ -689,38 +774,46 @@ function Shell.Engine.WebRequest:SetRequestHeader(name, value) end
 ---@return string?
 function Shell.Engine.WebRequest:GetRequestHeader(name) end
 
+--- Replaces the body; sets "Content-Type" unless `contentType` is empty.
 ---@param body string
 ---@param contentType string
 function Shell.Engine.WebRequest:SetUploadData(body, contentType) end
 
+--- Seconds for the whole request, 0 for none.
 ---@param seconds integer
 function Shell.Engine.WebRequest:SetTimeout(seconds) end
 
----@return Shell.Engine.WebRequestAsyncOperation
+--- Starts the request.
+---@return Shell.Engine.WebRequestAsyncOperation?
 function Shell.Engine.WebRequest:SendWebRequest() end
 
+--- Ends a running request at once as a connection error "Request aborted"; does nothing otherwise.
 function Shell.Engine.WebRequest:Abort() end
 
+--- Aborts a running request and drops the download handler; the request cannot be sent afterwards.
 function Shell.Engine.WebRequest:Dispose() end
 
 ---@param name string
 ---@return string?
 function Shell.Engine.WebRequest:GetResponseHeader(name) end
 
+--- What SendWebRequest returns: a waitable (frame tasks `co_await` it) that keeps its request alive.
 ---@class Shell.Engine.WebRequestAsyncOperation
 ---@field isDone boolean
 ---@field progress number
----@field webRequest Shell.Engine.WebRequest
+---@field webRequest Shell.Engine.WebRequest?
 Shell.Engine.WebRequestAsyncOperation = {}
 
+--- The app-version prompt the scripts hand over.
 ---@class Shell.Brivok.AppVersionConfig
 ---@overload fun(): Shell.Brivok.AppVersionConfig
----@field version string
----@field forceUpdate boolean
----@field url string
----@field content string
+---@field version string The app-version prompt the scripts hand over.
+---@field forceUpdate boolean The app-version prompt the scripts hand over.
+---@field url string The app-version prompt the scripts hand over.
+---@field content string The app-version prompt the scripts hand over.
 Shell.Brivok.AppVersionConfig = {}
 
+--- The loading screen: the shell's only UI of its own.
 ---@class Shell.Brivok.UIInitLoading : Shell.Engine.Component
 Shell.Brivok.UIInitLoading = {}
 
@@ -731,20 +824,41 @@ function Shell.Brivok.UIInitLoading:ShowWaiting() end
 
 function Shell.Brivok.UIInitLoading:HideWaiting() end
 
+--- Moves a bar still at exactly 0 to 0.2; the argument is not used.
 ---@param _tips string
 function Shell.Brivok.UIInitLoading:CheckUpdate(_tips) end
 
----@param curValue number
----@param maxValue number
+--- Byte progress: percentage and "(x.xxKB/y.yyKB)" or MB from 1 MiB of maximum up.
+---@param curValue integer
+---@param maxValue integer
+---@overload fun(self: Shell.Brivok.UIInitLoading, curValue: number, maxValue: number)
 function Shell.Brivok.UIInitLoading:UpdateProgress(curValue, maxValue) end
+
+--- The error dialog; its confirm button will run `callBack`.
+---@param errorCode Shell.Brivok.EUpdateError
+---@param callBack fun()
+function Shell.Brivok.UIInitLoading:UpdateError(errorCode, callBack) end
+
+--- The app-version prompt.
+---@param config Shell.Brivok.AppVersionConfig
+---@param confirmCallBack fun()
+---@param cancelCallBack fun()
+function Shell.Brivok.UIInitLoading:UpdateAppVersion(config, confirmCallBack, cancelCallBack) end
+
+--- Loads and shows the logo: from the persistent data folder if the bundle file is there, otherwise from the read-only data folder.
+---@return integer
+function Shell.Brivok.UIInitLoading:ShowLogo() end
 
 ---@param content string
 function Shell.Brivok.UIInitLoading:SetTips(content) end
 
+--- Hides the dialog.
 function Shell.Brivok.UIInitLoading:ShowLogin() end
 
+--- Hides the whole loading screen.
 function Shell.Brivok.UIInitLoading:Close() end
 
+--- The entry of the shell's own logic.
 ---@class Shell.Brivok.GameLaunch : Shell.Brivok.Launcher
 ---@field uiLoading Shell.Brivok.UIInitLoading?
 ---@field uiloadingPath string
@@ -755,45 +869,60 @@ Shell.Brivok.GameLaunch = {}
 ---@param cancelCallBack fun()
 function Shell.Brivok.GameLaunch:UpdateAppVersion(config, confirmCallBack, cancelCallBack) end
 
+--- Clients are plain objects held by std::shared_ptr; a binding layer that receives `sender` in an event turns it back into its holder with shared_from_this().
 ---@class Shell.Networks.HjNetworkBase
----@field OnConnect boolean
----@field OnClosed boolean
----@field ReceivePkgHandle boolean
+---@field OnConnect fun(sender: Shell.Networks.HjNetworkBase?, result: integer, msg: string) Called for a successful connection.
+---@field OnClosed fun(sender: Shell.Networks.HjNetworkBase?, result: integer, msg: string) Called for failures and closes.
+---@field ReceivePkgHandle fun(code: integer, body: string) Called once per received packet.
 Shell.Networks.HjNetworkBase = {}
 
+--- The endpoint of the next Connect: a host name or an IPv4 or IPv6 literal, and a port.
 ---@param ip string
 ---@param port integer
 function Shell.Networks.HjNetworkBase:SetHostPort(ip, port) end
 
+--- Closes any current connection (reported as -5 "Connect") and starts a new one.
 function Shell.Networks.HjNetworkBase:Connect() end
 
 ---@return boolean
 function Shell.Networks.HjNetworkBase:IsConnect() end
 
+--- Closes the connection and reports -5 with `resson` to OnClosed; nothing happens when there is no socket.
 ---@param resson string
 function Shell.Networks.HjNetworkBase:Close(resson) end
 
+--- The per-frame step: the packets received since the last call go to ReceivePkgHandle, then the queued connection events go to their handlers.
 function Shell.Networks.HjNetworkBase:UpdateNetwork() end
 
+--- Closes with "network unreachable" when the device reports no network at all while we are connected.
+function Shell.Networks.HjNetworkBase:UpdateNetState() end
+
+--- The TCP client of the game server.
 ---@class Shell.Networks.HjTcpNetwork : Shell.Networks.HjNetworkBase
 ---@overload fun(): Shell.Networks.HjTcpNetwork
 ---@overload fun(maxBytesOnceSent: integer, maxReceiveBuffer: integer): Shell.Networks.HjTcpNetwork
 Shell.Networks.HjTcpNetwork = {}
 
+--- Drops the three handlers and closes for good (the close reaches no handler).
 function Shell.Networks.HjTcpNetwork:Dispose() end
 
+--- Starts whichever worker thread is not there yet; existing threads are left alone.
 function Shell.Networks.HjTcpNetwork:StartAllThread() end
 
+--- Recycles the unread packets (the first time), shuts the socket down so that a blocked read returns, and waits for the worker threads to end.
 function Shell.Networks.HjTcpNetwork:StopAllThread() end
 
+--- Logs "HjTcpNetwork send msg" and queues a copy of `msgObj` for the send thread.
 ---@param msgObj string
 function Shell.Networks.HjTcpNetwork:SendMessage(msgObj) end
 
+--- The scripts' message builder and reader.
 ---@class Shell.CustomDataStruct.ByteBuffer
 ---@overload fun(): Shell.CustomDataStruct.ByteBuffer
 ---@overload fun(data: string): Shell.CustomDataStruct.ByteBuffer
 Shell.CustomDataStruct.ByteBuffer = {}
 
+--- Ends the buffer's life.
 function Shell.CustomDataStruct.ByteBuffer:Close() end
 
 ---@param value integer
@@ -814,9 +943,11 @@ function Shell.CustomDataStruct.ByteBuffer:WriteFloat(value) end
 ---@param value number
 function Shell.CustomDataStruct.ByteBuffer:WriteDouble(value) end
 
+--- The bytes of `value` as they are (UTF-8 text), no length, no terminator.
 ---@param value string
 function Shell.CustomDataStruct.ByteBuffer:WriteString(value) end
 
+--- The bytes as they are, no length.
 ---@param value string
 function Shell.CustomDataStruct.ByteBuffer:WriteBytes(value) end
 
@@ -838,30 +969,40 @@ function Shell.CustomDataStruct.ByteBuffer:ReadFloat() end
 ---@return number
 function Shell.CustomDataStruct.ByteBuffer:ReadDouble() end
 
+--- Every byte left, decoded as UTF-8; an invalid sequence becomes U+FFFD.
 ---@return string
 function Shell.CustomDataStruct.ByteBuffer:ReadString() end
 
+--- Every byte left, in a new array.
 ---@return string
 function Shell.CustomDataStruct.ByteBuffer:ReadBytes() end
 
+--- A new array with everything written so far; later writes append to the same message.
 ---@return string
 function Shell.CustomDataStruct.ByteBuffer:ToBytes() end
 
+--- Writes go straight to the message; kept for callers that flush before ToBytes.
 function Shell.CustomDataStruct.ByteBuffer:Flush() end
 
+--- A fixed-size byte array with an in-memory stream, a little-endian reader and a writer made over it on demand.
 ---@class Shell.CustomDataStruct.StreamBuffer
 ---@overload fun(bufferSize: integer, canWrite: boolean, canRead: boolean): Shell.CustomDataStruct.StreamBuffer
 ---@field canWrite boolean
 ---@field canRead boolean
 ---@field size integer
+---@field memStream Shell.CustomDataStruct.MemoryStream? The stream over the whole buffer (writable, never growing), created on first use.
+---@field binaryReader Shell.CustomDataStruct.BinaryReader? Throws engine::InvalidOperationException "The stream buffer can not read!" when canRead is false.
+---@field binaryWriter Shell.CustomDataStruct.BinaryWriter? Throws engine::InvalidOperationException "The stream buffer can not write!" when canWrite is false.
 Shell.CustomDataStruct.StreamBuffer = {}
 
+--- Copies `length` bytes of `src` from `srcOffset` into this buffer at `dstOffest`; the source may be this buffer's own array (overlap is handled as a memory move).
 ---@param src string
 ---@param srcOffset integer
 ---@param dstOffest integer
 ---@param length integer
 function Shell.CustomDataStruct.StreamBuffer:CopyFrom(src, srcOffset, dstOffest, length) end
 
+--- The same in the other direction, from this buffer into `dst`.
 ---@param dst string
 ---@param srcOffset integer
 ---@param dstOffest integer
@@ -869,121 +1010,293 @@ function Shell.CustomDataStruct.StreamBuffer:CopyFrom(src, srcOffset, dstOffest,
 ---@return string
 function Shell.CustomDataStruct.StreamBuffer:CopyTo(dst, srcOffset, dstOffest, length) end
 
+--- The stream's position.
 ---@return integer
 function Shell.CustomDataStruct.StreamBuffer:Position() end
 
+--- A pooled array of `size` bytes holding a copy of the whole buffer.
 ---@return string
 ---@overload fun(self: Shell.CustomDataStruct.StreamBuffer, start: integer, length: integer): string
 function Shell.CustomDataStruct.StreamBuffer:ToArray() end
 
+--- The storage itself, no copy.
 ---@return string
 function Shell.CustomDataStruct.StreamBuffer:GetBuffer() end
 
 function Shell.CustomDataStruct.StreamBuffer:ClearBuffer() end
 
+--- Seeks the stream (created if needed, whatever the flags) to 0.
 function Shell.CustomDataStruct.StreamBuffer:ResetStream() end
 
 ---@param offset integer
 function Shell.CustomDataStruct.StreamBuffer:SetPosition(offset) end
 
+--- Drops the storage and closes the stream, reader and writer.
 function Shell.CustomDataStruct.StreamBuffer:Dispose() end
 
+--- A stream over the whole of one array: it reads and writes in place and never grows.
+---@class Shell.CustomDataStruct.MemoryStream
+Shell.CustomDataStruct.MemoryStream = {}
+
+--- Every member below throws engine::InvalidOperationException once the stream is closed.
+---@return integer
+function Shell.CustomDataStruct.MemoryStream:Position() end
+
+--- Throws engine::ArgumentException for a negative position.
+---@param position integer
+function Shell.CustomDataStruct.MemoryStream:SetPosition(position) end
+
+---@return integer
+function Shell.CustomDataStruct.MemoryStream:Length() end
+
+---@return boolean
+function Shell.CustomDataStruct.MemoryStream:CanWrite() end
+
+--- Copies up to dst.size() bytes from the position into `dst`, advances, and returns how many were copied (0 at the end).
+---@param count integer
+---@return string
+function Shell.CustomDataStruct.MemoryStream:Read(count) end
+
+--- The byte at the position (advancing), or -1 at the end.
+---@return integer
+function Shell.CustomDataStruct.MemoryStream:ReadByte() end
+
+--- Writes all of `src` at the position and advances.
+---@param bytes string
+function Shell.CustomDataStruct.MemoryStream:Write(bytes) end
+
+---@param value integer
+function Shell.CustomDataStruct.MemoryStream:WriteByte(value) end
+
+--- The backing array itself, no copy.
+---@return string
+function Shell.CustomDataStruct.MemoryStream:GetBuffer() end
+
+--- Ends the stream's life; a second Close does nothing.
+function Shell.CustomDataStruct.MemoryStream:Close() end
+
+--- Reads little-endian fields from a stream.
+---@class Shell.CustomDataStruct.BinaryReader
+---@field BaseStream Shell.CustomDataStruct.MemoryStream?
+Shell.CustomDataStruct.BinaryReader = {}
+
+--- All reads throw engine::InvalidOperationException after Close (or when the stream is closed).
+---@return integer
+function Shell.CustomDataStruct.BinaryReader:ReadByte() end
+
+---@return integer
+function Shell.CustomDataStruct.BinaryReader:ReadSByte() end
+
+---@return boolean
+function Shell.CustomDataStruct.BinaryReader:ReadBoolean() end
+
+---@return integer
+function Shell.CustomDataStruct.BinaryReader:ReadInt16() end
+
+---@return integer
+function Shell.CustomDataStruct.BinaryReader:ReadUInt16() end
+
+---@return integer
+function Shell.CustomDataStruct.BinaryReader:ReadInt32() end
+
+---@return integer
+function Shell.CustomDataStruct.BinaryReader:ReadUInt32() end
+
+---@return integer
+function Shell.CustomDataStruct.BinaryReader:ReadInt64() end
+
+---@return integer
+function Shell.CustomDataStruct.BinaryReader:ReadUInt64() end
+
+---@return number
+function Shell.CustomDataStruct.BinaryReader:ReadSingle() end
+
+---@return number
+function Shell.CustomDataStruct.BinaryReader:ReadDouble() end
+
+--- Up to `count` bytes (fewer at the end) in a new array.
+---@param count integer
+---@return string
+function Shell.CustomDataStruct.BinaryReader:ReadBytes(count) end
+
+--- Ends the reader's life; the stream stays open for its owner.
+function Shell.CustomDataStruct.BinaryReader:Close() end
+
+--- Writes little-endian fields into a stream.
+---@class Shell.CustomDataStruct.BinaryWriter
+---@field BaseStream Shell.CustomDataStruct.MemoryStream?
+Shell.CustomDataStruct.BinaryWriter = {}
+
+--- All writes throw engine::InvalidOperationException after Close (or when the stream is closed).
+---@param value integer
+function Shell.CustomDataStruct.BinaryWriter:WriteByte(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.BinaryWriter:WriteSByte(value) end
+
+---@param value boolean
+function Shell.CustomDataStruct.BinaryWriter:WriteBoolean(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.BinaryWriter:WriteInt16(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.BinaryWriter:WriteUInt16(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.BinaryWriter:WriteInt32(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.BinaryWriter:WriteUInt32(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.BinaryWriter:WriteInt64(value) end
+
+---@param value integer
+function Shell.CustomDataStruct.BinaryWriter:WriteUInt64(value) end
+
+---@param value number
+function Shell.CustomDataStruct.BinaryWriter:WriteSingle(value) end
+
+---@param value number
+function Shell.CustomDataStruct.BinaryWriter:WriteDouble(value) end
+
+---@param bytes string
+function Shell.CustomDataStruct.BinaryWriter:WriteBytes(bytes) end
+
+--- Writes go straight to the stream; kept for callers that flush by habit.
+function Shell.CustomDataStruct.BinaryWriter:Flush() end
+
+--- Ends the writer's life; the stream stays open for its owner.
+function Shell.CustomDataStruct.BinaryWriter:Close() end
+
+--- The process-wide pools of StreamBuffers and of plain byte arrays, both keyed by exact size.
 ---@class Shell.CustomDataStruct.StreamBufferPool
 Shell.CustomDataStruct.StreamBufferPool = {}
 
+--- A buffer of exactly `expectedSize` bytes, recycled (zeroed, stream at 0, the given flags) or new.
 ---@param expectedSize integer
 ---@param canWrite boolean
 ---@param canRead boolean
----@return Shell.CustomDataStruct.StreamBuffer
+---@return Shell.CustomDataStruct.StreamBuffer?
 function Shell.CustomDataStruct.StreamBufferPool.GetStream(expectedSize, canWrite, canRead) end
 
----@param stream Shell.CustomDataStruct.StreamBuffer
+--- Takes a buffer back: zeroes it and rewinds its stream.
+---@param stream Shell.CustomDataStruct.StreamBuffer?
 function Shell.CustomDataStruct.StreamBufferPool.RecycleStream(stream) end
 
+--- A zero-filled array of exactly `expectedSize` bytes, recycled or new.
 ---@param expectedSize integer
 ---@return string
 ---@overload fun(streamBuffer: Shell.CustomDataStruct.StreamBuffer): string
 ---@overload fun(streamBuffer: Shell.CustomDataStruct.StreamBuffer, start: integer, length: integer): string
 function Shell.CustomDataStruct.StreamBufferPool.GetBuffer(expectedSize) end
 
+--- A copy of `bytes` in a pooled array; a missing array gives a missing result and an empty one a new empty array.
 ---@param bytes string
 ---@return string
 function Shell.CustomDataStruct.StreamBufferPool.DeepCopy(bytes) end
 
+--- Takes any array back, pooled or not: it is zeroed and handed out again by a GetBuffer of its length.
 ---@param buffer string
 function Shell.CustomDataStruct.StreamBufferPool.RecycleBuffer(buffer) end
 
+--- One cache entry: an asset by bundle and asset name, and the requesters that hold it.
+---@class Shell.Brivok.ResCatch
+---@overload fun(): Shell.Brivok.ResCatch
+---@field bundleName string One cache entry: an asset by bundle and asset name, and the requesters that hold it.
+---@field assetName string One cache entry: an asset by bundle and asset name, and the requesters that hold it.
+---@field res Shell.Engine.Object? One cache entry: an asset by bundle and asset name, and the requesters that hold it.
+---@field holders string[] One cache entry: an asset by bundle and asset name, and the requesters that hold it.
+Shell.Brivok.ResCatch = {}
+
+--- Appends unless empty or present.
+---@param holder string
+function Shell.Brivok.ResCatch:AddHolder(holder) end
+
+--- Removes if present; an empty name is ignored.
+---@param holder string
+function Shell.Brivok.ResCatch:RemoveHolder(holder) end
+
+--- The typed front of the bundle manager that components and scripts use: sprites, raw-image textures, object templates, texts and sound clips by bundle and asset name, always on behalf of a requester; a small cache of sprites, textures and sounds with their holders; scenes that live in bundles; and the hand-over of script-bundle loads to the Lua host.
 ---@class Shell.Brivok.ResourcesManager : Shell.Engine.Component
----@field Instance Shell.Brivok.ResourcesManager
+---@field Instance Shell.Brivok.ResourcesManager The one instance.
+---@field list Shell.Brivok.ResCatch[] The asset cache, in the order entries were added.
 Shell.Brivok.ResourcesManager = {}
 
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
 function Shell.Brivok.ResourcesManager:Startup() end
 
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
 function Shell.Brivok.ResourcesManager:DestroySelf() end
 
+--- The manager's release of its resources; called by DestroySelf only.
 function Shell.Brivok.ResourcesManager:Dispose() end
 
+--- Callback getters: the cache first (sprites, textures, sounds), then the bundle manager's GetAsset (which opens the bundle at once if needed), then a background load.
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.Sprite?, p2: string)
+---@param callBack fun(asset: Shell.Engine.Sprite?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetSpriteSync(bundleName, assetName, callBack, requesterName) end
 
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.Texture2D?, p2: string)
+---@param callBack fun(asset: Shell.Engine.Texture2D?, assetName: string)
 ---@param requesterName string
 ---@overload fun(self: Shell.Brivok.ResourcesManager, bundleName: string, assetName: string, requesterName: string): Shell.Engine.Texture2D?
 function Shell.Brivok.ResourcesManager:GetRawImageSync(bundleName, assetName, callBack, requesterName) end
 
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.GameObject?, p2: string)
+---@param callBack fun(asset: Shell.Engine.GameObject?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetTemplateSync(bundleName, assetName, callBack, requesterName) end
 
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.TextAsset?, p2: string)
+---@param callBack fun(asset: Shell.Engine.TextAsset?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetTextSync(bundleName, assetName, callBack, requesterName) end
 
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.AudioClip?, p2: string)
+---@param callBack fun(asset: Shell.Engine.AudioClip?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetSoundSync(bundleName, assetName, callBack, requesterName) end
 
+--- The same, but the immediate attempt only reads a bundle that is loaded already.
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.Sprite?, p2: string)
+---@param callBack fun(asset: Shell.Engine.Sprite?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetSpriteAsync(bundleName, assetName, callBack, requesterName) end
 
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.Texture2D?, p2: string)
+---@param callBack fun(asset: Shell.Engine.Texture2D?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetRawImageAsync(bundleName, assetName, callBack, requesterName) end
 
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.GameObject?, p2: string)
+---@param callBack fun(asset: Shell.Engine.GameObject?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetTemplateAsync(bundleName, assetName, callBack, requesterName) end
 
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.TextAsset?, p2: string)
+---@param callBack fun(asset: Shell.Engine.TextAsset?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetTextAsync(bundleName, assetName, callBack, requesterName) end
 
 ---@param bundleName string
 ---@param assetName string
----@param callBack fun(p1: Shell.Engine.AudioClip?, p2: string)
+---@param callBack fun(asset: Shell.Engine.AudioClip?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetSoundAsync(bundleName, assetName, callBack, requesterName) end
 
+--- Stores `callBack` as the pending scene-loaded callback (replacing one still pending), then loads the bundle in the background for `requesterName` and loads the scene from it in `loadSceneMode`.
 ---@param bundleName string
 ---@param sceneName string
 ---@param loadSceneMode Shell.Engine.LoadSceneMode
@@ -991,16 +1304,20 @@ function Shell.Brivok.ResourcesManager:GetSoundAsync(bundleName, assetName, call
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:LoadScene(bundleName, sceneName, loadSceneMode, callBack, requesterName) end
 
+--- Unloads the loaded scene of that name in the next frame; the result is not followed (a failure is logged by the frame loop).
 ---@param sceneName string
 function Shell.Brivok.ResourcesManager:UnloadScene(sceneName) end
 
+--- Does nothing.
 ---@param assetBundleName string
 function Shell.Brivok.ResourcesManager:UnloadAsset(assetBundleName) end
 
+--- Reads a text through the web request facility, blocking the caller for at most HttpTool's timeOut seconds (at least one).
 ---@param path string
 ---@return string?
 function Shell.Brivok.ResourcesManager:GetStreamingPathStr(path) end
 
+--- Direct getters: the bundle manager's GetAsset, no cache.
 ---@param bundleName string
 ---@param assetName string
 ---@param requesterName string
@@ -1025,26 +1342,32 @@ function Shell.Brivok.ResourcesManager:GetTemplate(bundleName, assetName, reques
 ---@return Shell.Engine.AudioClip?
 function Shell.Brivok.ResourcesManager:GetSound(bundleName, assetName, requesterName) end
 
+--- Drops the requester's cache holds (entries left without holders go), then its bundle holds in the bundle manager.
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:ReleaseRequester(requesterName) end
 
+--- Logs every holder still in the cache as a leak ("注意这里" + holder + "没释放", one error line each, in cache order), then ClearLoadImage.
 function Shell.Brivok.ResourcesManager:Rest() end
 
+--- Milliseconds since 1970-01-01 UTC.
 ---@return integer
 function Shell.Brivok.ResourcesManager:GetMillonTicks() end
 
+--- Open / close a script bundle through the Lua host.
 ---@param module string
 function Shell.Brivok.ResourcesManager:LoadLuaModule(module) end
 
 ---@param module string
 function Shell.Brivok.ResourcesManager:UnLoadLuaModule(module) end
 
+--- Other operations
 ---@param assetBundleName string
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:PreLeadAsset(assetBundleName, requesterName) end
 
 function Shell.Brivok.ResourcesManager:ClearLoadImage() end
 
+--- The scripts' timers: a hierarchical timing wheel that calls a handler after a delay in milliseconds, once or repeatedly, and cancels by serial number.
 ---@class Shell.Brivok.LuaTimer
 Shell.Brivok.LuaTimer = {}
 
@@ -1055,12 +1378,12 @@ function Shell.Brivok.LuaTimer.tick(deltaTime) end
 
 ---@param delay integer
 ---@param cycle integer
----@param handler fun(p1: integer): boolean
+---@param handler fun(sn: integer): boolean
 ---@return integer
 function Shell.Brivok.LuaTimer.Add(delay, cycle, handler) end
 
 ---@param delay integer
----@param handler fun(p1: integer)
+---@param handler fun(sn: integer)
 ---@return integer
 function Shell.Brivok.LuaTimer.AddDelay(delay, handler) end
 
@@ -1081,12 +1404,12 @@ function Shell.Brivok.LuaTimerAndScale.tick(deltaTime) end
 
 ---@param delay integer
 ---@param cycle integer
----@param handler fun(p1: integer): boolean
+---@param handler fun(sn: integer): boolean
 ---@return integer
 function Shell.Brivok.LuaTimerAndScale.Add(delay, cycle, handler) end
 
 ---@param delay integer
----@param handler fun(p1: integer)
+---@param handler fun(sn: integer)
 ---@return integer
 function Shell.Brivok.LuaTimerAndScale.AddDelay(delay, handler) end
 
@@ -1097,74 +1420,96 @@ function Shell.Brivok.LuaTimerAndScale.Delete(sn) end
 ---@return integer
 function Shell.Brivok.LuaTimerAndScale.now() end
 
+--- A persistent single-instance component that hosts frame tasks for code without a component of its own (the scripts): tasks started here outlive scene changes.
 ---@class Shell.Brivok.FrameTaskUtil : Shell.Engine.Component
----@field Instance Shell.Brivok.FrameTaskUtil
+---@field Instance Shell.Brivok.FrameTaskUtil The one instance.
 Shell.Brivok.FrameTaskUtil = {}
 
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
 function Shell.Brivok.FrameTaskUtil:Startup() end
 
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
 function Shell.Brivok.FrameTaskUtil:DestroySelf() end
 
+--- The manager's release of its resources; called by DestroySelf only.
 function Shell.Brivok.FrameTaskUtil:Dispose() end
 
+--- Starts the frame task registered on this component under `methodName`, with no argument.
 ---@param methodName string
 ---@return integer
 function Shell.Brivok.FrameTaskUtil:StartFrameTask1(methodName) end
 
+--- The owner of the one Lua runtime in which the games and the lobby run: it serves script modules out of per-module script bundles, starts the entry module, forwards focus and quit to it, and drives the script timers and the TCP client's main-thread update every frame.
 ---@class Shell.Brivok.XLuaManager : Shell.Engine.Component
----@field Instance Shell.Brivok.XLuaManager
----@field reset boolean
+---@field Instance Shell.Brivok.XLuaManager The one instance.
+---@field reset boolean Set by Reset, cleared by StartGame: while set, focus and quit do not reach the scripts.
 Shell.Brivok.XLuaManager = {}
 
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
 function Shell.Brivok.XLuaManager:Startup() end
 
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
 function Shell.Brivok.XLuaManager:DestroySelf() end
 
+--- The single-instance release: disposes the runtime.
 function Shell.Brivok.XLuaManager:Dispose() end
 
+--- The runtime, or null.
 ---@return table
 function Shell.Brivok.XLuaManager:GetLuaEnv() end
 
----@param net Shell.Networks.HjNetworkBase
+---@param net Shell.Networks.HjNetworkBase?
 function Shell.Brivok.XLuaManager:SetNetWork(net) end
 
+--- The module loader: rewrites "A.B.C" to "A/B/C.lua" and returns the module's bytes, or nothing (with a log line when the module's bundle is not open, or reading it failed).
 ---@param filepath string
 ---@return string?
 function Shell.Brivok.XLuaManager.CustomLoader(filepath) end
 
+--- Clears `reset`, creates the runtime, requires the entry module and calls GameMain.Start with the update manager's GameParam as a string value (an unset parameter is the empty string).
 function Shell.Brivok.XLuaManager:StartGame() end
 
+--- SafeDoString("require('" + scriptName + "')").
 ---@param scriptName string
 function Shell.Brivok.XLuaManager:LoadScript(scriptName) end
 
+--- Runs `scriptContent` as a chunk named "chunk" when a runtime exists; a script error is logged (its message, then its stack trace on the next line) and swallowed.
 ---@param scriptContent string
 function Shell.Brivok.XLuaManager:SafeDoString(scriptContent) end
 
+--- Runs a module file read through CustomLoader (which rewrites `luaPath`) as a chunk named after the rewritten path.
 ---@param luaPath string
 ---@return table
 function Shell.Brivok.XLuaManager:DoFile(luaPath) end
 
+--- The runtime's require(luaPath): the module's table, or an empty Table when it returned something else, when there is no runtime, or when require failed (the message is logged as an error).
 ---@param luaPath string
 ---@return table
 function Shell.Brivok.XLuaManager:Require(luaPath) end
 
+--- Closes every script bundle, sets `reset` and disposes the runtime.
 function Shell.Brivok.XLuaManager:Reset() end
 
+--- Disposes the runtime; an error while doing so is logged.
 function Shell.Brivok.XLuaManager:DisposeLuaEnv() end
 
+--- The function at the dotted path `funcName` inside the table at the dotted path `luaName` of the globals (empty when either is missing or there is no runtime).
 ---@param luaName string
 ---@param funcName string
 ---@return function
 ---@overload fun(self: Shell.Brivok.XLuaManager, funcName: string): function
 function Shell.Brivok.XLuaManager:GetGlobalFunction(luaName, funcName) end
 
+--- XORs `data` in place with the repeating secretKey; applying it twice restores the input.
 ---@param data string
 ---@return string
 function Shell.Brivok.XLuaManager.Decrypt(data) end
 
+--- Opens the script bundle of `module` (any letter case) unless it is open already or the simulation switch is on.
 ---@param module string
 function Shell.Brivok.XLuaManager:LoadLuaAssetBundle(module) end
 
+--- Closes the script bundle of `module` (any letter case) with every asset loaded from it; nothing when it is not open or the simulation switch is on.
 ---@param module string
 function Shell.Brivok.XLuaManager:UnLoadLuaAssetBundle(module) end
 
@@ -1176,15 +1521,27 @@ function Shell.Brivok.XLuaManager.GetLuaFileName(filepath) end
 ---@return string
 function Shell.Brivok.XLuaManager.GetModuleName(filepath) end
 
+--- Named scene objects for a script: content authors list names and objects on a scene object (usually inside an object template), and the script that drives it receives them as fields of one of its tables.
 ---@class Shell.Brivok.LuaVessel : Shell.Engine.Component
 Shell.Brivok.LuaVessel = {}
 
+--- Vessel[names[i]] = values[i] for every value (a destroyed object goes in as nil).
 ---@param vessel table
 function Shell.Brivok.LuaVessel:Inject(vessel) end
 
+--- Adjust attribution: starts the SDK and reports the scripts' events, translating their names into Adjust event tokens with the mapping file "adjust/<app token>.txt" of the read-only data folder ("name:token" entries separated by "\r\n" or "|").
 ---@class Shell.Brivok.ADJustMgr : Shell.Engine.Component
----@field Instance Shell.Brivok.ADJustMgr
+---@field Instance Shell.Brivok.ADJustMgr The one instance.
 Shell.Brivok.ADJustMgr = {}
+
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.Brivok.ADJustMgr:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.Brivok.ADJustMgr:DestroySelf() end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.Brivok.ADJustMgr:Dispose() end
 
 ---@param eventName string
 function Shell.Brivok.ADJustMgr:AddEvent(eventName) end
@@ -1199,119 +1556,239 @@ function Shell.Brivok.ADJustMgr:AddDeposit(eventName, amount, currency) end
 ---@param value string
 function Shell.Brivok.ADJustMgr:AddEventWithParameter(eventName, key, value) end
 
+--- AppsFlyer attribution: starts the SDK and forwards named events with one key/value pair.
 ---@class Shell.Brivok.AppsFlyerMgr : Shell.Engine.Component
----@field Instance Shell.Brivok.AppsFlyerMgr
+---@field Instance Shell.Brivok.AppsFlyerMgr The one instance.
 Shell.Brivok.AppsFlyerMgr = {}
 
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.Brivok.AppsFlyerMgr:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.Brivok.AppsFlyerMgr:DestroySelf() end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.Brivok.AppsFlyerMgr:Dispose() end
+
+--- Dropped silently before Launch.
 ---@param eventName string
 ---@param _key string
 ---@param _value string
 function Shell.Brivok.AppsFlyerMgr:AddEvent(eventName, _key, _value) end
 
+--- Which network the scripts' game server lies in; set in the scene, read by the scripts only.
+---@class Shell.Brivok.GameConfig : Shell.Engine.Component
+---@field Instance Shell.Brivok.GameConfig The one instance.
+---@field ipType Shell.Brivok.GameIpType
+Shell.Brivok.GameConfig = {}
+
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.Brivok.GameConfig:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.Brivok.GameConfig:DestroySelf() end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.Brivok.GameConfig:Dispose() end
+
+---@return integer
+function Shell.Brivok.GameConfig:GetIpType() end
+
+--- One row: a content file with its digest, size and the version folder that holds it.
+---@class Shell.Brivok.VersionFileInfo
+---@overload fun(): Shell.Brivok.VersionFileInfo
+---@overload fun(path: string, md5: string, size: integer, version: string): Shell.Brivok.VersionFileInfo
+---@field path string Relative to the persistent data folder and to the server's version folder, "/"-separated.
+---@field md5 string 32 lowercase hexadecimal digits; compared exactly.
+---@field size integer 32 lowercase hexadecimal digits; compared exactly.
+---@field version string The content version whose server folder holds the file; "" means the latest one.
+Shell.Brivok.VersionFileInfo = {}
+
+---@param md5 string
+---@param size integer
+function Shell.Brivok.VersionFileInfo:Reset(md5, size) end
+
+--- A version manifest (versions.csv) and its rows, and the comparison that yields the files to download.
+---@class Shell.Brivok.VersionInfo
+---@overload fun(): Shell.Brivok.VersionInfo
+---@field version string
+---@field infoList Shell.Brivok.VersionFileInfo?[] Rows in file order; new rows are appended.
+Shell.Brivok.VersionInfo = {}
+
+--- Appends to infoList only; the path map is rebuilt by the next lookup or comparison.
+---@param row Shell.Brivok.VersionFileInfo?
+function Shell.Brivok.VersionInfo:AddFileInfo(row) end
+
+--- The row of that path (case-sensitive), or null.
+---@param fileName string
+---@return Shell.Brivok.VersionFileInfo?
+function Shell.Brivok.VersionInfo:GetVersionFileInfo(fileName) end
+
+--- The per-game download: the rows of one game (lowercased path starting with the game's name, or with "luabytes/" + the name), fetched in parallel from the update server with a task per file (11 requests per attempt, pauses of 0.1 s, 0.2 s, ...
+---@class Shell.Brivok.DownLoadGame : Shell.Engine.Component
+Shell.Brivok.DownLoadGame = {}
+
+--- The batch download of the main update: every file of the queue an update check produced, each with its own retrying task (31 requests at most, 0.01 s more pause before each retry), all in parallel, one new file started per frame.
+---@class Shell.Brivok.InitDownLoadGame : Shell.Engine.Component
+Shell.Brivok.InitDownLoadGame = {}
+
 ---@class Shell.Brivok.DownLoadTaskManager : Shell.Engine.Component
----@field Instance Shell.Brivok.DownLoadTaskManager
+---@field Instance Shell.Brivok.DownLoadTaskManager The one instance.
 Shell.Brivok.DownLoadTaskManager = {}
 
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
 function Shell.Brivok.DownLoadTaskManager:Startup() end
 
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
 function Shell.Brivok.DownLoadTaskManager:DestroySelf() end
 
+--- The manager's release of its resources; called by DestroySelf only.
 function Shell.Brivok.DownLoadTaskManager:Dispose() end
 
+--- Starts the download of `fileName` (a path of the remote manifest) from `remoteUrl` and returns at once.
 ---@param remoteUrl string
 ---@param fileName string
----@param progress fun(p1: integer, p2: integer)
----@param onUpdateError fun(p1: integer)
----@param onDownSuccess fun(p1: string)
+---@param progress fun(current: integer, total: integer)
+---@param onUpdateError fun(error: integer)
+---@param onDownSuccess fun(fileName: string)
 function Shell.Brivok.DownLoadTaskManager:AddTask(remoteUrl, fileName, progress, onUpdateError, onDownSuccess) end
 
+--- The shell's small HTTP client: text GETs with ids and callbacks of their own, and POSTs (a JSON body, or form fields) whose results go to shared callbacks.
 ---@class Shell.Brivok.HttpTool : Shell.Engine.Component
----@field Instance Shell.Brivok.HttpTool
----@field netHttpGetContent fun(p1: string)
----@field netHttpPostContent fun(p1: string)
----@field httpError fun(p1: string)
+---@field Instance Shell.Brivok.HttpTool The one instance.
+---@field netHttpGetContent fun(text: string) Set by the scripts; never called here.
+---@field netHttpPostContent fun(text: string) The response text of every successful POST.
+---@field httpError fun(error: string) The error text of every failed form POST.
 ---@field openGm fun()
----@field timeOut integer
+---@field timeOut integer Seconds allowed for a GET or a JSON POST.
 Shell.Brivok.HttpTool = {}
 
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
 function Shell.Brivok.HttpTool:Startup() end
 
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
 function Shell.Brivok.HttpTool:DestroySelf() end
 
+--- The manager's release of its resources; called by DestroySelf only.
 function Shell.Brivok.HttpTool:Dispose() end
 
+--- Starts a GET and returns its id (1 for the first of this component, then one more each time).
 ---@param url string
----@param httpGetContent fun(p1: integer, p2: string)
----@param onError fun(p1: integer, p2: string)
+---@param httpGetContent fun(id: integer, text: string)
+---@param onError fun(id: integer, error: string)
 ---@return integer
 function Shell.Brivok.HttpTool:HttpGet(url, httpGetContent, onError) end
 
+--- POSTs `jsonData` as "application/json"; the response text goes to netHttpPostContent, a failure only to the log as a warning.
 ---@param url string
 ---@param jsonData string
 ---@overload fun(self: Shell.Brivok.HttpTool, url: string, dic: table)
 function Shell.Brivok.HttpTool:HttpPost(url, jsonData) end
 
+--- URL encoding of the UTF-8 bytes: letters, digits and - _ .
 ---@param text string?
 ---@return string?
 function Shell.Brivok.HttpTool.UrlEncode(text) end
 
+--- URL encoding of the UTF-8 bytes: letters, digits and - _ .
+---@param text string?
+---@return string?
+function Shell.Brivok.HttpTool:UrlEncode(text) end
+
+--- What the update manager knows of the launcher, which lives in the layer above: its scene object holds the update manager, and the scripts reach its restart through the manager.
 ---@class Shell.Brivok.Launcher : Shell.Engine.Component
 Shell.Brivok.Launcher = {}
 
+--- Shows the loading screen, tears the scripts and every bundle down, and goes through the first-start copy decision, the update check and the script start again.
 function Shell.Brivok.Launcher:Restar() end
 
 ---@class Shell.Brivok.FrameTask_Runner : Shell.Engine.Component
 Shell.Brivok.FrameTask_Runner = {}
 
+--- The update check and the organisation of downloads.
 ---@class Shell.Brivok.UpdateManager : Shell.Engine.Component
----@field Instance Shell.Brivok.UpdateManager
+---@field Instance Shell.Brivok.UpdateManager The one instance.
+---@field remoteUrls string[]? Candidate base URLs, tried in order; none or empty: remoteUrl alone is used.
+---@field localVersionInfo Shell.Brivok.VersionInfo? The local manifest (read at most once per launch) and the remote one of the last successful check: the same objects as GloablVersionTool's.
+---@field remoteVersionInfo Shell.Brivok.VersionInfo? The local manifest (read at most once per launch) and the remote one of the last successful check: the same objects as GloablVersionTool's.
+---@field downLoadGameTem Shell.Brivok.DownLoadGame? Object template of a per-game downloader; when unset a plain one is made.
+---@field initDownLoadGame Shell.Brivok.InitDownLoadGame? The batch downloader of the main update; when unset one is made below this object.
 ---@field OnInLobbyUpdate fun()
----@field latestVersion string
----@field channel integer
----@field resVersion string
----@field appVersionUrl string
----@field CheckUpdateCD integer
----@field inLobby boolean
----@field openLog boolean
----@field frameTask_Runner Shell.Brivok.FrameTask_Runner?
----@field gameLaunch Shell.Brivok.Launcher?
+---@field latestVersion string Invoked instead of the check callback when inLobby is set.
+---@field channel integer Invoked instead of the check callback when inLobby is set.
+---@field resVersion string Invoked instead of the check callback when inLobby is set.
+---@field appVersionUrl string Invoked instead of the check callback when inLobby is set.
+---@field CheckUpdateCD integer Invoked instead of the check callback when inLobby is set.
+---@field inLobby boolean Object template of a per-game downloader; when unset a plain one is made.
+---@field openLog boolean Object template of a per-game downloader; when unset a plain one is made.
+---@field frameTask_Runner Shell.Brivok.FrameTask_Runner? A host for the scripts' frame tasks; not used here.
+---@field gameLaunch Shell.Brivok.Launcher? The launcher; when unset at creation, the one on this object's parent.
 Shell.Brivok.UpdateManager = {}
 
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
 function Shell.Brivok.UpdateManager:Startup() end
 
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
 function Shell.Brivok.UpdateManager:DestroySelf() end
 
+--- The manager's release of its resources; called by DestroySelf only.
 function Shell.Brivok.UpdateManager:Dispose() end
 
----@param onIsNeedUpdate fun(p1: boolean, p2: string, p3: integer, p4: integer)
+--- Launch path Starts a check; `onIsNeedUpdate(isNeedUpdate, version, size, error)` is called once at its end (not at all when inLobby is set and a manifest arrived: OnInLobbyUpdate instead).
+---@param onIsNeedUpdate fun(isNeedUpdate: boolean, version: string, updateSize: integer, eError: integer)
 function Shell.Brivok.UpdateManager:StartCheckUpdate(onIsNeedUpdate) end
 
----@param progress fun(p1: integer, p2: integer)
+--- Downloads the queue of the last check; `progress` after each file, then exactly one of the end callbacks.
+---@param progress fun(cur: integer, total: integer)
 ---@param onUpdateSuccess fun()
----@param onUpdateError fun(p1: integer)
+---@param onUpdateError fun(eError: integer)
 function Shell.Brivok.UpdateManager:StartUpdate(progress, onUpdateSuccess, onUpdateError) end
 
+--- Forgets the check and success callbacks.
 function Shell.Brivok.UpdateManager:EnterGame() end
 
+--- Leaves the lobby state and runs the launcher's restart on this component.
 function Shell.Brivok.UpdateManager:Restar() end
 
+--- For the scripts
 ---@return integer
 function Shell.Brivok.UpdateManager:GetChannel() end
 
+--- For the scripts
 ---@param callBack fun()
 function Shell.Brivok.UpdateManager:AddFixedUpdateCallBack(callBack) end
 
+--- (`url`, or the server in use when empty) + "/version/" + platform.
+---@param url string
+---@return string
+function Shell.Brivok.UpdateManager:GetRemotePlatformPath(url) end
+
+---@param url string
+function Shell.Brivok.UpdateManager:RequestRemoteVersion(url) end
+
+function Shell.Brivok.UpdateManager:RequestRemoteVersionInfo() end
+
+function Shell.Brivok.UpdateManager:GetValidDomain() end
+
+---@return integer
+function Shell.Brivok.UpdateManager:StartCheckValidDomain() end
+
+---@param url string
+---@return integer
+function Shell.Brivok.UpdateManager:ValidDomain(url) end
+
 ---@param gameNames string[]
----@param needDownLoad fun(p1: string, p2: integer)
+---@param needDownLoad fun(gameName: string, size: integer)
 function Shell.Brivok.UpdateManager:StartCheckGameUpdate(gameNames, needDownLoad) end
 
 ---@param gameName string
----@param needDownLoad fun(p1: string, p2: integer)
+---@param needDownLoad fun(gameName: string, size: integer)
 function Shell.Brivok.UpdateManager:StartCheckOneGameUpdate(gameName, needDownLoad) end
 
+--- Does nothing for a game that no check has registered.
 ---@param gameName string
----@param downloadProgress fun(p1: string, p2: integer, p3: integer)
----@param onResult fun(p1: string, p2: boolean)
+---@param downloadProgress fun(gameName: string, cur: integer, total: integer)
+---@param onResult fun(gameName: string, ok: boolean)
 function Shell.Brivok.UpdateManager:StartDownLoadGame(gameName, downloadProgress, onResult) end
 
 ---@param fileName string
@@ -1330,6 +1807,10 @@ function Shell.Brivok.UpdateManager:LogIsOpen() end
 ---@return integer
 function Shell.Brivok.UpdateManager.GetTimeRandom() end
 
+---@return integer
+function Shell.Brivok.UpdateManager:GetTimeRandom() end
+
+--- Deletes the persistent data folder with everything in it.
 function Shell.Brivok.UpdateManager:ClearFolder() end
 
 function Shell.Brivok.UpdateManager:QuitApp() end
@@ -1378,3 +1859,51 @@ Shell.Brivok.EUpdateError = {
     MD5Error = 4,
     JosonError = 5,
 }
+
+---@enum Shell.Brivok.GameIpType
+Shell.Brivok.GameIpType = {
+    NeiWang1 = 1,
+    NeiWang2 = 2,
+    WaiWang = 3,
+}
+
+--- The scripts' JSON codec: `local json = require("rapidjson")`. Integers stay integers both ways; nesting deeper than 1000 levels is an error.
+---@class rapidjsonlib
+---@field null lightuserdata JSON null: decode gives it, encode takes it.
+local rapidjsonlib = {}
+
+--- The JSON text of a value; raises an error for what JSON cannot hold (options: pretty, sort_keys, empty_table_as_array).
+---@param value any
+---@param options? {pretty: boolean?, sort_keys: boolean?, empty_table_as_array: boolean?}
+---@return string
+function rapidjsonlib.encode(value, options) end
+
+--- The value of a JSON text, or nil and the error message.
+---@param text string
+---@return any value
+---@return string? message
+function rapidjsonlib.decode(text) end
+
+--- The value of a JSON file, or nil and the error message.
+---@param file string
+---@return any value
+---@return string? message
+function rapidjsonlib.load(file) end
+
+--- Writes the JSON text of a value to a file: true, or false and the error message.
+---@param value any
+---@param file string
+---@param options? {pretty: boolean?, sort_keys: boolean?, empty_table_as_array: boolean?}
+---@return boolean ok
+---@return string? message
+function rapidjsonlib.dump(value, file, options) end
+
+--- Marks a table to encode as an object.
+---@param t table
+---@return table
+function rapidjsonlib.object(t) end
+
+--- Marks a table to encode as an array.
+---@param t table
+---@return table
+function rapidjsonlib.array(t) end
