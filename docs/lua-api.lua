@@ -52,10 +52,12 @@ function Shell.Brivok.FileTool.GetFileMd5(fileName) end
 ---@return string
 function Shell.Brivok.FileTool.GetMD5Hash(bytes) end
 
+--- The file's size in bytes.
 ---@param fileName string
 ---@return integer
 function Shell.Brivok.FileTool.GetFileSize(fileName) end
 
+--- Creates the folder (with its parents) when it is missing.
 ---@param folderPath string
 function Shell.Brivok.FileTool.MakeSureFolderExists(folderPath) end
 
@@ -115,6 +117,7 @@ function Shell.Brivok.FileTool.GetFolderName(fullPath) end
 ---@return string
 function Shell.Brivok.FileTool.CreateRelativePath(startFolder, fullPath) end
 
+--- Moves the folder to its new path.
 ---@param oldFullPath string
 ---@param newFullPath string
 function Shell.Brivok.FileTool.RenameFolder(oldFullPath, newFullPath) end
@@ -194,10 +197,12 @@ function Shell.Brivok.GameUtility.GetFileExtension(path) end
 ---@overload fun(path: string, extensions: string[], exclude: boolean?): string[]?
 function Shell.Brivok.GameUtility.GetSpecifyFilesInFolder(path, pattern) end
 
+--- Every file below the folder, its sub-folders included; none for an empty path.
 ---@param path string
 ---@return string[]?
 function Shell.Brivok.GameUtility.GetAllFilesInFolder(path) end
 
+--- Every folder below the folder, at any depth; none for an empty path.
 ---@param path string
 ---@return string[]?
 function Shell.Brivok.GameUtility.GetAllDirsInFolder(path) end
@@ -206,6 +211,7 @@ function Shell.Brivok.GameUtility.GetAllDirsInFolder(path) end
 ---@param filePath string
 function Shell.Brivok.GameUtility.CheckFileAndCreateDirWhenNeeded(filePath) end
 
+--- Creates the folder when it is missing; nothing for an empty path.
 ---@param folderPath string
 function Shell.Brivok.GameUtility.CheckDirAndCreateWhenNeeded(folderPath) end
 
@@ -232,10 +238,12 @@ function Shell.Brivok.GameUtility.SafeWriteAllText(outFile, data) end
 ---@return string?
 function Shell.Brivok.GameUtility.SafeReadAllBytes(inFile) end
 
+--- The file's lines; none for an empty path or a missing file.
 ---@param inFile string
 ---@return string[]?
 function Shell.Brivok.GameUtility.SafeReadAllLines(inFile) end
 
+--- The file as text; none for an empty path or a missing file.
 ---@param inFile string
 ---@return string?
 function Shell.Brivok.GameUtility.SafeReadAllText(inFile) end
@@ -925,21 +933,27 @@ Shell.CustomDataStruct.ByteBuffer = {}
 --- Ends the buffer's life.
 function Shell.CustomDataStruct.ByteBuffer:Close() end
 
+--- Appends one byte.
 ---@param value integer
 function Shell.CustomDataStruct.ByteBuffer:WriteByte(value) end
 
+--- Appends a 32-bit integer, big-endian.
 ---@param value integer
 function Shell.CustomDataStruct.ByteBuffer:WriteInt(value) end
 
+--- Appends a 16-bit integer, big-endian.
 ---@param value integer
 function Shell.CustomDataStruct.ByteBuffer:WriteShort(value) end
 
+--- Appends a 64-bit integer, big-endian.
 ---@param value integer
 function Shell.CustomDataStruct.ByteBuffer:WriteLong(value) end
 
+--- Appends a single-precision real, big-endian.
 ---@param value number
 function Shell.CustomDataStruct.ByteBuffer:WriteFloat(value) end
 
+--- Appends a double-precision real, big-endian.
 ---@param value number
 function Shell.CustomDataStruct.ByteBuffer:WriteDouble(value) end
 
@@ -951,21 +965,27 @@ function Shell.CustomDataStruct.ByteBuffer:WriteString(value) end
 ---@param value string
 function Shell.CustomDataStruct.ByteBuffer:WriteBytes(value) end
 
+--- Reads one byte.
 ---@return integer
 function Shell.CustomDataStruct.ByteBuffer:ReadByte() end
 
+--- Reads a 32-bit integer, big-endian.
 ---@return integer
 function Shell.CustomDataStruct.ByteBuffer:ReadInt() end
 
+--- Reads an unsigned 16-bit integer, little-endian.
 ---@return integer
 function Shell.CustomDataStruct.ByteBuffer:ReadShort() end
 
+--- Reads a 64-bit integer, little-endian.
 ---@return integer
 function Shell.CustomDataStruct.ByteBuffer:ReadLong() end
 
+--- Reads a single-precision real, big-endian.
 ---@return number
 function Shell.CustomDataStruct.ByteBuffer:ReadFloat() end
 
+--- Reads a double-precision real, big-endian.
 ---@return number
 function Shell.CustomDataStruct.ByteBuffer:ReadDouble() end
 
@@ -987,9 +1007,9 @@ function Shell.CustomDataStruct.ByteBuffer:Flush() end
 --- A fixed-size byte array with an in-memory stream, a little-endian reader and a writer made over it on demand.
 ---@class Shell.CustomDataStruct.StreamBuffer
 ---@overload fun(bufferSize: integer, canWrite: boolean, canRead: boolean): Shell.CustomDataStruct.StreamBuffer
----@field canWrite boolean
----@field canRead boolean
----@field size integer
+---@field canWrite boolean Whether the buffer may be written.
+---@field canRead boolean Whether the buffer may be read.
+---@field size integer The length of the storage, fixed at construction.
 ---@field memStream Shell.CustomDataStruct.MemoryStream? The stream over the whole buffer (writable, never growing), created on first use.
 ---@field binaryReader Shell.CustomDataStruct.BinaryReader? Throws engine::InvalidOperationException "The stream buffer can not read!" when canRead is false.
 ---@field binaryWriter Shell.CustomDataStruct.BinaryWriter? Throws engine::InvalidOperationException "The stream buffer can not write!" when canWrite is false.
@@ -1023,11 +1043,13 @@ function Shell.CustomDataStruct.StreamBuffer:ToArray() end
 ---@return string
 function Shell.CustomDataStruct.StreamBuffer:GetBuffer() end
 
+--- Sets every byte of the storage to zero.
 function Shell.CustomDataStruct.StreamBuffer:ClearBuffer() end
 
 --- Seeks the stream (created if needed, whatever the flags) to 0.
 function Shell.CustomDataStruct.StreamBuffer:ResetStream() end
 
+--- Moves the stream to `offset`; throws as Position does when it has not been created yet.
 ---@param offset integer
 function Shell.CustomDataStruct.StreamBuffer:SetPosition(offset) end
 
@@ -1046,9 +1068,11 @@ function Shell.CustomDataStruct.MemoryStream:Position() end
 ---@param position integer
 function Shell.CustomDataStruct.MemoryStream:SetPosition(position) end
 
+--- The length of the array: the stream never grows.
 ---@return integer
 function Shell.CustomDataStruct.MemoryStream:Length() end
 
+--- Whether writes are allowed.
 ---@return boolean
 function Shell.CustomDataStruct.MemoryStream:CanWrite() end
 
@@ -1065,6 +1089,7 @@ function Shell.CustomDataStruct.MemoryStream:ReadByte() end
 ---@param bytes string
 function Shell.CustomDataStruct.MemoryStream:Write(bytes) end
 
+--- Writes one byte at the position and advances.
 ---@param value integer
 function Shell.CustomDataStruct.MemoryStream:WriteByte(value) end
 
@@ -1077,40 +1102,50 @@ function Shell.CustomDataStruct.MemoryStream:Close() end
 
 --- Reads little-endian fields from a stream.
 ---@class Shell.CustomDataStruct.BinaryReader
----@field BaseStream Shell.CustomDataStruct.MemoryStream?
+---@field BaseStream Shell.CustomDataStruct.MemoryStream? The stream underneath.
 Shell.CustomDataStruct.BinaryReader = {}
 
 --- All reads throw engine::InvalidOperationException after Close (or when the stream is closed).
 ---@return integer
 function Shell.CustomDataStruct.BinaryReader:ReadByte() end
 
+--- Reads a signed byte.
 ---@return integer
 function Shell.CustomDataStruct.BinaryReader:ReadSByte() end
 
+--- Reads one byte: true when it is not zero.
 ---@return boolean
 function Shell.CustomDataStruct.BinaryReader:ReadBoolean() end
 
+--- Reads a signed 16-bit integer.
 ---@return integer
 function Shell.CustomDataStruct.BinaryReader:ReadInt16() end
 
+--- Reads an unsigned 16-bit integer.
 ---@return integer
 function Shell.CustomDataStruct.BinaryReader:ReadUInt16() end
 
+--- Reads a signed 32-bit integer.
 ---@return integer
 function Shell.CustomDataStruct.BinaryReader:ReadInt32() end
 
+--- Reads an unsigned 32-bit integer.
 ---@return integer
 function Shell.CustomDataStruct.BinaryReader:ReadUInt32() end
 
+--- Reads a signed 64-bit integer.
 ---@return integer
 function Shell.CustomDataStruct.BinaryReader:ReadInt64() end
 
+--- Reads an unsigned 64-bit integer.
 ---@return integer
 function Shell.CustomDataStruct.BinaryReader:ReadUInt64() end
 
+--- Reads a single-precision real.
 ---@return number
 function Shell.CustomDataStruct.BinaryReader:ReadSingle() end
 
+--- Reads a double-precision real.
 ---@return number
 function Shell.CustomDataStruct.BinaryReader:ReadDouble() end
 
@@ -1124,43 +1159,54 @@ function Shell.CustomDataStruct.BinaryReader:Close() end
 
 --- Writes little-endian fields into a stream.
 ---@class Shell.CustomDataStruct.BinaryWriter
----@field BaseStream Shell.CustomDataStruct.MemoryStream?
+---@field BaseStream Shell.CustomDataStruct.MemoryStream? The stream underneath.
 Shell.CustomDataStruct.BinaryWriter = {}
 
 --- All writes throw engine::InvalidOperationException after Close (or when the stream is closed).
 ---@param value integer
 function Shell.CustomDataStruct.BinaryWriter:WriteByte(value) end
 
+--- Writes a signed byte.
 ---@param value integer
 function Shell.CustomDataStruct.BinaryWriter:WriteSByte(value) end
 
+--- Writes one byte: 1 for true, 0 for false.
 ---@param value boolean
 function Shell.CustomDataStruct.BinaryWriter:WriteBoolean(value) end
 
+--- Writes a signed 16-bit integer.
 ---@param value integer
 function Shell.CustomDataStruct.BinaryWriter:WriteInt16(value) end
 
+--- Writes an unsigned 16-bit integer.
 ---@param value integer
 function Shell.CustomDataStruct.BinaryWriter:WriteUInt16(value) end
 
+--- Writes a signed 32-bit integer.
 ---@param value integer
 function Shell.CustomDataStruct.BinaryWriter:WriteInt32(value) end
 
+--- Writes an unsigned 32-bit integer.
 ---@param value integer
 function Shell.CustomDataStruct.BinaryWriter:WriteUInt32(value) end
 
+--- Writes a signed 64-bit integer.
 ---@param value integer
 function Shell.CustomDataStruct.BinaryWriter:WriteInt64(value) end
 
+--- Writes an unsigned 64-bit integer.
 ---@param value integer
 function Shell.CustomDataStruct.BinaryWriter:WriteUInt64(value) end
 
+--- Writes a single-precision real.
 ---@param value number
 function Shell.CustomDataStruct.BinaryWriter:WriteSingle(value) end
 
+--- Writes a double-precision real.
 ---@param value number
 function Shell.CustomDataStruct.BinaryWriter:WriteDouble(value) end
 
+--- Writes the bytes as they are.
 ---@param bytes string
 function Shell.CustomDataStruct.BinaryWriter:WriteBytes(bytes) end
 
