@@ -113,11 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"Reset", "Shell.Brivok.XLuaManager.Instance:Reset()", false},
         Request{"DisposeLuaEnv", "Shell.Brivok.XLuaManager.Instance:DisposeLuaEnv()", false},
         Request{"StartGame", "Shell.Brivok.XLuaManager.Instance:StartGame()", true},
+        Request{"Dispose", "Shell.Brivok.XLuaManager.Instance:Dispose()", false},
+        Request{"DestroySelf", "Shell.Brivok.XLuaManager.Instance:DestroySelf()", false},
         Request{"DestroyImmediate",
                 "Shell.Engine.Object.DestroyImmediate(Shell.Brivok.XLuaManager.Instance."
                 "gameObject)",
                 false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ScriptRestartTest, TheUpdateManagersRestartAndTheLaunchersAreOneRequest) {
+    RunFromTimer(
+        "Shell.Brivok.UpdateManager.Instance:Restar()\n"
+        "Shell.Brivok.UpdateManager.Instance.gameLaunch:Restar()");
+    Step(3);
+    EXPECT_EQ(Starts(), 2);
+}
 
 TEST_F(ScriptRestartTest, ADeferredResetIsNotCancelledByTheScriptsOwnDelayedCalls) {
     XLuaManager::Instance().SafeDoString(
