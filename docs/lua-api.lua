@@ -190,7 +190,7 @@ function Shell.Brivok.GameUtility.FullPathToAssetPath(full_path) end
 ---@return string
 function Shell.Brivok.GameUtility.GetFileExtension(path) end
 
---- Listings (recursive; a folder's files before its sub-folders, names in order) None for an empty path.
+--- None for an empty path.
 ---@param path string
 ---@param pattern string
 ---@return string[]?
@@ -215,19 +215,17 @@ function Shell.Brivok.GameUtility.CheckFileAndCreateDirWhenNeeded(filePath) end
 ---@param folderPath string
 function Shell.Brivok.GameUtility.CheckDirAndCreateWhenNeeded(folderPath) end
 
---- Safe reads and writes False for an empty path; otherwise the folder is created when needed and the file replaced (read-only or not).
+--- False for an empty path; otherwise the folder is created when needed and the file replaced (read-only or not).
 ---@param outFile string
 ---@param data string
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeWriteAllBytes(outFile, data) end
 
---- Safe reads and writes False for an empty path; otherwise the folder is created when needed and the file replaced (read-only or not).
 ---@param outFile string
 ---@param data string[]
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeWriteAllLines(outFile, data) end
 
---- Safe reads and writes False for an empty path; otherwise the folder is created when needed and the file replaced (read-only or not).
 ---@param outFile string
 ---@param data string
 ---@return boolean
@@ -248,7 +246,7 @@ function Shell.Brivok.GameUtility.SafeReadAllLines(inFile) end
 ---@return string?
 function Shell.Brivok.GameUtility.SafeReadAllText(inFile) end
 
---- Deletes, renames, copies Removes the folder with its whole content (read-only entries too).
+--- Removes the folder with its whole content (read-only entries too).
 ---@param dirPath string
 function Shell.Brivok.GameUtility.DeleteDirectory(dirPath) end
 
@@ -621,7 +619,7 @@ Shell.Engine.Color = {}
 --- The wait-for-seconds instruction as a type of its own: scripts create it and yield it.
 ---@class Shell.Engine.WaitForSeconds
 ---@overload fun(seconds: number): Shell.Engine.WaitForSeconds
----@field seconds number The wait-for-seconds instruction as a type of its own: scripts create it and yield it.
+---@field seconds number
 Shell.Engine.WaitForSeconds = {}
 
 --- Frame time, read by shell code as the engine's static clock.
@@ -815,10 +813,10 @@ Shell.Engine.WebRequestAsyncOperation = {}
 --- The app-version prompt the scripts hand over.
 ---@class Shell.Brivok.AppVersionConfig
 ---@overload fun(): Shell.Brivok.AppVersionConfig
----@field version string The app-version prompt the scripts hand over.
----@field forceUpdate boolean The app-version prompt the scripts hand over.
----@field url string The app-version prompt the scripts hand over.
----@field content string The app-version prompt the scripts hand over.
+---@field version string
+---@field forceUpdate boolean
+---@field url string
+---@field content string
 Shell.Brivok.AppVersionConfig = {}
 
 --- The loading screen: the shell's only UI of its own.
@@ -1250,10 +1248,10 @@ function Shell.CustomDataStruct.StreamBufferPool.RecycleBuffer(buffer) end
 --- One cache entry: an asset by bundle and asset name, and the requesters that hold it.
 ---@class Shell.Brivok.ResCatch
 ---@overload fun(): Shell.Brivok.ResCatch
----@field bundleName string One cache entry: an asset by bundle and asset name, and the requesters that hold it.
----@field assetName string One cache entry: an asset by bundle and asset name, and the requesters that hold it.
----@field res Shell.Engine.Object? One cache entry: an asset by bundle and asset name, and the requesters that hold it.
----@field holders string[] One cache entry: an asset by bundle and asset name, and the requesters that hold it.
+---@field bundleName string
+---@field assetName string
+---@field res Shell.Engine.Object?
+---@field holders string[]
 Shell.Brivok.ResCatch = {}
 
 --- Appends unless empty or present.
@@ -1286,6 +1284,7 @@ function Shell.Brivok.ResourcesManager:Dispose() end
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetSpriteSync(bundleName, assetName, callBack, requesterName) end
 
+--- Callback getters: the cache first (sprites, textures, sounds), then the bundle manager's GetAsset (which opens the bundle at once if needed), then a background load.
 ---@param bundleName string
 ---@param assetName string
 ---@param callBack fun(asset: Shell.Engine.Texture2D?, assetName: string)
@@ -1293,18 +1292,21 @@ function Shell.Brivok.ResourcesManager:GetSpriteSync(bundleName, assetName, call
 ---@overload fun(self: Shell.Brivok.ResourcesManager, bundleName: string, assetName: string, requesterName: string): Shell.Engine.Texture2D?
 function Shell.Brivok.ResourcesManager:GetRawImageSync(bundleName, assetName, callBack, requesterName) end
 
+--- Callback getters: the cache first (sprites, textures, sounds), then the bundle manager's GetAsset (which opens the bundle at once if needed), then a background load.
 ---@param bundleName string
 ---@param assetName string
 ---@param callBack fun(asset: Shell.Engine.GameObject?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetTemplateSync(bundleName, assetName, callBack, requesterName) end
 
+--- Callback getters: the cache first (sprites, textures, sounds), then the bundle manager's GetAsset (which opens the bundle at once if needed), then a background load.
 ---@param bundleName string
 ---@param assetName string
 ---@param callBack fun(asset: Shell.Engine.TextAsset?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetTextSync(bundleName, assetName, callBack, requesterName) end
 
+--- Callback getters: the cache first (sprites, textures, sounds), then the bundle manager's GetAsset (which opens the bundle at once if needed), then a background load.
 ---@param bundleName string
 ---@param assetName string
 ---@param callBack fun(asset: Shell.Engine.AudioClip?, assetName: string)
@@ -1318,31 +1320,35 @@ function Shell.Brivok.ResourcesManager:GetSoundSync(bundleName, assetName, callB
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetSpriteAsync(bundleName, assetName, callBack, requesterName) end
 
+--- The same, but the immediate attempt only reads a bundle that is loaded already.
 ---@param bundleName string
 ---@param assetName string
 ---@param callBack fun(asset: Shell.Engine.Texture2D?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetRawImageAsync(bundleName, assetName, callBack, requesterName) end
 
+--- The same, but the immediate attempt only reads a bundle that is loaded already.
 ---@param bundleName string
 ---@param assetName string
 ---@param callBack fun(asset: Shell.Engine.GameObject?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetTemplateAsync(bundleName, assetName, callBack, requesterName) end
 
+--- The same, but the immediate attempt only reads a bundle that is loaded already.
 ---@param bundleName string
 ---@param assetName string
 ---@param callBack fun(asset: Shell.Engine.TextAsset?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetTextAsync(bundleName, assetName, callBack, requesterName) end
 
+--- The same, but the immediate attempt only reads a bundle that is loaded already.
 ---@param bundleName string
 ---@param assetName string
 ---@param callBack fun(asset: Shell.Engine.AudioClip?, assetName: string)
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:GetSoundAsync(bundleName, assetName, callBack, requesterName) end
 
---- Stores `callBack` as the pending scene-loaded callback (replacing one still pending), then loads the bundle in the background for `requesterName` and loads the scene from it in `loadSceneMode`.
+--- Scenes Stores `callBack` as the pending scene-loaded callback (replacing one still pending), then loads the bundle in the background for `requesterName` and loads the scene from it in `loadSceneMode`.
 ---@param bundleName string
 ---@param sceneName string
 ---@param loadSceneMode Shell.Engine.LoadSceneMode
@@ -1370,18 +1376,21 @@ function Shell.Brivok.ResourcesManager:GetStreamingPathStr(path) end
 ---@return Shell.Engine.Sprite?
 function Shell.Brivok.ResourcesManager:GetSprite(bundleName, assetName, requesterName) end
 
+--- Direct getters: the bundle manager's GetAsset, no cache.
 ---@param bundleName string
 ---@param assetName string
 ---@param requesterName string
 ---@return Shell.Engine.TextAsset?
 function Shell.Brivok.ResourcesManager:GetText(bundleName, assetName, requesterName) end
 
+--- Direct getters: the bundle manager's GetAsset, no cache.
 ---@param bundleName string
 ---@param assetName string
 ---@param requesterName string
 ---@return Shell.Engine.GameObject?
 function Shell.Brivok.ResourcesManager:GetTemplate(bundleName, assetName, requesterName) end
 
+--- Direct getters: the bundle manager's GetAsset, no cache.
 ---@param bundleName string
 ---@param assetName string
 ---@param requesterName string
@@ -1403,6 +1412,7 @@ function Shell.Brivok.ResourcesManager:GetMillonTicks() end
 ---@param module string
 function Shell.Brivok.ResourcesManager:LoadLuaModule(module) end
 
+--- Other operations
 ---@param module string
 function Shell.Brivok.ResourcesManager:UnLoadLuaModule(module) end
 
@@ -1411,6 +1421,7 @@ function Shell.Brivok.ResourcesManager:UnLoadLuaModule(module) end
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:PreLeadAsset(assetBundleName, requesterName) end
 
+--- Cache and release Appends an entry held by `holder` (taken as it is, even when empty).
 function Shell.Brivok.ResourcesManager:ClearLoadImage() end
 
 --- The scripts' timers: a hierarchical timing wheel that calls a handler after a delay in milliseconds, once or repeatedly, and cancels by serial number.
@@ -1646,7 +1657,7 @@ function Shell.Brivok.GameConfig:GetIpType() end
 ---@overload fun(path: string, md5: string, size: integer, version: string): Shell.Brivok.VersionFileInfo
 ---@field path string Relative to the persistent data folder and to the server's version folder, "/"-separated.
 ---@field md5 string 32 lowercase hexadecimal digits; compared exactly.
----@field size integer 32 lowercase hexadecimal digits; compared exactly.
+---@field size integer
 ---@field version string The content version whose server folder holds the file; "" means the latest one.
 Shell.Brivok.VersionFileInfo = {}
 
@@ -1670,7 +1681,7 @@ function Shell.Brivok.VersionInfo:AddFileInfo(row) end
 ---@return Shell.Brivok.VersionFileInfo?
 function Shell.Brivok.VersionInfo:GetVersionFileInfo(fileName) end
 
---- The per-game download: the rows of one game (lowercased path starting with the game's name, or with "luabytes/" + the name), fetched in parallel from the update server with a task per file (11 requests per attempt, pauses of 0.1 s, 0.2 s, ...
+--- The per-game download: the rows of one game (lowercased path starting with the game's name, or with "luabytes/" + the name), fetched in parallel from the update server with a task per file (11 requests per attempt, pauses of 0.1 s, 0.2 s, ... 1.0 s).
 ---@class Shell.Brivok.DownLoadGame : Shell.Engine.Component
 Shell.Brivok.DownLoadGame = {}
 
@@ -1731,12 +1742,12 @@ function Shell.Brivok.HttpTool:HttpGet(url, httpGetContent, onError) end
 ---@overload fun(self: Shell.Brivok.HttpTool, url: string, dic: table)
 function Shell.Brivok.HttpTool:HttpPost(url, jsonData) end
 
---- URL encoding of the UTF-8 bytes: letters, digits and - _ .
+--- URL encoding of the UTF-8 bytes: letters, digits and - _ . ! * ( ) stay, a space becomes "+", every other byte "%XX" with upper-case hexadecimal digits.
 ---@param text string?
 ---@return string?
 function Shell.Brivok.HttpTool.UrlEncode(text) end
 
---- URL encoding of the UTF-8 bytes: letters, digits and - _ .
+--- URL encoding of the UTF-8 bytes: letters, digits and - _ . ! * ( ) stay, a space becomes "+", every other byte "%XX" with upper-case hexadecimal digits.
 ---@param text string?
 ---@return string?
 function Shell.Brivok.HttpTool:UrlEncode(text) end
@@ -1756,17 +1767,17 @@ Shell.Brivok.FrameTask_Runner = {}
 ---@field Instance Shell.Brivok.UpdateManager The one instance.
 ---@field remoteUrls string[]? Candidate base URLs, tried in order; none or empty: remoteUrl alone is used.
 ---@field localVersionInfo Shell.Brivok.VersionInfo? The local manifest (read at most once per launch) and the remote one of the last successful check: the same objects as GloablVersionTool's.
----@field remoteVersionInfo Shell.Brivok.VersionInfo? The local manifest (read at most once per launch) and the remote one of the last successful check: the same objects as GloablVersionTool's.
+---@field remoteVersionInfo Shell.Brivok.VersionInfo?
 ---@field downLoadGameTem Shell.Brivok.DownLoadGame? Object template of a per-game downloader; when unset a plain one is made.
 ---@field initDownLoadGame Shell.Brivok.InitDownLoadGame? The batch downloader of the main update; when unset one is made below this object.
 ---@field OnInLobbyUpdate fun()
----@field latestVersion string Invoked instead of the check callback when inLobby is set.
----@field channel integer Invoked instead of the check callback when inLobby is set.
----@field resVersion string Invoked instead of the check callback when inLobby is set.
----@field appVersionUrl string Invoked instead of the check callback when inLobby is set.
----@field CheckUpdateCD integer Invoked instead of the check callback when inLobby is set.
----@field inLobby boolean Object template of a per-game downloader; when unset a plain one is made.
----@field openLog boolean Object template of a per-game downloader; when unset a plain one is made.
+---@field latestVersion string
+---@field channel integer
+---@field resVersion string
+---@field appVersionUrl string
+---@field CheckUpdateCD integer
+---@field inLobby boolean
+---@field openLog boolean
 ---@field frameTask_Runner Shell.Brivok.FrameTask_Runner? A host for the scripts' frame tasks; not used here.
 ---@field gameLaunch Shell.Brivok.Launcher? The launcher; when unset at creation, the one on this object's parent.
 Shell.Brivok.UpdateManager = {}
@@ -1780,7 +1791,7 @@ function Shell.Brivok.UpdateManager:DestroySelf() end
 --- The manager's release of its resources; called by DestroySelf only.
 function Shell.Brivok.UpdateManager:Dispose() end
 
---- Launch path Starts a check; `onIsNeedUpdate(isNeedUpdate, version, size, error)` is called once at its end (not at all when inLobby is set and a manifest arrived: OnInLobbyUpdate instead).
+--- Starts a check; `onIsNeedUpdate(isNeedUpdate, version, size, error)` is called once at its end (not at all when inLobby is set and a manifest arrived: OnInLobbyUpdate instead).
 ---@param onIsNeedUpdate fun(isNeedUpdate: boolean, version: string, updateSize: integer, eError: integer)
 function Shell.Brivok.UpdateManager:StartCheckUpdate(onIsNeedUpdate) end
 
@@ -1796,11 +1807,9 @@ function Shell.Brivok.UpdateManager:EnterGame() end
 --- Leaves the lobby state and runs the launcher's restart on this component.
 function Shell.Brivok.UpdateManager:Restar() end
 
---- For the scripts
 ---@return integer
 function Shell.Brivok.UpdateManager:GetChannel() end
 
---- For the scripts
 ---@param callBack fun()
 function Shell.Brivok.UpdateManager:AddFixedUpdateCallBack(callBack) end
 

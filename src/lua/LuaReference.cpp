@@ -4,6 +4,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -213,10 +215,13 @@ std::string ShortCppName(const std::type_info& type) {
     return colons == std::string::npos ? full : full.substr(colons + 2);
 }
 
-// The first sentence of a comment block.
+// The first sentence of a comment block: up to a full stop that ends a word.
 std::string FirstSentence(const std::string& text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '.' && text[i + 1] == ' ') return text.substr(0, i + 1);
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        const auto before = static_cast<unsigned char>(text[i - 1]);
+        if (text[i] == '.' && text[i + 1] == ' ' &&
+            (std::isalnum(before) || std::strchr(")`'\"", text[i - 1])))
+            return text.substr(0, i + 1);
     }
     return text;
 }
@@ -229,80 +234,95 @@ void Keep(std::map<std::string, std::string>& into, const std::string& key,
     into[key] = std::move(sentence);
 }
 
-// Reads the comment right above each top-level class and above each of its members (a comment
-// above several declarations in a row describes each of them). A class without a comment of
-// its own takes the comment that opens the header named after it.
-void ReadHeader(const std::filesystem::path& path, std::map<std::string, std::string>& into,
-                std::map<std::string, std::vector<std::string>>& bases) {
-    static const std::regex classLine(R"(^(?:class|struct)\s+(\w+)[^;]*$)");
-    static const std::regex baseName(R"((?:public|protected|private)\s+(?:\w+::)*(\w+))");
-    static const std::regex memberLine(
-        R"(^    (?:[\w:<>,\s\*&]+?[\s\*&])?(?:operator\S+|(~?\w+))\s*(?:\(|=|;|\{|\[))");
-    std::ifstream in(path);
-    std::string line, comment, shared, current, opening;
-    bool opened = false, group = false;
-    while (std::getline(in, line)) {
-        std::smatch match;
+// What the lines of a header say about its declarations, read one line at a time.
+class HeaderReader {
+public:
+    HeaderReader(std::map<std::string, std::string>& into,
+                 std::map<std::string, std::vector<std::string>>& bases)
+        : into_(into), bases_(bases) {}
+
+    void Line(const std::string& line) {
         const auto text = line.find_first_not_of(' ');
-        if (text != std::string::npos && line.compare(text, 2, "//") == 0) {
-            std::string part = line.substr(std::min(line.size(), text + 3));
-            // A divider ("// ---- callback getters: ...") describes the run of declarations
-            // below it; one without words ("// ---- scenes") describes none.
-            if (part.starts_with("--")) {
-                part = part.substr(std::min(part.size(), part.find_first_not_of("- ")));
-                while (!part.empty() && (part.back() == '-' || part.back() == ' '))
-                    part.pop_back();
-                const bool words = part.find(' ') != std::string::npos;
-                comment = words ? part : std::string();
-                group = words;
-                shared.clear();
-                continue;
-            }
-            if (group && !comment.empty() && shared.empty()) {
-                comment += " " + part;
-                continue;
-            }
-            group = false;
-            comment += (comment.empty() ? "" : " ") + part;
-            shared.clear();
-            continue;
+        if (text == std::string::npos) {
+            // The header's opening comment stands alone, before the first blank line after it.
+            if (!opened_ && !comment_.empty()) opening_ = comment_;
+            if (!comment_.empty()) opened_ = true;
+            // A blank line ends every comment and every divider's run.
+            comment_.clear();
+            run_.clear();
+            return;
         }
-        if (!opened && !comment.empty()) {
-            opening = comment;
-            opened = true;
+        if (line.compare(text, 2, "//") == 0) {
+            Comment(line.substr(std::min(line.size(), text + 3)));
+            return;
         }
-        if (line.find_first_not_of(" \t") == std::string::npos) {
-            comment.clear();
-            shared.clear();
-            group = false;
-            continue;
+        if (!comment_.empty()) opened_ = true;
+        Declaration(line);
+        comment_.clear();
+        dividerOpen_ = false;
+    }
+
+    // A class without a comment of its own takes the one that opens the header named after it.
+    void End(const std::string& stem) { Keep(into_, stem, opening_); }
+
+private:
+    void Comment(std::string part) {
+        // "// ---- callback getters: the cache first, ..." runs on and describes the run of
+        // declarations below it; a closed one ("// ---- scenes ----") is a heading only.
+        if (part.starts_with("--")) {
+            const bool closed = part.ends_with("--");
+            part = part.substr(std::min(part.size(), part.find_first_not_of("- ")));
+            while (!part.empty() && (part.back() == '-' || part.back() == ' '))
+                part.pop_back();
+            run_ = closed ? std::string() : part;
+            dividerOpen_ = !closed;
+            comment_.clear();
+            return;
         }
+        if (dividerOpen_) {
+            run_ += " " + part;
+            return;
+        }
+        comment_ += (comment_.empty() ? "" : " ") + part;
+    }
+
+    void Declaration(const std::string& line) {
+        static const std::regex classLine(R"(^(?:class|struct)\s+(\w+)[^;]*$)");
+        static const std::regex baseName(R"((?:public|protected|private)\s+(?:\w+::)*(\w+))");
+        static const std::regex memberLine(
+            R"(^    (?:[\w:<>,\s\*&]+?[\s\*&])?(?:operator\S+|(~?\w+))\s*(?:\(|=|;|\{|\[))");
+        std::smatch match;
         if (std::regex_match(line, match, classLine)) {
-            current = match[1];
-            Keep(into, current, comment);
+            current_ = match[1];
+            Keep(into_, current_, comment_);
             if (const auto colon = line.find(" : "); colon != std::string::npos) {
                 const std::string list = line.substr(colon);
                 for (std::sregex_iterator it(list.begin(), list.end(), baseName), end; it != end;
                      ++it)
-                    bases[current].push_back((*it)[1]);
+                    bases_[current_].push_back((*it)[1]);
             }
         } else if (line.starts_with("};")) {
-            current.clear();
-        } else if (!current.empty() && std::regex_search(line, match, memberLine) &&
+            current_.clear();
+        } else if (!current_.empty() && std::regex_search(line, match, memberLine) &&
                    match[1].matched) {
-            // A run of fields shares one comment, as does a run under a divider; each other
-            // function has its own.
-            const bool field =
-                line[static_cast<std::size_t>(match.position(0) + match.length(0) - 1)] != '(';
-            const bool spreads = field || group;
-            const std::string about = comment.empty() && spreads ? shared : comment;
-            Keep(into, current + "." + match[1].str(), about);
-            comment = spreads ? about : std::string();
+            Keep(into_, current_ + "." + match[1].str(), comment_.empty() ? run_ : comment_);
         }
-        shared = comment;
-        comment.clear();
     }
-    Keep(into, path.stem().string(), opening);
+
+    std::map<std::string, std::string>& into_;
+    std::map<std::string, std::vector<std::string>>& bases_;
+    std::string comment_, run_, current_, opening_;
+    bool opened_ = false, dividerOpen_ = false;
+};
+
+// Reads the comment right above each top-level class and above each of its members.
+void ReadHeader(const std::filesystem::path& path, std::map<std::string, std::string>& into,
+                std::map<std::string, std::vector<std::string>>& bases) {
+    std::ifstream in(path);
+    HeaderReader reader(into, bases);
+    for (std::string line; std::getline(in, line);)
+        reader.Line(line);
+    reader.End(path.stem().string());
 }
 
 }  // namespace

@@ -407,6 +407,8 @@ TEST_F(LuaBindingTest, DescriptionsComeFromTheHeadersComments) {
                                            "    // The count so far and the step:\n"
                                            "    // both start at zero.\n"
                                            "    int current = 0;\n    int step = 0;\n\n"
+                                           "    // ---- getters: each reads one\n"
+                                           "    // count.\n    int Get();\n    int Peek();\n\n"
                                            "    int Uncommented();\n};\n";
     auto registry = std::make_shared<lua::Registry>();
     TestBindings(*registry);
@@ -416,8 +418,10 @@ TEST_F(LuaBindingTest, DescriptionsComeFromTheHeadersComments) {
     EXPECT_EQ(registry->DescriptionOf(counter, "Add"), "Adds `amount`.");
     EXPECT_EQ(registry->DescriptionOf(counter, "current"),
               "The count so far and the step: both start at zero.");
-    EXPECT_EQ(registry->DescriptionOf(counter, "step"),
-              registry->DescriptionOf(counter, "current"));
+    EXPECT_EQ(registry->DescriptionOf(counter, "step"), "");
+    // A divider that runs on describes the run of declarations below it.
+    EXPECT_EQ(registry->DescriptionOf(counter, "Get"), "Getters: each reads one count.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "Peek"), "Getters: each reads one count.");
     EXPECT_EQ(registry->DescriptionOf(counter, "Uncommented"), "");
     std::ostringstream reference;
     registry->WriteReference(reference);
