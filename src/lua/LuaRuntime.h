@@ -207,7 +207,9 @@ public:
     // Carries `request` out at once when no Lua code is on the stack; otherwise at the frame's
     // safe point: after the frame's script work (updates, delayed calls, frame tasks and
     // tweens), in the order asked. Requests under the same `owner` and `what` asked again
-    // before then are carried out once. An exception of a deferred request is logged.
+    // before then are carried out once. An exception of a deferred request is logged. The safe
+    // point is a pump of the engine's frame loop: without an engine a deferred request waits
+    // for the next one that asks while an engine runs.
     static void OutsideScripts(const void* owner, std::string_view what,
                                std::function<void()> request);
     // Closes `runtime` at once when no Lua code is on the stack, otherwise at the safe point.
