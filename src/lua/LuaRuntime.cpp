@@ -124,6 +124,7 @@ struct SafePoint {
     std::vector<std::unique_ptr<Runtime>> runtimes;
     engine::Engine* engine = nullptr;
     engine::Engine::PumpId pump = 0;
+    std::uint64_t generation = 0;  // of the pump in place
 };
 
 SafePoint& Safe() {
@@ -133,9 +134,19 @@ SafePoint& Safe() {
 
 void RunSafePoint();
 
-// The pump's token: when the engine drops the pump (at its end), the safe point knows.
+// The pump's token: when the engine drops the pump (at its end), the safe point knows. Requests
+// still waiting then go (they name objects of that engine), and runtimes still waiting close.
 struct PumpToken {
-    ~PumpToken() { Safe().engine = nullptr; }
+    std::uint64_t generation = 0;
+    ~PumpToken() {
+        SafePoint& safe = Safe();
+        if (safe.generation != generation) return;  // removed on purpose, or a newer pump
+        safe.engine = nullptr;
+        std::vector<SafePoint::Request> requests = std::move(safe.requests);
+        std::vector<std::unique_ptr<Runtime>> runtimes = std::move(safe.runtimes);
+        safe.requests.clear();
+        safe.runtimes.clear();
+    }
 };
 
 void ArmSafePoint() {
@@ -143,8 +154,10 @@ void ArmSafePoint() {
     engine::Engine* current = engine::Engine::TryCurrent();
     if (!current || safe.engine == current) return;
     safe.engine = current;
+    auto token = std::make_shared<PumpToken>();
+    token->generation = ++safe.generation;
     safe.pump = current->AddFramePump(engine::FramePhase::Tweens,
-                                      [token = std::make_shared<PumpToken>()] { RunSafePoint(); });
+                                      [token = std::move(token)] { RunSafePoint(); });
 }
 
 void RunSafePoint() {
@@ -165,6 +178,7 @@ void RunSafePoint() {
     }
     if (safe.requests.empty() && safe.runtimes.empty() && safe.engine) {
         engine::Engine* owner = std::exchange(safe.engine, nullptr);
+        ++safe.generation;
         owner->RemoveFramePump(safe.pump);
     }
 }

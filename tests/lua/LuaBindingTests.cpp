@@ -363,6 +363,34 @@ TEST_F(LuaBindingTest, DestroyedEngineObjectsReadAsNullInLua) {
     Run("go = nil same = nil collectgarbage()");
 }
 
+// What a script asks for that must not run under it waits for the frame's safe point.
+int gSafePointRuns = 0;
+
+TEST_F(LuaBindingTest, RequestsFromScriptsRunOnceAtTheSafePointOfTheirEngine) {
+    gSafePointRuns = 0;
+    lua_State* L = runtime_.state();
+    lua_pushcfunction(L, [](lua_State*) -> int {
+        lua::Runtime::OutsideScripts(&gSafePointRuns, "count", [] { ++gSafePointRuns; });
+        return 0;
+    });
+    lua_setglobal(L, "later");
+    Run("later() later()");
+    EXPECT_EQ(gSafePointRuns, 0);
+    EXPECT_FALSE(lua::Runtime::ScriptsRunning());
+    lua::Runtime::OutsideScripts(&gSafePointRuns, "now", [] { gSafePointRuns += 10; });
+    EXPECT_EQ(gSafePointRuns, 10) << "outside scripts a request runs at once";
+    Step();
+    EXPECT_EQ(gSafePointRuns, 11) << "asked twice, carried out once";
+    // An engine that ends with a request waiting takes it along.
+    Run("later()");
+    Restart();
+    Step();
+    EXPECT_EQ(gSafePointRuns, 11);
+    Run("later()");
+    Step();
+    EXPECT_EQ(gSafePointRuns, 12);
+}
+
 TEST_F(LuaBindingTest, ADestroyedObjectNeverEqualsANewOneAtItsAddress) {
     engine::GameObject* old = engine::GameObject::Create("old");
     engine::GameObject* fresh = engine::GameObject::Create("fresh");
