@@ -66,9 +66,9 @@ void XLuaManager::OnDestroy() {
 }
 
 XLuaManager::~XLuaManager() {
-    // Destroyed from a script of its own runtime (DestroyImmediate of this object): the
+    // Destroyed from a script of its own runtime (DestroyImmediate of this object), the
     // runtime closes once that script has returned.
-    lua::Runtime::Close(std::move(luaEnv));
+    CloseRuntime();
 }
 
 bool XLuaManager::WhileScriptsRun(void (XLuaManager::*request)(), std::string_view what) {
