@@ -208,7 +208,11 @@ int Fatal(const std::string& reason, engine::LogSink* fileSink) {
 
 int WriteLuaApi(const std::filesystem::path& folder) {
     try {
-        const std::shared_ptr<const lua::Registry> registry = lua::Registry::Registered();
+        auto registry = std::make_shared<lua::Registry>();
+        registry->AddRegistered();
+        // One line per class and member, from the comments of the headers it was built from.
+        registry->ReadDescriptions(std::filesystem::path(BRIVOK_SOURCE_DIR) / "src",
+                                   {"MonoSingleton", "Singleton"});
         std::ostringstream reference, annotations;
         registry->WriteReference(reference);
         registry->WriteAnnotations(annotations);

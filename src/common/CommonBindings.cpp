@@ -112,7 +112,10 @@ BRIVOK_LUA_BINDINGS(Common) {
         .Static<&GameUtility::GetTimeStamp>("GetTimeStamp")
         .Static<&GameUtility::IsPointerOverSceneObject>("IsPointerOverSceneObject")
         .RawStatic("GetPointerOverSceneObject", &GetPointerOverSceneObject,
-                   lua::LuaType{lua::LuaType::Kind::Function, {lua::LuaType::Kind::Boolean}})
+                   lua::LuaType{lua::LuaType::Kind::Function,
+                                {lua::LuaType{lua::LuaType::Kind::Results,
+                                              {lua::LuaType::Kind::Boolean,
+                                               lua::StackOf<engine::GameObject*>::Describe()}}}})
         .Static<&GameUtility::FindChildRecursion>("FindChildRecursion", {"parent", "name"})
         .Static<&GameUtility::FullPathToAssetPath>("FullPathToAssetPath", {"full_path"})
         .Static<&GameUtility::GetFileExtension>("GetFileExtension", {"path"})

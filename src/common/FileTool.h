@@ -46,7 +46,9 @@ public:
     static std::vector<std::string> ReadFile(const std::string& path);
     // The whole file as text (a UTF-8 byte-order mark is dropped).
     static std::string FileRead(const std::string& path);
+    // The file's size in bytes.
     static std::uint64_t GetFileSize(const std::string& fileName);
+    // Creates the folder (with its parents) when it is missing.
     static void MakeSureFolderExists(const std::string& folderPath);
 
     // Empties the folder (when it exists) and keeps it: sub-folders are cleared and removed,
@@ -95,6 +97,7 @@ public:
     // start "Lua" gives "Game_A"; a file right in the start folder gives "".
     static std::string CreateRelativePath(const std::string& startFolder,
                                           const std::string& fullPath);
+    // Moves the folder to its new path.
     static void RenameFolder(const std::string& oldFullPath, const std::string& newFullPath);
     // Rewrites the file with `srcStr` replaced by `desStr` in every line (lines end in "\n").
     static void FileContentReplace(const std::string& path, std::string_view srcStr,

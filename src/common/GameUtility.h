@@ -46,12 +46,15 @@ public:
     // Files whose name matches the pattern ("*" and "?" wildcards; "*.*" matches every name).
     static std::optional<std::vector<std::string>> GetSpecifyFilesInFolder(
         const std::string& path, std::string_view pattern);
+    // Every file below the folder, its sub-folders included; none for an empty path.
     static std::optional<std::vector<std::string>> GetAllFilesInFolder(const std::string& path);
+    // Every folder below the folder, at any depth; none for an empty path.
     static std::optional<std::vector<std::string>> GetAllDirsInFolder(const std::string& path);
 
     // Create the folder holding the file (or the folder itself) when missing; nothing for an
     // empty path.
     static void CheckFileAndCreateDirWhenNeeded(const std::string& filePath);
+    // Creates the folder when it is missing; nothing for an empty path.
     static void CheckDirAndCreateWhenNeeded(const std::string& folderPath);
 
     // ---- safe reads and writes ------------------------------------------------------------
@@ -63,7 +66,9 @@ public:
 
     // None for an empty path or a missing file. Lines as FileTool::ReadFile splits them.
     static std::optional<std::vector<std::uint8_t>> SafeReadAllBytes(const std::string& inFile);
+    // The file's lines; none for an empty path or a missing file.
     static std::optional<std::vector<std::string>> SafeReadAllLines(const std::string& inFile);
+    // The file as text; none for an empty path or a missing file.
     static std::optional<std::string> SafeReadAllText(const std::string& inFile);
 
     // ---- deletes, renames, copies ---------------------------------------------------------

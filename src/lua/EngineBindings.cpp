@@ -79,6 +79,52 @@ void StopNamedTask(Component& component, std::string_view name) {
     component.StopFrameTask(name);
 }
 
+// Delayed calls that scripts filed by name. They go when the runtime that made them closes, so
+// that a restarted game does not meet the calls of the one before.
+struct ScriptInvokes {
+    struct Entry {
+        engine::Ref<Component> owner;
+        std::string name;
+        std::function<void()> call;
+    };
+    std::vector<Entry> entries;
+    lua::CloseSubscription closing = lua::Runtime::OnClose([this](const lua::Runtime& runtime) {
+        std::vector<Entry> gone;
+        std::erase_if(entries, [&](Entry& entry) {
+            if (!lua::ReleasedBy(entry.call, runtime)) return false;
+            gone.push_back(std::move(entry));
+            return true;
+        });
+        for (Entry& entry : gone) {
+            if (Component* owner = entry.owner.get()) owner->CancelInvoke(entry.name);
+        }
+    });
+
+    void Add(Component& owner, const std::string& name, const std::function<void()>& call) {
+        std::erase_if(entries, [](const Entry& entry) {
+            return !entry.owner || !entry.owner->IsInvoking(entry.name);
+        });
+        if (call) entries.push_back({engine::Ref<Component>(&owner), name, call});
+    }
+};
+
+ScriptInvokes& Invokes() {
+    static ScriptInvokes invokes;
+    return invokes;
+}
+
+void ScriptInvoke(Component& component, std::string name, float delaySeconds,
+                  std::function<void()> call) {
+    component.Invoke(name, delaySeconds, call);
+    Invokes().Add(component, name, call);
+}
+
+void ScriptInvokeRepeating(Component& component, std::string name, float delaySeconds,
+                           float periodSeconds, std::function<void()> call) {
+    component.InvokeRepeating(name, delaySeconds, periodSeconds, call);
+    Invokes().Add(component, name, call);
+}
+
 void CancelAllInvokes(Component& component) {
     component.CancelInvoke();
 }
@@ -358,9 +404,9 @@ BRIVOK_LUA_BINDINGS(Engine) {
         .Method<&StopNamedTask>("StopFrameTask", {"name"})
         .Method<&Component::StopAllFrameTasks>("StopAllFrameTasks")
         .Method<&Component::IsFrameTaskRunning>("IsFrameTaskRunning", {"handle"})
-        .Method<&Component::Invoke>("Invoke", {"name", "delaySeconds", "call"})
-        .Method<&Component::InvokeRepeating>("InvokeRepeating",
-                                             {"name", "delaySeconds", "periodSeconds", "call"})
+        .Method<&ScriptInvoke>("Invoke", {"name", "delaySeconds", "call"})
+        .Method<&ScriptInvokeRepeating>("InvokeRepeating",
+                                        {"name", "delaySeconds", "periodSeconds", "call"})
         .Method<&CancelAllInvokes>("CancelInvoke")
         .Method<&CancelNamedInvoke>("CancelInvoke", {"name"})
         .Method<&IsInvokingAny>("IsInvoking")

@@ -39,7 +39,10 @@ public:
         lua_State* L = thread_.state();
         if (!L || finished_) return false;
         int results = 0;
-        const int status = lua_resume(co_, L, 0, &results);
+        const int status = [&] {
+            detail::CallDepth depth(L);
+            return lua_resume(co_, L, 0, &results);
+        }();
         if (status == LUA_YIELD) {
             current_ = results > 0 ? ToYieldInstruction(co_, lua_gettop(co_) - results + 1)
                                    : engine::NextFrame();

@@ -44,7 +44,43 @@ Member& AddMember(ClassDesc& desc, std::string_view name, MemberKind kind) {
     return m;
 }
 
+void NameCallbackParameters(LuaType& type, const std::vector<std::string>& names) {
+    LuaType* function = &type;
+    if (function->kind == LuaType::Kind::Optional && !function->parts.empty())
+        function = &function->parts[0];
+    if (function->kind == LuaType::Kind::Function) function->names = names;
+}
+
+namespace {
+
+// "progress(current, total)": the parameter `progress`, a callback whose parameters carry
+// `current` and `total`.
+void SplitCallbackNames(Overload& overload) {
+    for (std::size_t i = 0; i < overload.parameterNames.size(); ++i) {
+        std::string& name = overload.parameterNames[i];
+        const auto open = name.find('(');
+        if (open == std::string::npos) continue;
+        std::vector<std::string> inner;
+        std::string current;
+        for (char c : name.substr(open + 1)) {
+            if (c == ',' || c == ')') {
+                if (!current.empty()) inner.push_back(current);
+                current.clear();
+            } else if (c != ' ') {
+                current += c;
+            }
+        }
+        name.resize(open);
+        const std::size_t part = 1u + overload.hidden + i;
+        if (part < overload.signature.parts.size())
+            NameCallbackParameters(overload.signature.parts[part], inner);
+    }
+}
+
+}  // namespace
+
 void AddOverload(ClassDesc& desc, std::string_view name, MemberKind kind, Overload overload) {
+    SplitCallbackNames(overload);
     for (Member& m : desc.members) {
         if (m.name == name && m.kind == kind) {
             m.overloads.push_back(std::move(overload));
@@ -206,11 +242,20 @@ int CloseShared(lua_State* L) {
     return 0;
 }
 
-// Identity: the same object, destroyed or not.
+// Identity: the same object, destroyed or not. Engine objects by instance id (an address may
+// be reused after a destroy); plain objects by address while both are held (a closed box
+// holds nothing, so only the same userdata is it).
 int EqualBoxes(lua_State* L) {
     const Box* a = ToBox(L, 1);
     const Box* b = ToBox(L, 2);
-    lua_pushboolean(L, a && b && a->pointer == b->pointer);
+    bool same = false;
+    if (a && b && a->kind == b->kind) {
+        if (a->kind == BoxKind::Engine)
+            same = a->instanceId == b->instanceId;
+        else
+            same = !a->closed && !b->closed && a->pointer == b->pointer;
+    }
+    lua_pushboolean(L, same);
     return 1;
 }
 
@@ -629,271 +674,6 @@ ClassRef Stack<ClassRef>::Check(lua_State* L, int i) {
         throw BadArgument(i, "no class named '" + std::string(name) + "'");
     }
     detail::ThrowTypeError(L, i, "class");
-}
-
-// ---------------------------------------------------------------------------------------------
-// The registry as documentation
-
-std::string Registry::TypeName(const LuaType& type) const {
-    using Kind = LuaType::Kind;
-    switch (type.kind) {
-        case Kind::Nil:
-            return "nil";
-        case Kind::Boolean:
-            return "boolean";
-        case Kind::Integer:
-            return "integer";
-        case Kind::Number:
-            return "number";
-        case Kind::String:
-        case Kind::Bytes:
-            return "string";
-        case Kind::Any:
-            return "any";
-        case Kind::Table:
-            return "table";
-        case Kind::Function: {
-            if (type.parts.empty()) return "function";
-            std::string text = "fun(";
-            for (std::size_t i = 1; i < type.parts.size(); ++i) {
-                if (i > 1) text += ", ";
-                text += "p" + std::to_string(i) + ": " + TypeName(type.parts[i]);
-            }
-            text += ")";
-            if (type.parts[0].kind != Kind::Nil) text += ": " + TypeName(type.parts[0]);
-            return text;
-        }
-        case Kind::Class: {
-            const ClassDesc* desc = Find(type.id);
-            return desc ? desc->fullName : "any";
-        }
-        case Kind::Enum: {
-            const EnumDesc* desc = FindEnum(type.id);
-            return desc ? desc->fullName : "integer";
-        }
-        case Kind::Array:
-        case Kind::Optional: {
-            std::string element = type.parts.empty() ? "any" : TypeName(type.parts[0]);
-            if (element.starts_with("fun(")) element = "(" + element + ")";
-            return element + (type.kind == Kind::Array ? "[]" : "?");
-        }
-        case Kind::Enumerator:
-            return "fun()|table";
-        case Kind::ClassRef:
-            return "table|string";
-    }
-    return "any";
-}
-
-namespace {
-
-std::string ParameterName(const Overload& overload, std::size_t index) {
-    if (index < overload.parameterNames.size()) return overload.parameterNames[index];
-    return "p" + std::to_string(index + 1);
-}
-
-// The Lua-visible parameters of an overload: its signature without the object itself when the
-// function takes the object as its first parameter.
-std::size_t FirstShown(const Overload& overload) {
-    return 1u + overload.hidden;
-}
-
-// The Lua-visible parameters as "name: type" (bare names unless `typed`), joined by ", ".
-std::string ParameterList(const Registry& registry, const Overload& overload, bool typed) {
-    const auto& parts = overload.signature.parts;
-    const std::size_t first = FirstShown(overload);
-    std::string text;
-    for (std::size_t i = first; i < parts.size(); ++i) {
-        if (i > first) text += ", ";
-        text += ParameterName(overload, i - first);
-        if (typed) text += ": " + registry.TypeName(parts[i]);
-    }
-    return text;
-}
-
-// ": type" of the result, or nothing for a function without one.
-std::string ResultSuffix(const Registry& registry, const Overload& overload) {
-    const auto& parts = overload.signature.parts;
-    if (parts.empty() || parts[0].kind == LuaType::Kind::Nil) return {};
-    return ": " + registry.TypeName(parts[0]);
-}
-
-struct Shape {
-    std::set<std::string> users;
-};
-
-void CollectShapes(const Registry& registry, const LuaType& type, const std::string& user,
-                   std::map<std::string, Shape>& shapes) {
-    if (type.kind == LuaType::Kind::Function && !type.parts.empty()) {
-        shapes[registry.TypeName(type)].users.insert(user);
-    }
-    for (const LuaType& part : type.parts)
-        CollectShapes(registry, part, user, shapes);
-}
-
-const char* KindLabel(MemberKind kind) {
-    switch (kind) {
-        case MemberKind::Method:
-            return "method";
-        case MemberKind::Static:
-            return "static";
-        case MemberKind::Property:
-            return "property";
-        case MemberKind::StaticProperty:
-            return "static property";
-        case MemberKind::Constructor:
-            return "constructor";
-        case MemberKind::Operator:
-            return "operator";
-    }
-    return "";
-}
-
-}  // namespace
-
-void Registry::WriteReference(std::ostream& out) const {
-    Link();
-    out << "# Shell script API\n\n"
-           "Generated from the shell's binding registry. Every class lives under the root "
-           "table `Shell`, by namespace. Engine objects answer `IsNull()`; any other member of "
-           "a destroyed engine object raises an error.\n\n## Classes\n";
-    std::map<std::string, Shape> shapes;
-    for (const ClassDesc& desc : classes_) {
-        out << "\n### " << desc.fullName << "\n\n";
-        out << (desc.storage == Storage::Engine  ? "Engine object"
-                : desc.storage == Storage::Value ? "Value type (copied when it crosses)"
-                                                 : "Object");
-        if (desc.base) out << "; inherits every member of " << detail::DescOf(desc.base)->fullName;
-        out << ".\n\n| Kind | Member |\n|---|---|\n";
-        for (const Member& m : desc.members) {
-            const std::string user = desc.fullName + "." + m.name;
-            if (m.kind == MemberKind::Property || m.kind == MemberKind::StaticProperty) {
-                const std::string owner = m.kind == MemberKind::Property ? "obj" : desc.fullName;
-                out << "| " << KindLabel(m.kind) << " | `" << owner << "." << m.name << ": "
-                    << TypeName(m.type) << "`" << (m.setter ? "" : " (read-only)") << " |\n";
-                CollectShapes(*this, m.type, user, shapes);
-                continue;
-            }
-            for (const Overload& o : m.overloads) {
-                std::string call;
-                switch (m.kind) {
-                    case MemberKind::Method:
-                        call = "obj:" + m.name;
-                        break;
-                    case MemberKind::Constructor:
-                        call = desc.fullName;
-                        break;
-                    default:
-                        call = desc.fullName + "." + m.name;
-                        break;
-                }
-                call += "(" + ParameterList(*this, o, true) + ")" + ResultSuffix(*this, o);
-                out << "| " << KindLabel(m.kind) << " | `" << call << "` |\n";
-                for (const LuaType& part : o.signature.parts)
-                    CollectShapes(*this, part, user, shapes);
-            }
-        }
-    }
-    out << "\n## Enumerations\n";
-    for (const EnumDesc& desc : enums_) {
-        out << "\n### " << desc.fullName << "\n\n| Name | Value |\n|---|---|\n";
-        for (const auto& [name, value] : desc.values)
-            out << "| " << name << " | " << value << " |\n";
-    }
-    out << "\n## Callback shapes\n\nA script function can be handed to the shell wherever "
-           "one of these shapes is expected; it is called on the main thread, and an error in "
-           "it is raised in the shell operation that called it.\n\n| Shape | Taken by |\n"
-           "|---|---|\n";
-    for (const auto& [shape, info] : shapes) {
-        out << "| `" << shape << "` | ";
-        bool first = true;
-        for (const std::string& user : info.users) {
-            out << (first ? "" : ", ") << "`" << user << "`";
-            first = false;
-        }
-        out << " |\n";
-    }
-}
-
-void Registry::WriteAnnotations(std::ostream& out) const {
-    Link();
-    out << "---@meta\n-- Generated from the shell's binding registry.\n\nShell = {}\n";
-    std::set<std::string> namespaces;
-    auto declareNamespace = [&](const std::string& ns) {
-        std::string path = "Shell";
-        std::string_view rest = ns;
-        while (!rest.empty()) {
-            const auto dot = rest.find('.');
-            path += "." + std::string(rest.substr(0, dot));
-            if (namespaces.insert(path).second) out << path << " = {}\n";
-            rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
-        }
-    };
-    for (const ClassDesc& desc : classes_)
-        declareNamespace(desc.ns);
-    for (const EnumDesc& desc : enums_)
-        declareNamespace(desc.ns);
-
-    for (const ClassDesc& desc : classes_) {
-        out << "\n---@class " << desc.fullName;
-        if (desc.base) out << " : " << detail::DescOf(desc.base)->fullName;
-        out << "\n";
-        for (const Member& m : desc.members) {
-            if (m.kind == MemberKind::Property || m.kind == MemberKind::StaticProperty)
-                out << "---@field " << m.name << " " << TypeName(m.type) << "\n";
-            if (m.kind == MemberKind::Operator) {
-                static const std::map<std::string, std::string> kOperators = {{"__add", "add"},
-                                                                              {"__sub", "sub"},
-                                                                              {"__mul", "mul"},
-                                                                              {"__div", "div"},
-                                                                              {"__unm", "unm"}};
-                const auto op = kOperators.find(m.name);
-                if (op == kOperators.end()) continue;
-                for (const Overload& o : m.overloads) {
-                    const auto& parts = o.signature.parts;
-                    if (parts.size() < 2 || parts[1].id != desc.type) continue;
-                    out << "---@operator " << op->second;
-                    if (parts.size() > 2) out << "(" << TypeName(parts[2]) << ")";
-                    out << ": " << TypeName(parts[0]) << "\n";
-                }
-            }
-            if (m.kind == MemberKind::Constructor) {
-                for (const Overload& o : m.overloads) {
-                    out << "---@overload fun(" << ParameterList(*this, o, true)
-                        << "): " << desc.fullName << "\n";
-                }
-            }
-        }
-        out << desc.fullName << " = {}\n";
-        for (const Member& m : desc.members) {
-            if (m.kind != MemberKind::Method && m.kind != MemberKind::Static) continue;
-            const Overload& main = m.overloads.front();
-            const std::size_t first = FirstShown(main);
-            const auto& parts = main.signature.parts;
-            out << "\n";
-            for (std::size_t i = first; i < parts.size(); ++i)
-                out << "---@param " << ParameterName(main, i - first) << " " << TypeName(parts[i])
-                    << "\n";
-            if (!parts.empty() && parts[0].kind != LuaType::Kind::Nil)
-                out << "---@return " << TypeName(parts[0]) << "\n";
-            for (std::size_t k = 1; k < m.overloads.size(); ++k) {
-                const Overload& o = m.overloads[k];
-                const std::string params = ParameterList(*this, o, true);
-                out << "---@overload fun(";
-                if (m.kind == MemberKind::Method)
-                    out << "self: " << desc.fullName << (params.empty() ? "" : ", ");
-                out << params << ")" << ResultSuffix(*this, o) << "\n";
-            }
-            out << "function " << desc.fullName << (m.kind == MemberKind::Method ? ":" : ".")
-                << m.name << "(" << ParameterList(*this, main, false) << ") end\n";
-        }
-    }
-    for (const EnumDesc& desc : enums_) {
-        out << "\n---@enum " << desc.fullName << "\n" << desc.fullName << " = {\n";
-        for (const auto& [name, value] : desc.values)
-            out << "    " << name << " = " << value << ",\n";
-        out << "}\n";
-    }
 }
 
 }  // namespace lua

@@ -29,8 +29,10 @@
 // and annotations for the Lua language server.
 
 #include <deque>
+#include <filesystem>
 #include <initializer_list>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +105,21 @@ struct EnumDesc {
     TypeId type = nullptr;
     std::string ns, name, fullName;
     std::vector<std::pair<std::string, lua_Integer>> values;
+};
+
+// A native module (require("name")) as the reference describes it.
+struct ModuleDoc {
+    struct Entry {
+        std::string name;
+        std::string signature;    // the reference's "(value, options?): string"; empty for a value
+        std::string type;         // a value's type for the annotations
+        std::string parameters;   // the stub's "(value, options)"
+        std::string annotations;  // the stub's ---@param / ---@return lines
+        std::string description;
+    };
+    std::string name;
+    std::string description;
+    std::vector<Entry> entries;
 };
 
 // A class given to a script function by its class table (Shell.Engine.Transform) or its name
@@ -339,6 +356,17 @@ public:
     // How a type reads in the reference ("integer", "Shell.Engine.GameObject?",
     // "fun(sn: integer): boolean").
     std::string TypeName(const LuaType& type) const;
+    // Takes one line of description per class and member from the comments of the headers
+    // below `sourceDir`: the first sentence of the comment right above the class or member
+    // declaration of the same name (classes by their C++ name). Nothing when it is missing.
+    // `commonBases`: class templates whose members every class may have (single-instance
+    // bases), consulted after the class's own chain.
+    void ReadDescriptions(const std::filesystem::path& sourceDir,
+                          std::vector<std::string> commonBases = {});
+    // The description of `member` of `desc` (or of a base), or of the class for an empty name.
+    std::string DescriptionOf(const ClassDesc& desc, const std::string& member) const;
+    // Documents a native module in the reference.
+    void Module(ModuleDoc module);
 
     // Every binding set registered with BRIVOK_LUA_BINDINGS, built once per process.
     static std::shared_ptr<const Registry> Registered();
@@ -353,6 +381,10 @@ private:
 
     std::deque<ClassDesc> classes_;
     std::deque<EnumDesc> enums_;
+    std::vector<ModuleDoc> modules_;
+    std::map<std::string, std::string> descriptions_;
+    std::vector<std::string> commonBases_;
+    std::map<std::string, std::vector<std::string>> headerBases_;
     mutable bool linked_ = false;
 };
 
@@ -391,27 +423,30 @@ public:
     // obj.name: read through G (data member, const member function or function of the
     // object), written through S (data member, member function taking the value, or function
     // of the object and the value). Without S the property is read-only.
+    // A callback property names what its callback's parameters carry in `callback`.
     template <auto G, auto S = nullptr>
-    ClassBuilder& Property(std::string_view name) {
+    ClassBuilder& Property(std::string_view name, ParamNames callback = {}) {
         Member& m = AddMember(name, MemberKind::Property);
         m.getter = &detail::Get<G, T>;
         if constexpr (!std::is_null_pointer_v<decltype(S)>) m.setter = &detail::Set<S, T>;
         m.type = detail::PropertyType<decltype(G)>();
+        NameCallback(m.type, callback);
         return *this;
     }
     // obj.name for a data member, readable and writable.
     template <auto M>
-    ClassBuilder& Field(std::string_view name) {
-        return Property<M, M>(name);
+    ClassBuilder& Field(std::string_view name, ParamNames callback = {}) {
+        return Property<M, M>(name, callback);
     }
     // Class.name: read through G (function without arguments, or a variable's address),
     // written through S (function taking the value, or a variable's address).
     template <auto G, auto S = nullptr>
-    ClassBuilder& StaticProperty(std::string_view name) {
+    ClassBuilder& StaticProperty(std::string_view name, ParamNames callback = {}) {
         Member& m = AddMember(name, MemberKind::StaticProperty);
         m.getter = &detail::StaticGet<G>;
         if constexpr (!std::is_null_pointer_v<decltype(S)>) m.setter = &detail::StaticSet<S>;
         m.type = detail::PropertyType<decltype(G)>();
+        NameCallback(m.type, callback);
         return *this;
     }
     // A property made at run time (from a field list): getter and setter find `data` in their
@@ -480,6 +515,7 @@ private:
         return std::is_void_v<typename FnTraits<decltype(F)>::Self> ? 1 : 2;
     }
     Member& AddMember(std::string_view name, MemberKind kind);
+    static void NameCallback(LuaType& type, ParamNames callback);
     void AddOverload(std::string_view name, MemberKind kind, lua_CFunction call,
                      bool (*match)(lua_State*), LuaType signature, ParamNames params,
                      int hidden = 0);
@@ -492,8 +528,18 @@ private:
 
 namespace detail {
 Member& AddMember(ClassDesc& desc, std::string_view name, MemberKind kind);
+// Parameter names of "progress(current, total)" name the callback's parameters.
 void AddOverload(ClassDesc& desc, std::string_view name, MemberKind kind, Overload overload);
+// A callback type (or an optional one) gets the names of what its parameters carry.
+void NameCallbackParameters(LuaType& type, const std::vector<std::string>& names);
 }  // namespace detail
+
+template <class T>
+void ClassBuilder<T>::NameCallback(LuaType& type, ParamNames callback) {
+    if (callback.size() == 0) return;
+    detail::NameCallbackParameters(type,
+                                   std::vector<std::string>(callback.begin(), callback.end()));
+}
 
 template <class T>
 Member& ClassBuilder<T>::AddMember(std::string_view name, MemberKind kind) {

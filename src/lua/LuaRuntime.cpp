@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
 #include "lua/LuaRegistry.h"
 #include "lua/LuaStack.h"
 
@@ -68,7 +69,161 @@ WarningState& Warnings(lua_State* L) {
     return *static_cast<WarningState*>(ud);
 }
 
+// Lua code on the stack of this thread, over every runtime.
+thread_local int gScriptDepth = 0;
+
+// Text chunks only: downloaded bytecode is not verified by the Lua VM, so no path a script
+// can reach may load it. load(chunk, name, mode, env) and loadfile(name, mode, env) run the
+// library's own function with the mode forced to "t"; dofile loads as text. Written without
+// C++ objects: these raise Lua errors.
+int TextOnly(lua_State* L, int modeIndex) {
+    if (lua_gettop(L) < modeIndex) lua_settop(L, modeIndex);
+    lua_pushliteral(L, "t");
+    lua_replace(L, modeIndex);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int TextLoad(lua_State* L) {
+    return TextOnly(L, 3);
+}
+
+int TextLoadFile(lua_State* L) {
+    return TextOnly(L, 2);
+}
+
+int DoFileResults(lua_State* L, int, lua_KContext) {
+    return lua_gettop(L) - 1;
+}
+
+int TextDoFile(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, nullptr);
+    lua_settop(L, 1);
+    if (luaL_loadfilex(L, name, "t") != LUA_OK) return lua_error(L);
+    lua_callk(L, 0, LUA_MULTRET, 0, &DoFileResults);
+    return DoFileResults(L, 0, 0);
+}
+
+void WrapGlobal(lua_State* L, const char* name, lua_CFunction wrapper) {
+    lua_getglobal(L, name);
+    lua_pushcclosure(L, wrapper, 1);
+    lua_setglobal(L, name);
+}
+
+// The safe point: requests that came while scripts ran, and runtimes to close, carried out
+// by a frame pump after the frame's script work. The pump exists while something waits.
+struct SafePoint {
+    struct Request {
+        const void* owner;
+        std::string what;
+        std::function<void()> run;
+    };
+    std::vector<Request> requests;
+    std::vector<std::unique_ptr<Runtime>> runtimes;
+    engine::Engine* engine = nullptr;
+    engine::Engine::PumpId pump = 0;
+    std::uint64_t generation = 0;  // of the pump in place
+};
+
+SafePoint& Safe() {
+    static SafePoint safe;
+    return safe;
+}
+
+void RunSafePoint();
+
+// The pump's token: when the engine drops the pump (at its end), the safe point knows. Requests
+// still waiting then go (they name objects of that engine), and runtimes still waiting close.
+struct PumpToken {
+    std::uint64_t generation = 0;
+    ~PumpToken() {
+        SafePoint& safe = Safe();
+        if (safe.generation != generation) return;  // removed on purpose, or a newer pump
+        safe.engine = nullptr;
+        std::vector<SafePoint::Request> requests = std::move(safe.requests);
+        std::vector<std::unique_ptr<Runtime>> runtimes = std::move(safe.runtimes);
+        safe.requests.clear();
+        safe.runtimes.clear();
+    }
+};
+
+void ArmSafePoint() {
+    SafePoint& safe = Safe();
+    engine::Engine* current = engine::Engine::TryCurrent();
+    if (!current || safe.engine == current) return;
+    safe.engine = current;
+    auto token = std::make_shared<PumpToken>();
+    token->generation = ++safe.generation;
+    safe.pump = current->AddFramePump(engine::FramePhase::Tweens,
+                                      [token = std::move(token)] { RunSafePoint(); });
+}
+
+void RunSafePoint() {
+    if (Runtime::ScriptsRunning()) return;
+    SafePoint& safe = Safe();
+    // Taken first: a request may ask for more, which then waits for the next frame.
+    std::vector<SafePoint::Request> requests = std::move(safe.requests);
+    std::vector<std::unique_ptr<Runtime>> runtimes = std::move(safe.runtimes);
+    safe.requests.clear();
+    safe.runtimes.clear();
+    runtimes.clear();
+    for (SafePoint::Request& request : requests) {
+        try {
+            request.run();
+        } catch (const std::exception& e) {
+            engine::Debug::LogException(e);
+        }
+    }
+    if (safe.requests.empty() && safe.runtimes.empty() && safe.engine) {
+        engine::Engine* owner = std::exchange(safe.engine, nullptr);
+        ++safe.generation;
+        owner->RemoveFramePump(safe.pump);
+    }
+}
+
+struct CloseListeners {
+    std::uint64_t next = 0;
+    std::vector<std::pair<std::uint64_t, std::function<void(Runtime&)>>> listeners;
+};
+
+CloseListeners& Listeners() {
+    static CloseListeners listeners;
+    return listeners;
+}
+
 }  // namespace
+
+namespace detail {
+
+CallDepth::CallDepth(StateCell& c) : cell(c) {
+    ++cell.depth;
+    ++gScriptDepth;
+}
+
+CallDepth::CallDepth(lua_State* L) : CallDepth(*Runtime::Of(L).cell_) {}
+
+CallDepth::~CallDepth() {
+    --cell.depth;
+    --gScriptDepth;
+}
+
+}  // namespace detail
+
+CloseSubscription& CloseSubscription::operator=(CloseSubscription&& other) noexcept {
+    if (this != &other) {
+        CloseSubscription old(std::move(*this));
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+CloseSubscription::~CloseSubscription() {
+    if (!id_) return;
+    auto& listeners = Listeners().listeners;
+    std::erase_if(listeners, [this](const auto& entry) { return entry.first == id_; });
+}
 
 // ---------------------------------------------------------------------------------------------
 // Value, Table, Function
@@ -214,14 +369,18 @@ Runtime::Runtime() {
     luaL_openlibs(L_);
     lua_newtable(L_);
     lua_setglobal(L_, "Shell");
+    WrapGlobal(L_, "load", &TextLoad);
+    WrapGlobal(L_, "loadfile", &TextLoadFile);
+    lua_pushcfunction(L_, &TextDoFile);
+    lua_setglobal(L_, "dofile");
 
-    // Our loaders go right after package.preload, ahead of Lua's own file searchers.
+    // package.preload, then our loaders, and nothing else: a module is never looked up on
+    // the disk (Lua files or C libraries) behind the shell's back.
     lua_getglobal(L_, "package");
     lua_getfield(L_, -1, "searchers");
-    const auto count = static_cast<lua_Integer>(lua_rawlen(L_, -1));
-    for (lua_Integer i = count; i >= 2; --i) {
-        lua_rawgeti(L_, -1, i);
-        lua_rawseti(L_, -2, i + 1);
+    for (auto i = static_cast<lua_Integer>(lua_rawlen(L_, -1)); i >= 2; --i) {
+        lua_pushnil(L_);
+        lua_rawseti(L_, -2, i);
     }
     lua_pushcfunction(L_, &SearchLoaders);
     lua_rawseti(L_, -2, 2);
@@ -229,6 +388,17 @@ Runtime::Runtime() {
 }
 
 Runtime::~Runtime() {
+    assert(cell_->depth == 0 &&
+           "a Lua runtime closed under its own running code: close it with Runtime::Close");
+    // Listeners may drop Values (unreferenced while the state still works) or unsubscribe.
+    const auto listeners = Listeners().listeners;
+    for (const auto& [id, listener] : listeners) {
+        try {
+            listener(*this);
+        } catch (const std::exception& e) {
+            engine::Debug::LogException(e);
+        }
+    }
     {
         std::lock_guard lock(cell_->mutex);
         cell_->L = nullptr;
@@ -237,6 +407,44 @@ Runtime::~Runtime() {
     WarningState* warnings = &Warnings(L_);
     lua_close(L_);
     delete warnings;
+}
+
+bool Runtime::busy() const {
+    return cell_->depth > 0;
+}
+
+bool Runtime::ScriptsRunning() {
+    return gScriptDepth > 0;
+}
+
+void Runtime::OutsideScripts(const void* owner, std::string_view what,
+                             std::function<void()> request) {
+    if (!ScriptsRunning()) {
+        request();
+        return;
+    }
+    SafePoint& safe = Safe();
+    for (const SafePoint::Request& waiting : safe.requests) {
+        if (waiting.owner == owner && waiting.what == what) return;
+    }
+    safe.requests.push_back({owner, std::string(what), std::move(request)});
+    ArmSafePoint();
+}
+
+void Runtime::Close(std::unique_ptr<Runtime> runtime) {
+    if (!runtime) return;
+    if (!ScriptsRunning()) {
+        runtime.reset();
+        return;
+    }
+    Safe().runtimes.push_back(std::move(runtime));
+    ArmSafePoint();
+}
+
+CloseSubscription Runtime::OnClose(std::function<void(Runtime&)> listener) {
+    CloseListeners& all = Listeners();
+    all.listeners.emplace_back(++all.next, std::move(listener));
+    return CloseSubscription(all.next);
 }
 
 Runtime& Runtime::Of(lua_State* L) {
@@ -292,7 +500,10 @@ std::vector<Value> Runtime::DoString(std::string_view text, std::string_view chu
         lua_settop(L_, base);
         throw LuaException(std::move(message), {});
     }
-    const int status = lua_pcall(L_, 0, LUA_MULTRET, base + 1);
+    const int status = [&] {
+        detail::CallDepth depth(*cell_);
+        return lua_pcall(L_, 0, LUA_MULTRET, base + 1);
+    }();
     if (status != LUA_OK) detail::ThrowCallError(L_, status, base + 1);
     std::vector<Value> results;
     const int top = lua_gettop(L_);

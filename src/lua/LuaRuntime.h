@@ -13,15 +13,23 @@
 //   out-of-memory error, so that plain pushes never raise.
 // - Main thread only, except that the last copy of a Value may be dropped on any thread: the
 //   release is queued and carried out by the next Tick().
+// - A runtime is never closed while its code is on the stack: every entry from C++ into Lua
+//   counts in the runtime's call depth, and whatever would close, reset or replace a runtime
+//   from inside a script waits for the frame's safe point (Runtime::OutsideScripts, Close).
+// - Whatever holds script callbacks lets go of them when their runtime closes: holders
+//   subscribe with Runtime::OnClose and test their callbacks with ReleasedBy. A callback whose
+//   runtime is gone does nothing when called (a late result for a closed runtime is dropped).
 //
 // This header does not include Lua's headers; code that converts values or registers classes
 // includes lua/LuaStack.h or lua/LuaRegistry.h.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Exceptions.h"
@@ -50,6 +58,7 @@ private:
 namespace detail {
 struct StateCell;
 struct RefHolder;
+struct CallDepth;
 }  // namespace detail
 
 // A Lua value held from C++ through a registry reference. Copies share the reference; the
@@ -121,12 +130,45 @@ public:
 using ModuleLoader = std::function<std::optional<std::string>(std::string& modulePath)>;
 using NativeModule = int (*)(lua_State*);
 
+// The callable that a Lua function becomes when the shell takes it as a callback (made by the
+// conversions of lua/LuaStack.h). Called after its runtime has closed it does nothing and
+// returns a default result.
+template <class R, class... A>
+struct LuaCallback {
+    Function function;
+    R operator()(A... args) const;
+};
+
+// True when `fn` is a script callback that `closing` gave (or one whose runtime has closed
+// already): what a holder lets go of when it hears that `closing` closes.
+template <class R, class... A>
+bool ReleasedBy(const std::function<R(A...)>& fn, const Runtime& closing);
+// Empties `fn` when ReleasedBy(fn, closing).
+template <class F>
+void Release(std::function<F>& fn, const Runtime& closing) {
+    if (ReleasedBy(fn, closing)) fn = nullptr;
+}
+
+// A subscription to the closing of every runtime; unsubscribes when destroyed. Move-only.
+class CloseSubscription {
+public:
+    CloseSubscription() = default;
+    explicit CloseSubscription(std::uint64_t id) : id_(id) {}
+    CloseSubscription(CloseSubscription&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+    CloseSubscription& operator=(CloseSubscription&& other) noexcept;
+    ~CloseSubscription();
+
+private:
+    std::uint64_t id_ = 0;
+};
+
 class Runtime {
 public:
     // A new state with Lua's standard libraries and an empty root table `Shell`.
     Runtime();
-    // Closes the state. Values still held read as nil from then on; functions held as
-    // callbacks throw when called.
+    // Tells the close listeners, then closes the state. Values still held read as nil from
+    // then on; held functions throw when called, and callbacks made from them do nothing.
+    // Precondition: no Lua code of this runtime is on the stack (asserted; see Close).
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -136,8 +178,9 @@ public:
     static Runtime& Of(lua_State* L);
 
     // Registers a module loader. `require` asks, in this order: package.preload (native
-    // modules), the loaders registered here in the order they were added, then Lua's own
-    // searchers. Loaded modules are compiled as text only; precompiled chunks are refused.
+    // modules), then the loaders registered here in the order they were added; nothing is
+    // looked up on the disk. Every chunk is compiled as text only (also through load,
+    // loadfile and dofile): precompiled chunks are refused.
     void AddLoader(ModuleLoader loader);
     // Makes `require(name)` call `open` (through package.preload).
     void AddNativeModule(std::string_view name, NativeModule open);
@@ -156,6 +199,24 @@ public:
     Function GetFunction(std::string_view path) const;
     Function GetFunction(const Table& from, std::string_view path) const;
 
+    // True while Lua code of this runtime is on the stack (called from C++ and not returned).
+    bool busy() const;
+    // True while Lua code of any runtime is on the stack of this thread.
+    static bool ScriptsRunning();
+
+    // Carries `request` out at once when no Lua code is on the stack; otherwise at the frame's
+    // safe point: after the frame's script work (updates, delayed calls, frame tasks and
+    // tweens), in the order asked. Requests under the same `owner` and `what` asked again
+    // before then are carried out once. An exception of a deferred request is logged. The safe
+    // point is a pump of the engine's frame loop: without an engine a deferred request waits
+    // for the next one that asks while an engine runs.
+    static void OutsideScripts(const void* owner, std::string_view what,
+                               std::function<void()> request);
+    // Closes `runtime` at once when no Lua code is on the stack, otherwise at the safe point.
+    static void Close(std::unique_ptr<Runtime> runtime);
+    // Calls `listener` at the start of every runtime's closing, while its state still works.
+    [[nodiscard]] static CloseSubscription OnClose(std::function<void(Runtime&)> listener);
+
     // Installs the classes of `registry` under `Shell`. A registry can be installed once per
     // runtime; it stays alive as long as the runtime.
     void Install(std::shared_ptr<const Registry> registry);
@@ -166,6 +227,7 @@ public:
 
 private:
     friend class Value;
+    friend struct detail::CallDepth;
     static int SearchLoaders(lua_State* L);
 
     lua_State* L_ = nullptr;
@@ -173,5 +235,13 @@ private:
     std::vector<ModuleLoader> loaders_;
     std::shared_ptr<const Registry> registry_;
 };
+
+template <class R, class... A>
+bool ReleasedBy(const std::function<R(A...)>& fn, const Runtime& closing) {
+    const auto* callback = fn.template target<LuaCallback<R, A...>>();
+    if (!callback) return false;
+    lua_State* L = callback->function.state();
+    return L == nullptr || L == closing.state();
+}
 
 }  // namespace lua

@@ -159,6 +159,7 @@ void PushEngineObject(lua_State* L, engine::Object* object, void* asStatic, Type
     box->kind = BoxKind::Engine;
     box->pointer = pointer;
     box->object = object;
+    box->instanceId = object->GetInstanceID();
     lua_rotate(L, -2, 1);  // the box below its metatable
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);

@@ -93,6 +93,7 @@ struct LuaType {
         Optional,    // parts: element
         Enumerator,  // a function run as a coroutine, or a table with MoveNext/Current
         ClassRef,    // a class table or a class name
+        Results,     // several results of one call; parts: each result in order
     };
     LuaType() = default;
     LuaType(Kind k) : kind(k) {}  // NOLINT: a bare kind reads as its type
@@ -103,6 +104,8 @@ struct LuaType {
     TypeId id = nullptr;
     const std::type_info* cpp = nullptr;
     std::vector<LuaType> parts;
+    // Function: what each parameter carries (parts[1] on), when the binding named them.
+    std::vector<std::string> names;
 };
 
 // The part of a registered class that conversions need: its identity and how to reach its
@@ -117,6 +120,7 @@ namespace detail {
 
 struct StateCell {
     lua_State* L = nullptr;  // null once the runtime is closed
+    int depth = 0;           // entries from C++ into this runtime's Lua code not yet returned
     std::thread::id owner;
     std::mutex mutex;  // guards `pending` and, off the main thread, `L`
     std::vector<int> pending;
@@ -126,6 +130,16 @@ struct RefHolder {
     std::shared_ptr<StateCell> cell;
     int ref = LUA_NOREF;
     ~RefHolder();
+};
+
+// Counts one entry from C++ into Lua code for as long as it lives (main thread).
+struct CallDepth {
+    explicit CallDepth(StateCell& cell);
+    explicit CallDepth(lua_State* L);
+    ~CallDepth();
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+    StateCell& cell;
 };
 
 // The key under which a class metatable holds its ClassLink, and a class table its desc.
@@ -140,6 +154,9 @@ struct Box {
     void* pointer = nullptr;  // the object, as the class of the box's metatable
     std::shared_ptr<void> holder;
     engine::Ref<engine::Object> object;
+    // Engine objects: the object's instance id, never reused, so that a box of a destroyed
+    // object and one of a new object at the same address stay apart.
+    std::int64_t instanceId = 0;
     void (*destroyValue)(void*) = nullptr;
 
     bool usable() const { return !closed && (kind != BoxKind::Engine || object.get()); }
@@ -272,7 +289,10 @@ int Protected(lua_State* L, int nargs, Fn&& fn) {
     lua_pushcfunction(L, &detail::ProtectedTrampoline<F>);
     lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(&fn)));
     lua_rotate(L, base + 1, 3);
-    const int status = lua_pcall(L, nargs + 1, LUA_MULTRET, base + 1);
+    const int status = [&] {
+        detail::CallDepth depth(L);
+        return lua_pcall(L, nargs + 1, LUA_MULTRET, base + 1);
+    }();
     if (status != LUA_OK) detail::ThrowCallError(L, status, base + 1);
     lua_remove(L, base + 1);
     return lua_gettop(L) - base;
@@ -722,7 +742,9 @@ struct Stack<std::shared_ptr<T>> : StackBase {
         detail::PushSharedObject(L, std::const_pointer_cast<U>(v), object, TypeIdOf<U>(), typeid(U),
                                  dynamicType, mostDerived);
     }
-    static LuaType Describe() { return {LuaType::Kind::Class, TypeIdOf<T>(), &typeid(T)}; }
+    static LuaType Describe() {
+        return {LuaType::Kind::Optional, {{LuaType::Kind::Class, TypeIdOf<T>(), &typeid(T)}}};
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -870,6 +892,7 @@ public:
         if (!function) [[unlikely]]
             ThrowNilFunction();
         const StateCell& cell = *function->cell;
+        cell_ = function->cell.get();
         L_ = cell.L;
         if (!L_) [[unlikely]]
             ThrowClosedRuntime();
@@ -887,7 +910,10 @@ public:
 
     lua_State* state() const { return L_; }
     void Call(int nargs, int nresults) {
-        const int status = lua_pcall(L_, nargs, nresults, base_ + 1);
+        const int status = [&] {
+            CallDepth depth(*cell_);
+            return lua_pcall(L_, nargs, nresults, base_ + 1);
+        }();
         if (status != LUA_OK) [[unlikely]]
             ThrowCallError(L_, status, base_ + 1);
     }
@@ -898,6 +924,7 @@ private:
     [[noreturn]] static void ThrowStackOverflow();
 
     lua_State* L_ = nullptr;
+    StateCell* cell_ = nullptr;
     int base_ = 0;
 };
 
@@ -943,12 +970,16 @@ void Table::Assign(std::string_view key, const T& value) const {
     SetPushed(L, key);
 }
 
-// The callable that a Lua function becomes when the shell takes it as a callback.
 template <class R, class... A>
-struct LuaCallback {
-    Function function;
-    R operator()(A... args) const { return function.Call<R>(std::forward<A>(args)...); }
-};
+R LuaCallback<R, A...>::operator()(A... args) const {
+    if (!function.valid()) {
+        if constexpr (std::is_void_v<R>)
+            return;
+        else
+            return R{};
+    }
+    return function.Call<R>(std::forward<A>(args)...);
+}
 
 template <class R, class... A>
 struct Stack<std::function<R(A...)>> : StackBase {

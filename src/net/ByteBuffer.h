@@ -31,22 +31,34 @@ public:
     // gives write mode, as the constructor without arguments.
     explicit ByteBuffer(ByteArray data);
 
+    // Appends one byte.
     void WriteByte(std::uint8_t value);
+    // Appends a 16-bit integer, big-endian.
     void WriteShort(std::int16_t value);
+    // Appends a 32-bit integer, big-endian.
     void WriteInt(std::int32_t value);
+    // Appends a 64-bit integer, big-endian.
     void WriteLong(std::int64_t value);
+    // Appends a single-precision real, big-endian.
     void WriteFloat(float value);
+    // Appends a double-precision real, big-endian.
     void WriteDouble(double value);
     // The bytes of `value` as they are (UTF-8 text), no length, no terminator.
     void WriteString(std::string_view value);
     // The bytes as they are, no length. A missing array throws engine::ArgumentException.
     void WriteBytes(const ByteArray& value);
 
+    // Reads one byte.
     std::uint8_t ReadByte();
+    // Reads an unsigned 16-bit integer, little-endian.
     std::uint16_t ReadShort();
+    // Reads a 32-bit integer, big-endian.
     std::int32_t ReadInt();
+    // Reads a 64-bit integer, little-endian.
     std::int64_t ReadLong();
+    // Reads a single-precision real, big-endian.
     float ReadFloat();
+    // Reads a double-precision real, big-endian.
     double ReadDouble();
     // Every byte left, decoded as UTF-8; an invalid sequence becomes U+FFFD. Empty at the end.
     std::string ReadString();

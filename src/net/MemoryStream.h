@@ -23,7 +23,9 @@ public:
     std::int64_t Position() const;
     // Throws engine::ArgumentException for a negative position.
     void SetPosition(std::int64_t position);
+    // The length of the array: the stream never grows.
     std::int64_t Length() const;
+    // Whether writes are allowed.
     bool CanWrite() const;
 
     // Copies up to dst.size() bytes from the position into `dst`, advances, and returns how
@@ -34,6 +36,7 @@ public:
     // Writes all of `src` at the position and advances. Throws engine::InvalidOperationException
     // when the stream is read-only or the bytes would run past the end; nothing is written then.
     void Write(std::span<const std::uint8_t> src);
+    // Writes one byte at the position and advances.
     void WriteByte(std::uint8_t value);
 
     // The backing array itself, no copy.
@@ -62,20 +65,31 @@ public:
     // All reads throw engine::InvalidOperationException after Close (or when the stream is
     // closed).
     std::uint8_t ReadByte();
+    // Reads a signed byte.
     std::int8_t ReadSByte();
+    // Reads one byte: true when it is not zero.
     bool ReadBoolean();
+    // Reads a signed 16-bit integer.
     std::int16_t ReadInt16();
+    // Reads an unsigned 16-bit integer.
     std::uint16_t ReadUInt16();
+    // Reads a signed 32-bit integer.
     std::int32_t ReadInt32();
+    // Reads an unsigned 32-bit integer.
     std::uint32_t ReadUInt32();
+    // Reads a signed 64-bit integer.
     std::int64_t ReadInt64();
+    // Reads an unsigned 64-bit integer.
     std::uint64_t ReadUInt64();
+    // Reads a single-precision real.
     float ReadSingle();
+    // Reads a double-precision real.
     double ReadDouble();
     // Up to `count` bytes (fewer at the end) in a new array. Throws engine::ArgumentException
     // for a negative count.
     ByteArray ReadBytes(int count);
 
+    // The stream underneath.
     const std::shared_ptr<MemoryStream>& BaseStream() const { return stream_; }
     // Ends the reader's life; the stream stays open for its owner.
     void Close() { closed_ = true; }
@@ -99,20 +113,32 @@ public:
     // All writes throw engine::InvalidOperationException after Close (or when the stream is
     // closed).
     void WriteByte(std::uint8_t value);
+    // Writes a signed byte.
     void WriteSByte(std::int8_t value);
+    // Writes one byte: 1 for true, 0 for false.
     void WriteBoolean(bool value);
+    // Writes a signed 16-bit integer.
     void WriteInt16(std::int16_t value);
+    // Writes an unsigned 16-bit integer.
     void WriteUInt16(std::uint16_t value);
+    // Writes a signed 32-bit integer.
     void WriteInt32(std::int32_t value);
+    // Writes an unsigned 32-bit integer.
     void WriteUInt32(std::uint32_t value);
+    // Writes a signed 64-bit integer.
     void WriteInt64(std::int64_t value);
+    // Writes an unsigned 64-bit integer.
     void WriteUInt64(std::uint64_t value);
+    // Writes a single-precision real.
     void WriteSingle(float value);
+    // Writes a double-precision real.
     void WriteDouble(double value);
+    // Writes the bytes as they are.
     void WriteBytes(std::span<const std::uint8_t> bytes);
     // Writes go straight to the stream; kept for callers that flush by habit.
     void Flush();
 
+    // The stream underneath.
     const std::shared_ptr<MemoryStream>& BaseStream() const { return stream_; }
     // Ends the writer's life; the stream stays open for its owner.
     void Close() { closed_ = true; }

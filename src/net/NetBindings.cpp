@@ -4,6 +4,7 @@
 #include "lua/LuaRegistry.h"
 #include "net/ByteBuffer.h"
 #include "net/HjTcpNetwork.h"
+#include "net/MemoryStream.h"
 #include "net/StreamBuffer.h"
 #include "net/StreamBufferPool.h"
 
@@ -39,31 +40,82 @@ using Networks::HjTcpNetwork;
 using ScriptEventHandler =
     std::function<void(std::shared_ptr<HjNetworkBase>, int, const std::string&)>;
 
+struct ScriptEvent {
+    ScriptEventHandler handler;
+    void operator()(HjNetworkBase* sender, int result, const std::string& msg) const {
+        handler(sender ? sender->shared_from_this() : nullptr, result, msg);
+    }
+};
+
 Networks::NetworkEventHandler Wrap(ScriptEventHandler handler) {
     if (!handler) return {};
-    return
-        [handler = std::move(handler)](HjNetworkBase* sender, int result, const std::string& msg) {
-            handler(sender ? sender->shared_from_this() : nullptr, result, msg);
-        };
+    return ScriptEvent{std::move(handler)};
+}
+
+void Release(Networks::EventHandlerSlot& slot, const lua::Runtime& closing) {
+    const Networks::NetworkEventHandler handler = slot.Get();
+    const auto* event = handler.target<ScriptEvent>();
+    if (event && lua::ReleasedBy(event->handler, closing)) slot = nullptr;
+}
+
+// The clients that scripts gave handlers. When the runtime of those handlers closes they
+// are let go, so that a client the shell still holds calls nothing of a closed runtime.
+struct ScriptClients {
+    std::vector<std::weak_ptr<HjNetworkBase>> clients;
+    lua::CloseSubscription closing = lua::Runtime::OnClose([this](const lua::Runtime& runtime) {
+        for (const auto& weak : clients) {
+            const std::shared_ptr<HjNetworkBase> client = weak.lock();
+            if (!client) continue;
+            Release(client->OnConnect, runtime);
+            Release(client->OnClosed, runtime);
+            lua::Release(client->ReceivePkgHandle, runtime);
+        }
+    });
+
+    void Add(HjNetworkBase& client) {
+        std::erase_if(clients, [&](const auto& weak) {
+            const auto held = weak.lock();
+            return !held || held.get() == &client;
+        });
+        clients.push_back(client.weak_from_this());
+    }
+};
+
+void Track(HjNetworkBase& client) {
+    static ScriptClients clients;
+    clients.Add(client);
 }
 
 void SetOnConnect(HjNetworkBase& self, ScriptEventHandler handler) {
     self.OnConnect = Wrap(std::move(handler));
+    Track(self);
 }
 void SetOnClosed(HjNetworkBase& self, ScriptEventHandler handler) {
     self.OnClosed = Wrap(std::move(handler));
+    Track(self);
 }
-bool HasOnConnect(const HjNetworkBase& self) {
-    return static_cast<bool>(self.OnConnect);
+// A handler reads back as what the script set (the shell's own as a function of that shape).
+ScriptEventHandler ScriptHandlerOf(const Networks::EventHandlerSlot& slot) {
+    Networks::NetworkEventHandler handler = slot.Get();
+    if (!handler) return {};
+    if (const auto* event = handler.target<ScriptEvent>()) return event->handler;
+    return [handler = std::move(handler)](const std::shared_ptr<HjNetworkBase>& sender, int result,
+                                          const std::string& msg) {
+        handler(sender.get(), result, msg);
+    };
 }
-bool HasOnClosed(const HjNetworkBase& self) {
-    return static_cast<bool>(self.OnClosed);
+ScriptEventHandler GetOnConnect(const HjNetworkBase& self) {
+    return ScriptHandlerOf(self.OnConnect);
 }
-void SetReceive(HjNetworkBase& self, std::function<void(int, const ByteArray&)> handler) {
+ScriptEventHandler GetOnClosed(const HjNetworkBase& self) {
+    return ScriptHandlerOf(self.OnClosed);
+}
+void SetReceive(HjNetworkBase& self, Networks::ReceivePackageHandler handler) {
     self.ReceivePkgHandle = std::move(handler);
+    Track(self);
 }
-bool HasReceive(const HjNetworkBase& self) {
-    return static_cast<bool>(self.ReceivePkgHandle);
+Networks::ReceivePackageHandler GetReceive(const HjNetworkBase& self) {
+    return self.ReceivePkgHandle;
 }
 
 std::shared_ptr<HjTcpNetwork> NewTcp() {
@@ -78,6 +130,30 @@ std::shared_ptr<ByteBuffer> NewWriter() {
 }
 std::shared_ptr<ByteBuffer> NewReader(ByteArray data) {
     return std::make_shared<ByteBuffer>(std::move(data));
+}
+
+// Lua has no out parameters: Read hands back the bytes it read.
+ByteArray ReadStream(MemoryStream& self, int count) {
+    if (count < 0) throw engine::ArgumentException("a negative count of bytes to read");
+    ByteArray bytes = NewByteArray(static_cast<std::size_t>(count));
+    const int read = self.Read(*bytes);
+    bytes->resize(static_cast<std::size_t>(read));
+    return bytes;
+}
+void WriteStream(MemoryStream& self, const ByteArray& bytes) {
+    if (bytes) self.Write(*bytes);
+}
+ByteArray StreamBufferOf(const MemoryStream& self) {
+    return self.GetBuffer();
+}
+void WriterBytes(BinaryWriter& self, const ByteArray& bytes) {
+    if (bytes) self.WriteBytes(*bytes);
+}
+std::shared_ptr<MemoryStream> ReaderStream(const BinaryReader& self) {
+    return self.BaseStream();
+}
+std::shared_ptr<MemoryStream> WriterStream(const BinaryWriter& self) {
+    return self.BaseStream();
 }
 
 ByteArray ToArray(StreamBuffer& self) {
@@ -113,9 +189,10 @@ BRIVOK_LUA_BINDINGS(Net) {
         .Method<&HjNetworkBase::IsConnect>("IsConnect")
         .Method<&HjNetworkBase::Close>("Close", {"resson"})
         .Method<&HjNetworkBase::UpdateNetwork>("UpdateNetwork")
-        .Property<&HasOnConnect, &SetOnConnect>("OnConnect")
-        .Property<&HasOnClosed, &SetOnClosed>("OnClosed")
-        .Property<&HasReceive, &SetReceive>("ReceivePkgHandle");
+        .Method<&HjNetworkBase::UpdateNetState>("UpdateNetState")
+        .Property<&GetOnConnect, &SetOnConnect>("OnConnect", {"sender", "result", "msg"})
+        .Property<&GetOnClosed, &SetOnClosed>("OnClosed", {"sender", "result", "msg"})
+        .Property<&GetReceive, &SetReceive>("ReceivePkgHandle", {"code", "body"});
 
     registry.Class<HjTcpNetwork, HjNetworkBase>("Networks", "HjTcpNetwork")
         .Factory<&NewTcp>()
@@ -162,7 +239,54 @@ BRIVOK_LUA_BINDINGS(Net) {
         .Method<&StreamBuffer::Dispose>("Dispose")
         .Property<&StreamBuffer::canWrite>("canWrite")
         .Property<&StreamBuffer::canRead>("canRead")
-        .Property<&StreamBuffer::size>("size");
+        .Property<&StreamBuffer::size>("size")
+        .Property<&StreamBuffer::memStream>("memStream")
+        .Property<&StreamBuffer::binaryReader>("binaryReader")
+        .Property<&StreamBuffer::binaryWriter>("binaryWriter");
+
+    // The byte stream over a buffer, and its little-endian reader and writer.
+    registry.Class<MemoryStream>("CustomDataStruct", "MemoryStream")
+        .Method<&MemoryStream::Position>("Position")
+        .Method<&MemoryStream::SetPosition>("SetPosition", {"position"})
+        .Method<&MemoryStream::Length>("Length")
+        .Method<&MemoryStream::CanWrite>("CanWrite")
+        .Method<&ReadStream>("Read", {"count"})
+        .Method<&MemoryStream::ReadByte>("ReadByte")
+        .Method<&WriteStream>("Write", {"bytes"})
+        .Method<&MemoryStream::WriteByte>("WriteByte", {"value"})
+        .Method<&StreamBufferOf>("GetBuffer")
+        .Method<&MemoryStream::Close>("Close");
+    registry.Class<BinaryReader>("CustomDataStruct", "BinaryReader")
+        .Method<&BinaryReader::ReadByte>("ReadByte")
+        .Method<&BinaryReader::ReadSByte>("ReadSByte")
+        .Method<&BinaryReader::ReadBoolean>("ReadBoolean")
+        .Method<&BinaryReader::ReadInt16>("ReadInt16")
+        .Method<&BinaryReader::ReadUInt16>("ReadUInt16")
+        .Method<&BinaryReader::ReadInt32>("ReadInt32")
+        .Method<&BinaryReader::ReadUInt32>("ReadUInt32")
+        .Method<&BinaryReader::ReadInt64>("ReadInt64")
+        .Method<&BinaryReader::ReadUInt64>("ReadUInt64")
+        .Method<&BinaryReader::ReadSingle>("ReadSingle")
+        .Method<&BinaryReader::ReadDouble>("ReadDouble")
+        .Method<&BinaryReader::ReadBytes>("ReadBytes", {"count"})
+        .Property<&ReaderStream>("BaseStream")
+        .Method<&BinaryReader::Close>("Close");
+    registry.Class<BinaryWriter>("CustomDataStruct", "BinaryWriter")
+        .Method<&BinaryWriter::WriteByte>("WriteByte", {"value"})
+        .Method<&BinaryWriter::WriteSByte>("WriteSByte", {"value"})
+        .Method<&BinaryWriter::WriteBoolean>("WriteBoolean", {"value"})
+        .Method<&BinaryWriter::WriteInt16>("WriteInt16", {"value"})
+        .Method<&BinaryWriter::WriteUInt16>("WriteUInt16", {"value"})
+        .Method<&BinaryWriter::WriteInt32>("WriteInt32", {"value"})
+        .Method<&BinaryWriter::WriteUInt32>("WriteUInt32", {"value"})
+        .Method<&BinaryWriter::WriteInt64>("WriteInt64", {"value"})
+        .Method<&BinaryWriter::WriteUInt64>("WriteUInt64", {"value"})
+        .Method<&BinaryWriter::WriteSingle>("WriteSingle", {"value"})
+        .Method<&BinaryWriter::WriteDouble>("WriteDouble", {"value"})
+        .Method<&WriterBytes>("WriteBytes", {"bytes"})
+        .Method<&BinaryWriter::Flush>("Flush")
+        .Property<&WriterStream>("BaseStream")
+        .Method<&BinaryWriter::Close>("Close");
 
     registry.Class<StreamBufferPool>("CustomDataStruct", "StreamBufferPool")
         .Static<&StreamBufferPool::GetStream>("GetStream", {"expectedSize", "canWrite", "canRead"})

@@ -25,8 +25,11 @@ public:
 
     // Replaces the two flags (the pool does this when it hands a buffer out again).
     void SetOperate(bool canWrite, bool canRead);
+    // Whether the buffer may be written.
     bool canWrite() const;
+    // Whether the buffer may be read.
     bool canRead() const;
+    // The length of the storage, fixed at construction.
     int size() const;
 
     // The stream over the whole buffer (writable, never growing), created on first use.
@@ -51,6 +54,7 @@ public:
     // The stream's position. Throws engine::NullReferenceException when the stream has not
     // been created yet (memStream, binaryReader, binaryWriter or ResetStream create it).
     std::int64_t Position() const;
+    // Moves the stream to `offset`; throws as Position does when it has not been created yet.
     void SetPosition(std::int64_t offset);
 
     // A pooled array of `size` bytes holding a copy of the whole buffer.
@@ -63,6 +67,7 @@ public:
     // The storage itself, no copy.
     const ByteArray& GetBuffer() const;
 
+    // Sets every byte of the storage to zero.
     void ClearBuffer();
     // Seeks the stream (created if needed, whatever the flags) to 0.
     void ResetStream();

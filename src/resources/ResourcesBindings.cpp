@@ -30,8 +30,19 @@ BRIVOK_LUA_BINDINGS(Resources) {
         "Engine", "LoadSceneMode",
         {{"Single", engine::LoadSceneMode::Single}, {"Additive", engine::LoadSceneMode::Additive}});
 
-    const lua::ParamNames getter = {"bundleName", "assetName", "callBack", "requesterName"};
+    const lua::ParamNames getter = {"bundleName", "assetName", "callBack(asset, assetName)",
+                                    "requesterName"};
     const lua::ParamNames direct = {"bundleName", "assetName", "requesterName"};
+    // One entry of the asset cache; scripts read and set the cache as a list of copies.
+    registry.ValueType<Brivok::ResCatch>("Brivok", "ResCatch")
+        .Constructor<>()
+        .Field<&Brivok::ResCatch::bundleName>("bundleName")
+        .Field<&Brivok::ResCatch::assetName>("assetName")
+        .Field<&Brivok::ResCatch::res>("res")
+        .Field<&Brivok::ResCatch::holders>("holders")
+        .Method<&Brivok::ResCatch::AddHolder>("AddHolder", {"holder"})
+        .Method<&Brivok::ResCatch::RemoveHolder>("RemoveHolder", {"holder"});
+
     registry.Class<ResourcesManager, engine::Component>("Brivok", "ResourcesManager")
         .SingleInstance()
         .Method<&ResourcesManager::GetSpriteSync>("GetSpriteSync", getter)
@@ -61,5 +72,6 @@ BRIVOK_LUA_BINDINGS(Resources) {
         .Method<&ResourcesManager::UnLoadLuaModule>("UnLoadLuaModule", {"module"})
         .Method<&ResourcesManager::PreLeadAsset>("PreLeadAsset",
                                                  {"assetBundleName", "requesterName"})
-        .Method<&ResourcesManager::ClearLoadImage>("ClearLoadImage");
+        .Method<&ResourcesManager::ClearLoadImage>("ClearLoadImage")
+        .Field<&ResourcesManager::list>("list");
 }

@@ -6,6 +6,7 @@
 #include "net/HjNetworkBase.h"
 #include "scripting/LuaTimer.h"
 #include "scripting/LuaVessel.h"
+#include "scripting/RapidJsonModule.h"
 #include "scripting/XLuaManager.h"
 
 namespace {
@@ -17,8 +18,8 @@ void BindTimer(lua::Registry& registry, std::string_view name) {
     registry.Class<Timer>("Brivok", name)
         .template Static<&Timer::init>("init")
         .template Static<&Timer::tick>("tick", {"deltaTime"})
-        .template Static<&Timer::Add>("Add", {"delay", "cycle", "handler"})
-        .template Static<&Timer::AddDelay>("AddDelay", {"delay", "handler"})
+        .template Static<&Timer::Add>("Add", {"delay", "cycle", "handler(sn)"})
+        .template Static<&Timer::AddDelay>("AddDelay", {"delay", "handler(sn)"})
         .template Static<&Timer::Delete>("Delete", {"sn"})
         .template Static<&Timer::now>("now");
 }
@@ -49,22 +50,49 @@ bool IsReset(const XLuaManager& self) {
     return self.reset;
 }
 
-// The calls that close the runtime cannot run while a script of that runtime is on the stack:
-// from scripts they are carried out by the next frame's delayed-call step, outside Lua.
-template <auto Call>
-void Later(XLuaManager& self) {
-    engine::Ref<XLuaManager> manager(&self);
-    self.Invoke("XLuaManager.runtimeCall", 0.0f, [manager] {
-        if (XLuaManager* m = manager.get()) (m->*Call)();
-    });
-}
 XLuaManager& Instance() {
     return XLuaManager::Instance();
+}
+
+lua::ModuleDoc JsonModule() {
+    using Entry = lua::ModuleDoc::Entry;
+    lua::ModuleDoc doc;
+    doc.name = Brivok::RapidJsonModule::kName;
+    doc.description =
+        "The scripts' JSON codec: `local json = require(\"rapidjson\")`. Integers stay "
+        "integers both ways; nesting deeper than 1000 levels is an error.";
+    const std::string options =
+        "---@param options? {pretty: boolean?, sort_keys: boolean?, empty_table_as_array: "
+        "boolean?}\n";
+    doc.entries = {
+        Entry{"encode", "(value: any, options?: table): string", "", "(value, options)",
+              "---@param value any\n" + options + "---@return string\n",
+              "The JSON text of a value; raises an error for what JSON cannot hold (options: "
+              "pretty, sort_keys, empty_table_as_array)."},
+        Entry{"decode", "(text: string): any, string?", "", "(text)",
+              "---@param text string\n---@return any value\n---@return string? message\n",
+              "The value of a JSON text, or nil and the error message."},
+        Entry{"load", "(file: string): any, string?", "", "(file)",
+              "---@param file string\n---@return any value\n---@return string? message\n",
+              "The value of a JSON file, or nil and the error message."},
+        Entry{"dump", "(value: any, file: string, options?: table): boolean, string?", "",
+              "(value, file, options)",
+              "---@param value any\n---@param file string\n" + options +
+                  "---@return boolean ok\n---@return string? message\n",
+              "Writes the JSON text of a value to a file: true, or false and the error message."},
+        Entry{"object", "(t: table): table", "", "(t)", "---@param t table\n---@return table\n",
+              "Marks a table to encode as an object."},
+        Entry{"array", "(t: table): table", "", "(t)", "---@param t table\n---@return table\n",
+              "Marks a table to encode as an array."},
+        Entry{"null", "", "lightuserdata", "", "", "JSON null: decode gives it, encode takes it."},
+    };
+    return doc;
 }
 
 }  // namespace
 
 BRIVOK_LUA_BINDINGS(Scripting) {
+    registry.Module(JsonModule());
     BindTimer<Brivok::LuaTimer>(registry, "LuaTimer");
     BindTimer<Brivok::LuaTimerAndScale>(registry, "LuaTimerAndScale");
 
@@ -77,18 +105,18 @@ BRIVOK_LUA_BINDINGS(Scripting) {
     registry.Class<XLuaManager, engine::Component>("Brivok", "XLuaManager")
         .StaticProperty<&Instance>("Instance")
         .Method<&XLuaManager::Startup>("Startup")
-        .Method<&Later<&XLuaManager::DestroySelf>>("DestroySelf")
-        .Method<&Later<&XLuaManager::Dispose>>("Dispose")
+        .Method<&XLuaManager::DestroySelf>("DestroySelf")
+        .Method<&XLuaManager::Dispose>("Dispose")
         .Method<&GetLuaEnv>("GetLuaEnv")
         .Method<&SetNetWork>("SetNetWork", {"net"})
         .Static<&CustomLoader>("CustomLoader", {"filepath"})
-        .Method<&Later<&XLuaManager::StartGame>>("StartGame")
+        .Method<&XLuaManager::StartGame>("StartGame")
         .Method<&XLuaManager::LoadScript>("LoadScript", {"scriptName"})
         .Method<&XLuaManager::SafeDoString>("SafeDoString", {"scriptContent"})
         .Method<&XLuaManager::DoFile>("DoFile", {"luaPath"})
         .Method<&XLuaManager::Require>("Require", {"luaPath"})
-        .Method<&Later<&XLuaManager::Reset>>("Reset")
-        .Method<&Later<&XLuaManager::DisposeLuaEnv>>("DisposeLuaEnv")
+        .Method<&XLuaManager::Reset>("Reset")
+        .Method<&XLuaManager::DisposeLuaEnv>("DisposeLuaEnv")
         .Method<&GetTableFunction>("GetGlobalFunction", {"luaName", "funcName"})
         .Method<&GetFunction>("GetGlobalFunction", {"funcName"})
         .Static<&Decrypt>("Decrypt", {"data"})

@@ -65,15 +65,46 @@ void XLuaManager::OnDestroy() {
     ResourcesManager::unLoadLuaAssetBundle = nullptr;
 }
 
+XLuaManager::~XLuaManager() {
+    // Destroyed from a script of its own runtime (DestroyImmediate of this object), the
+    // runtime closes once that script has returned.
+    CloseRuntime();
+}
+
+bool XLuaManager::WhileScriptsRun(void (XLuaManager::*request)(), std::string_view what) {
+    if (!lua::Runtime::ScriptsRunning()) return false;
+    lua::Runtime::OutsideScripts(this, what, [self = engine::Ref<XLuaManager>(this), request] {
+        if (XLuaManager* manager = self.get()) (manager->*request)();
+    });
+    return true;
+}
+
+void XLuaManager::CloseRuntime() {
+    if (!luaEnv) return;
+    // The timers and the TCP client call into the runtime that goes now; the scripts of the
+    // next start make their own. Every other holder of its callbacks hears of the close.
+    LuaTimer::init();
+    LuaTimerAndScale::init();
+    if (network) {
+        network->Dispose();
+        network.reset();
+    }
+    lua::Runtime::Close(std::move(luaEnv));
+}
+
 void XLuaManager::InitLuaEnv() {
+    if (WhileScriptsRun(&XLuaManager::InitLuaEnv, "InitLuaEnv")) return;
     if (!Simulating()) LoadLuaAssetBundle("start");
-    luaEnv = std::make_unique<lua::Runtime>();
-    luaEnv->AddLoader(&XLuaManager::CustomLoader);
-    RapidJsonModule::Register(*luaEnv);
-    luaEnv->InstallRegistered();
+    auto runtime = std::make_unique<lua::Runtime>();
+    runtime->AddLoader(&XLuaManager::CustomLoader);
+    RapidJsonModule::Register(*runtime);
+    runtime->InstallRegistered();
+    CloseRuntime();
+    luaEnv = std::move(runtime);
 }
 
 void XLuaManager::StartGame() {
+    if (WhileScriptsRun(&XLuaManager::StartGame, "StartGame")) return;
     // A restart ends here too: the new runtime gets focus and quit again.
     reset = false;
     InitLuaEnv();
@@ -185,31 +216,27 @@ void XLuaManager::UnLoadLuaAssetBundle(std::string_view module) {
 }
 
 void XLuaManager::Reset() {
+    if (WhileScriptsRun(&XLuaManager::Reset, "Reset")) return;
     for (auto& [name, bundle] : abDict) {
         if (bundle) bundle->Unload(true);
     }
     abDict.clear();
     reset = true;
-    // Timers and the TCP client's handlers call into the runtime that goes now; the scripts of
-    // the next start make their own.
-    LuaTimer::init();
-    if (network) {
-        network->Dispose();
-        network.reset();
-    }
     DisposeLuaEnv();
 }
 
 void XLuaManager::DisposeLuaEnv() {
+    if (WhileScriptsRun(&XLuaManager::DisposeLuaEnv, "DisposeLuaEnv")) return;
     try {
-        luaEnv.reset();
+        CloseRuntime();
     } catch (const std::exception& e) {
         engine::Debug::LogError(engine::DescribeException(e));
     }
 }
 
 void XLuaManager::Dispose() {
-    luaEnv.reset();
+    if (WhileScriptsRun(&XLuaManager::Dispose, "Dispose")) return;
+    CloseRuntime();
 }
 
 std::string XLuaManager::GetLuaFileName(std::string_view filepath) {
@@ -269,9 +296,11 @@ void XLuaManager::Decrypt(std::string& data) {
 
 void XLuaManager::Update() {
     if (!luaEnv) return;
+    // A timer handler may destroy this manager's object at once.
+    const engine::Ref<XLuaManager> self(this);
     luaEnv->Tick();
     LuaTimer::tick(engine::Time::unscaledDeltaTime());
-    if (network) network->UpdateNetwork();
+    if (self && network) network->UpdateNetwork();
 }
 
 void XLuaManager::OnApplicationFocus(bool hasFocus) {

@@ -14,6 +14,11 @@
 // caught and logged; a script error in the focus function, or its absence, leaves
 // OnApplicationFocus as a LuaException / NullReferenceException for the engine to log.
 //
+// Nothing here closes, resets or replaces the runtime while Lua code is on the stack: asked
+// from a script, InitLuaEnv, StartGame, Reset, DisposeLuaEnv and Dispose are carried out once
+// at the frame's safe point (lua::Runtime::OutsideScripts), and a manager destroyed under a
+// running script closes its runtime there.
+//
 // Main thread only.
 
 #include <cstdint>
@@ -36,6 +41,8 @@ namespace Brivok {
 
 class XLuaManager : public MonoSingleton<XLuaManager> {
 public:
+    ~XLuaManager() override;
+
     static constexpr const char* luaScriptsFolder = "AssetPackage";
     static constexpr const char* gameMainScriptName = "Start.Lua.GameMain";
     // The key of Decrypt: a setting, the same wherever data is produced for it.
@@ -123,6 +130,11 @@ protected:
     void Init() override;
 
 private:
+    // True when Lua code runs: `request` is then carried out at the safe point instead.
+    bool WhileScriptsRun(void (XLuaManager::*request)(), std::string_view what);
+    // Lets go of the runtime (closed now, or at the safe point) with the timers and the TCP
+    // client that call into it.
+    void CloseRuntime();
     static std::optional<std::string> ReadSimulatedModule(const std::string& filepath);
     static std::optional<std::string> ReadBundledModule(const std::string& filepath);
     void CallStart();

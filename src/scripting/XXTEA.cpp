@@ -101,6 +101,11 @@ std::string ToBase64(const Bytes& bytes) {
 
 std::optional<Bytes> FromBase64(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
+    // Padding is one or two '=' closing the last group, after at least two symbols of it:
+    // "====" or "A===" stand for no bytes at all and are not Base64.
+    const std::size_t symbols = text.find_last_not_of('=') + 1;  // 0 when all are '='
+    if (text.size() - symbols > 2 || text.substr(0, symbols).find('=') != std::string_view::npos)
+        return std::nullopt;
     Bytes out(text.size() / 4 * 3);
     const int written =
         EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),

@@ -4,25 +4,14 @@
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
 
-namespace {
-
-Brivok::ADJustMgr& Adjust() {
-    return Brivok::ADJustMgr::Instance();
-}
-Brivok::AppsFlyerMgr& AppsFlyer() {
-    return Brivok::AppsFlyerMgr::Instance();
-}
-
-}  // namespace
-
 BRIVOK_LUA_BINDINGS(Services) {
     registry.Class<Brivok::ADJustMgr, engine::Component>("Brivok", "ADJustMgr")
-        .StaticProperty<&Adjust>("Instance")
+        .SingleInstance()
         .Method<&Brivok::ADJustMgr::AddEvent>("AddEvent", {"eventName"})
         .Method<&Brivok::ADJustMgr::AddDeposit>("AddDeposit", {"eventName", "amount", "currency"})
         .Method<&Brivok::ADJustMgr::AddEventWithParameter>("AddEventWithParameter",
                                                            {"eventName", "key", "value"});
     registry.Class<Brivok::AppsFlyerMgr, engine::Component>("Brivok", "AppsFlyerMgr")
-        .StaticProperty<&AppsFlyer>("Instance")
+        .SingleInstance()
         .Method<&Brivok::AppsFlyerMgr::AddEvent>("AddEvent", {"eventName", "_key", "_value"});
 }

@@ -29,6 +29,19 @@ const std::string& ResponseText(const engine::WebRequest& request) {
 
 }  // namespace
 
+void HttpTool::Init() {
+    scriptsClosing_ = lua::Runtime::OnClose([this](const lua::Runtime& closing) {
+        lua::Release(netHttpGetContent, closing);
+        lua::Release(netHttpPostContent, closing);
+        lua::Release(httpError, closing);
+        lua::Release(openGm, closing);
+        for (auto* pending : {&httpGetDict, &httpGetErrorDict})
+            std::erase_if(*pending, [&](const auto& entry) {
+                return lua::ReleasedBy(entry.second, closing);
+            });
+    });
+}
+
 int HttpTool::HttpGet(const std::string& url, IdTextCallback httpGetContent,
                       IdTextCallback onError) {
     const int requestId = ++id;

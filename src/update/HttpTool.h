@@ -13,6 +13,7 @@
 
 #include "common/MonoSingleton.h"
 #include "engine/core/FrameTask.h"
+#include "lua/LuaRuntime.h"
 
 namespace Brivok {
 
@@ -50,6 +51,11 @@ public:
     // "+", every other byte "%XX" with upper-case hexadecimal digits. None for none.
     static std::optional<std::string> UrlEncode(std::optional<std::string_view> text);
 
+protected:
+    // Lets go of the scripts' callbacks (fields and pending GETs) when their runtime closes;
+    // a GET that ends afterwards reaches nobody.
+    void Init() override;
+
 private:
     engine::FrameTask GetTask(int requestId, std::string url);
     engine::FrameTask JsonPostTask(std::string url, std::string jsonData);
@@ -58,6 +64,7 @@ private:
     int id = 0;
     std::map<int, IdTextCallback> httpGetDict;
     std::map<int, IdTextCallback> httpGetErrorDict;
+    lua::CloseSubscription scriptsClosing_;
 };
 
 }  // namespace Brivok

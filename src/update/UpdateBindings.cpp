@@ -2,11 +2,15 @@
 // downloads and HTTP requests.
 
 #include "lua/LuaRegistry.h"
+#include "update/AppConfig.h"
+#include "update/DownLoadGame.h"
 #include "update/DownLoadTask.h"
 #include "update/HttpTool.h"
+#include "update/InitDownLoadGame.h"
 #include "update/Launcher.h"
 #include "update/UpdateError.h"
 #include "update/UpdateManager.h"
+#include "update/VersionInfo.h"
 
 namespace {
 
@@ -14,6 +18,8 @@ using Brivok::DownLoadTaskManager;
 using Brivok::EUpdateError;
 using Brivok::HttpTool;
 using Brivok::UpdateManager;
+using Brivok::VersionFileInfo;
+using Brivok::VersionInfo;
 
 void PostJson(HttpTool& self, const std::string& url, const std::string& jsonData) {
     self.HttpPost(url, jsonData);
@@ -65,9 +71,38 @@ void StartCheckUpdate(
         });
 }
 
-// The restart is a frame task of the launcher's own.
+std::optional<std::string> UrlEncodeOf(HttpTool&, std::optional<std::string> text) {
+    return UrlEncode(std::move(text));
+}
+std::int64_t GetTimeRandomOf(UpdateManager&) {
+    return UpdateManager::GetTimeRandom();
+}
+// The domain probe's frame tasks run on the manager, as the scripts start them.
+engine::FrameTaskHandle StartCheckValidDomain(UpdateManager& self) {
+    return self.StartFrameTask(self.StartCheckValidDomain());
+}
+engine::FrameTaskHandle ValidDomain(UpdateManager& self, std::string url) {
+    return self.StartFrameTask(self.ValidDomain(std::move(url)));
+}
+std::shared_ptr<VersionFileInfo> NewFileInfo() {
+    return std::make_shared<VersionFileInfo>();
+}
+std::shared_ptr<VersionFileInfo> NewFileInfoOf(std::string path, std::string md5,
+                                               std::uint64_t size, std::string version) {
+    return std::make_shared<VersionFileInfo>(std::move(path), std::move(md5), size,
+                                             std::move(version));
+}
+std::shared_ptr<VersionFileInfo> GetVersionFileInfo(VersionInfo& self, std::string_view fileName) {
+    return self.GetVersionFileInfo(fileName);
+}
+
+// The restart is a frame task of the launcher's own. It closes the runtime of the script
+// that asks for it, so it waits for the frame's safe point (once, with the update manager's).
 void LauncherRestar(Brivok::Launcher& self) {
-    self.StartFrameTask(self.Restar());
+    lua::Runtime::OutsideScripts(&self, "Restar",
+                                 [launcher = engine::Ref<Brivok::Launcher>(&self)] {
+                                     if (launcher) launcher->StartFrameTask(launcher->Restar());
+                                 });
 }
 
 }  // namespace
@@ -81,20 +116,51 @@ BRIVOK_LUA_BINDINGS(Update) {
                                  {"MD5Error", EUpdateError::MD5Error},
                                  {"JosonError", EUpdateError::JosonError}});
 
+    registry.Enum<Brivok::GameIpType>("Brivok", "GameIpType",
+                                      {{"NeiWang1", Brivok::GameIpType::NeiWang1},
+                                       {"NeiWang2", Brivok::GameIpType::NeiWang2},
+                                       {"WaiWang", Brivok::GameIpType::WaiWang}});
+    registry.Class<Brivok::GameConfig, engine::Component>("Brivok", "GameConfig")
+        .SingleInstance()
+        .Field<&Brivok::GameConfig::ipType>("ipType")
+        .Method<&Brivok::GameConfig::GetIpType>("GetIpType");
+
+    // The manifests the update manager holds: read and changed in place by the scripts.
+    registry.Class<VersionFileInfo>("Brivok", "VersionFileInfo")
+        .Factory<&NewFileInfo>()
+        .Factory<&NewFileInfoOf>({"path", "md5", "size", "version"})
+        .Field<&VersionFileInfo::path>("path")
+        .Field<&VersionFileInfo::md5>("md5")
+        .Field<&VersionFileInfo::size>("size")
+        .Field<&VersionFileInfo::version>("version")
+        .Method<&VersionFileInfo::Reset>("Reset", {"md5", "size"});
+    registry.Class<VersionInfo>("Brivok", "VersionInfo")
+        .Constructor<>()
+        .Field<&VersionInfo::version>("version")
+        .Field<&VersionInfo::infoList>("infoList")
+        .Method<&VersionInfo::AddFileInfo>("AddFileInfo", {"row"})
+        .Method<&GetVersionFileInfo>("GetVersionFileInfo", {"fileName"});
+
+    registry.Class<Brivok::DownLoadGame, engine::Component>("Brivok", "DownLoadGame");
+    registry.Class<Brivok::InitDownLoadGame, engine::Component>("Brivok", "InitDownLoadGame");
+
     registry.Class<DownLoadTaskManager, engine::Component>("Brivok", "DownLoadTaskManager")
         .SingleInstance()
         .Method<&DownLoadTaskManager::AddTask>(
-            "AddTask", {"remoteUrl", "fileName", "progress", "onUpdateError", "onDownSuccess"});
+            "AddTask", {"remoteUrl", "fileName", "progress(current, total)", "onUpdateError(error)",
+                        "onDownSuccess(fileName)"});
 
     registry.Class<HttpTool, engine::Component>("Brivok", "HttpTool")
         .SingleInstance()
-        .Method<&HttpTool::HttpGet>("HttpGet", {"url", "httpGetContent", "onError"})
+        .Method<&HttpTool::HttpGet>("HttpGet",
+                                    {"url", "httpGetContent(id, text)", "onError(id, error)"})
         .Method<&PostJson>("HttpPost", {"url", "jsonData"})
         .Method<&PostTable>("HttpPost", {"url", "dic"})
         .Static<&UrlEncode>("UrlEncode", {"text"})
-        .Field<&HttpTool::netHttpGetContent>("netHttpGetContent")
-        .Field<&HttpTool::netHttpPostContent>("netHttpPostContent")
-        .Field<&HttpTool::httpError>("httpError")
+        .Method<&UrlEncodeOf>("UrlEncode", {"text"})
+        .Field<&HttpTool::netHttpGetContent>("netHttpGetContent", {"text"})
+        .Field<&HttpTool::netHttpPostContent>("netHttpPostContent", {"text"})
+        .Field<&HttpTool::httpError>("httpError", {"error"})
         .Field<&HttpTool::openGm>("openGm")
         .Field<&HttpTool::timeOut>("timeOut");
 
@@ -104,25 +170,40 @@ BRIVOK_LUA_BINDINGS(Update) {
 
     registry.Class<UpdateManager, engine::Component>("Brivok", "UpdateManager")
         .SingleInstance()
-        .Method<&StartCheckUpdate>("StartCheckUpdate", {"onIsNeedUpdate"})
-        .Method<&StartUpdate>("StartUpdate", {"progress", "onUpdateSuccess", "onUpdateError"})
+        .Method<&StartCheckUpdate>("StartCheckUpdate",
+                                   {"onIsNeedUpdate(isNeedUpdate, version, updateSize, eError)"})
+        .Method<&StartUpdate>("StartUpdate",
+                              {"progress(cur, total)", "onUpdateSuccess", "onUpdateError(eError)"})
         .Method<&UpdateManager::EnterGame>("EnterGame")
         .Method<&UpdateManager::Restar>("Restar")
         .Method<&UpdateManager::GetChannel>("GetChannel")
         .Method<&UpdateManager::AddFixedUpdateCallBack>("AddFixedUpdateCallBack", {"callBack"})
+        .Method<&UpdateManager::GetRemotePlatformPath>("GetRemotePlatformPath", {"url"})
+        .Method<&UpdateManager::RequestRemoteVersion>("RequestRemoteVersion", {"url"})
+        .Method<&UpdateManager::RequestRemoteVersionInfo>("RequestRemoteVersionInfo")
+        .Method<&UpdateManager::GetValidDomain>("GetValidDomain")
+        .Method<&StartCheckValidDomain>("StartCheckValidDomain")
+        .Method<&ValidDomain>("ValidDomain", {"url"})
         .Method<&UpdateManager::StartCheckGameUpdate>("StartCheckGameUpdate",
-                                                      {"gameNames", "needDownLoad"})
-        .Method<&UpdateManager::StartCheckOneGameUpdate>("StartCheckOneGameUpdate",
-                                                         {"gameName", "needDownLoad"})
-        .Method<&UpdateManager::StartDownLoadGame>("StartDownLoadGame",
-                                                   {"gameName", "downloadProgress", "onResult"})
+                                                      {"gameNames", "needDownLoad(gameName, size)"})
+        .Method<&UpdateManager::StartCheckOneGameUpdate>(
+            "StartCheckOneGameUpdate", {"gameName", "needDownLoad(gameName, size)"})
+        .Method<&UpdateManager::StartDownLoadGame>(
+            "StartDownLoadGame",
+            {"gameName", "downloadProgress(gameName, cur, total)", "onResult(gameName, ok)"})
         .Method<&UpdateManager::FileInfoExist>("FileInfoExist", {"fileName"})
         .Method<&GetGameParam>("GetGameParam")
         .Method<&GetConnectServer>("GerConnectServer")
         .Method<&UpdateManager::LogIsOpen>("LogIsOpen")
         .Static<&UpdateManager::GetTimeRandom>("GetTimeRandom")
+        .Method<&GetTimeRandomOf>("GetTimeRandom")
         .Method<&UpdateManager::ClearFolder>("ClearFolder")
         .Method<&UpdateManager::QuitApp>("QuitApp")
+        .Field<&UpdateManager::remoteUrls>("remoteUrls")
+        .Field<&UpdateManager::localVersionInfo>("localVersionInfo")
+        .Field<&UpdateManager::remoteVersionInfo>("remoteVersionInfo")
+        .Field<&UpdateManager::downLoadGameTem>("downLoadGameTem")
+        .Field<&UpdateManager::initDownLoadGame>("initDownLoadGame")
         .Field<&UpdateManager::OnInLobbyUpdate>("OnInLobbyUpdate")
         .Field<&UpdateManager::latestVersion>("latestVersion")
         .Field<&UpdateManager::channel>("channel")

@@ -12,6 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
+#include "lua/LuaRuntime.h"
 #include "update/DownLoadGame.h"
 #include "update/GloablVersionTool.h"
 #include "update/HttpTool.h"
@@ -306,10 +307,22 @@ void UpdateManager::EnterGame() {
 void UpdateManager::Restar() {
     inLobby = false;
     engine::Debug::Log("update manager Restar");
-    if (Launcher* launcher = gameLaunch.get()) StartFrameTask(launcher->Restar());
+    Launcher* launcher = gameLaunch.get();
+    if (!launcher) return;
+    // The restart closes the scripts' runtime: asked from a script, it waits for the frame's
+    // safe point, and is carried out once however often it was asked (also through the
+    // launcher itself).
+    lua::Runtime::OutsideScripts(launcher, "Restar", [self = engine::Ref<UpdateManager>(this)] {
+        if (self && self->gameLaunch) self->StartFrameTask(self->gameLaunch->Restar());
+    });
 }
 
 void UpdateManager::Init() {
+    scriptsClosing_ = lua::Runtime::OnClose([this](const lua::Runtime& closing) {
+        lua::Release(fixedUpdateCallBack, closing);
+        lua::Release(OnInLobbyUpdate, closing);
+        lua::Release(OnUpdateSuccess, closing);
+    });
     if (gameLaunch) return;
     if (engine::Transform* parent = transform()->parent())
         gameLaunch = parent->gameObject()->GetComponent<Launcher>();

@@ -21,6 +21,7 @@
 #include "common/MonoSingleton.h"
 #include "engine/core/FrameTask.h"
 #include "engine/core/Object.h"
+#include "lua/LuaRuntime.h"
 #include "update/Launcher.h"
 #include "update/UpdateError.h"
 #include "update/VersionInfo.h"
@@ -181,6 +182,8 @@ private:
     std::int32_t checkValidRmoveUrlIndex = 0;
     std::optional<std::string> GameParam = std::string("all");
     std::function<void()> fixedUpdateCallBack;
+    // Lets go of the scripts' callbacks when their runtime closes.
+    lua::CloseSubscription scriptsClosing_;
     std::map<std::string, engine::Ref<DownLoadGame>> downLoadDict;
     std::int32_t curHttpRetryCount = 0;
     std::int32_t HttpRetryCount = 20;

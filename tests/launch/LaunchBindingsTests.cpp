@@ -43,6 +43,15 @@ TEST_F(LaunchBindingsTest, ScriptsPromptForANewVersionAndCloseTheLoadingScreen) 
     loading->OnClickConfirm();
     EXPECT_NO_THROW(runtime.DoString("assert(confirmed == true, 'the confirm callback ran')"));
 
+    // Integers take the byte form, other numbers the fractional one.
+    runtime.DoString("launch.uiLoading:UpdateProgress(1, 1)");
+    EXPECT_TRUE(loading->byteProgress().has_value());
+    runtime.DoString(
+        "launch.uiLoading:UpdateError(Shell.Brivok.EUpdateError.NetError, function() retried = "
+        "true end)");
+    loading->OnClickConfirm();
+    EXPECT_NO_THROW(runtime.DoString("assert(retried == true, 'the error dialog confirms')"));
+
     runtime.DoString("launch.uiLoading:Close()");
     EXPECT_FALSE(loading->gameObject()->activeSelf());
     EXPECT_NO_THROW(runtime.DoString("assert(launch.uiloadingPath == 'uiinitloading')"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "EngineFixture.h"
@@ -67,6 +68,11 @@ struct Probe {
                                      engine::Transform*)>
         fourObjects;
     static void SetHandler(std::function<bool(int)> h) { handler = std::move(h); }
+    static int Pair(lua_State* L) {
+        lua_pushboolean(L, 1);
+        lua_pushliteral(L, "two");
+        return 2;
+    }
     static std::function<int(int)> Doubler() {
         return [](int x) { return 2 * x; };
     }
@@ -114,8 +120,13 @@ void TestBindings(lua::Registry& registry) {
         .Static<&Probe::Throw>("Throw")
         .Static<&Probe::ThrowPlain>("ThrowPlain")
         .StaticProperty<&Probe::setting, &Probe::setting>("setting")
-        .StaticProperty<&Probe::handler, &Probe::handler>("handler")
-        .Static<&Probe::SetHandler>("SetHandler", {"handler"})
+        .StaticProperty<&Probe::handler, &Probe::handler>("handler", {"sn"})
+        .Static<&Probe::SetHandler>("SetHandler", {"handler(sn)"})
+        .RawStatic(
+            "Pair", &Probe::Pair,
+            lua::LuaType{lua::LuaType::Kind::Function,
+                         {lua::LuaType{lua::LuaType::Kind::Results,
+                                       {lua::LuaType::Kind::Boolean, lua::LuaType::Kind::String}}}})
         .Static<&Probe::Doubler>("Doubler")
         .Static<&Probe::CallHandler>("CallHandler")
         .Static<&Probe::NameOf>("NameOf")
@@ -352,6 +363,53 @@ TEST_F(LuaBindingTest, DestroyedEngineObjectsReadAsNullInLua) {
     Run("go = nil same = nil collectgarbage()");
 }
 
+// What a script asks for that must not run under it waits for the frame's safe point.
+int gSafePointRuns = 0;
+
+TEST_F(LuaBindingTest, RequestsFromScriptsRunOnceAtTheSafePointOfTheirEngine) {
+    gSafePointRuns = 0;
+    lua_State* L = runtime_.state();
+    lua_pushcfunction(L, [](lua_State*) -> int {
+        lua::Runtime::OutsideScripts(&gSafePointRuns, "count", [] { ++gSafePointRuns; });
+        return 0;
+    });
+    lua_setglobal(L, "later");
+    Run("later() later()");
+    EXPECT_EQ(gSafePointRuns, 0);
+    EXPECT_FALSE(lua::Runtime::ScriptsRunning());
+    lua::Runtime::OutsideScripts(&gSafePointRuns, "now", [] { gSafePointRuns += 10; });
+    EXPECT_EQ(gSafePointRuns, 10) << "outside scripts a request runs at once";
+    Step();
+    EXPECT_EQ(gSafePointRuns, 11) << "asked twice, carried out once";
+    // An engine that ends with a request waiting takes it along.
+    Run("later()");
+    Restart();
+    Step();
+    EXPECT_EQ(gSafePointRuns, 11);
+    Run("later()");
+    Step();
+    EXPECT_EQ(gSafePointRuns, 12);
+}
+
+TEST_F(LuaBindingTest, ADestroyedObjectNeverEqualsANewOneAtItsAddress) {
+    engine::GameObject* old = engine::GameObject::Create("old");
+    engine::GameObject* fresh = engine::GameObject::Create("fresh");
+    Run("old = Shell.Engine.GameObject.Find('old') fresh = Shell.Engine.GameObject.Find('fresh')");
+    engine::Object::DestroyImmediate(old);
+    // The allocator may hand the destroyed object's memory to the next object: the new box
+    // then holds the old address.
+    lua_State* L = runtime_.state();
+    lua_getglobal(L, "old");
+    void* oldAddress = lua::detail::ToBox(L, -1)->pointer;
+    lua_getglobal(L, "fresh");
+    lua::detail::ToBox(L, -1)->pointer = oldAddress;
+    lua_pop(L, 2);
+    EXPECT_EQ(Eval("old == fresh"), "false");
+    EXPECT_EQ(Eval("old == old and fresh == Shell.Engine.GameObject.Find('fresh')"), "true");
+    Run("old = nil fresh = nil collectgarbage()");
+    engine::Object::DestroyImmediate(fresh);
+}
+
 TEST_F(LuaBindingTest, CppSetsTableFieldsToObjects) {
     Run("vessel = {}");
     const lua::Table vessel = runtime_.GetTable("vessel");
@@ -366,6 +424,40 @@ TEST_F(LuaBindingTest, TheStackStaysBalancedAcrossManyCalls) {
     EXPECT_EQ(lua_gettop(runtime_.state()), 0);
 }
 
+TEST_F(LuaBindingTest, DescriptionsComeFromTheHeadersComments) {
+    testing_support::TempDir source;
+    std::ofstream(source / "Counter.h") << "#pragma once\n\n// Counts for the tests.\n\n"
+                                           "#include <string>\n\n"
+                                           "class Counter {\npublic:\n"
+                                           "    // Adds `amount`. Returns the new total.\n"
+                                           "    int Add(int amount);\n"
+                                           "    // ---- state ----\n"
+                                           "    // The count so far and the step:\n"
+                                           "    // both start at zero.\n"
+                                           "    int current = 0;\n    int step = 0;\n\n"
+                                           "    // ---- getters: each reads one\n"
+                                           "    // count.\n    int Get();\n    int Peek();\n\n"
+                                           "    int Uncommented();\n};\n";
+    auto registry = std::make_shared<lua::Registry>();
+    TestBindings(*registry);
+    registry->ReadDescriptions(source.path());
+    const lua::ClassDesc& counter = *registry->FindByName("Shell.Test.Counter");
+    EXPECT_EQ(registry->DescriptionOf(counter, {}), "Counts for the tests.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "Add"), "Adds `amount`.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "current"),
+              "The count so far and the step: both start at zero.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "step"), "");
+    // A divider that runs on describes the run of declarations below it.
+    EXPECT_EQ(registry->DescriptionOf(counter, "Get"), "Getters: each reads one count.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "Peek"), "Getters: each reads one count.");
+    EXPECT_EQ(registry->DescriptionOf(counter, "Uncommented"), "");
+    std::ostringstream reference;
+    registry->WriteReference(reference);
+    EXPECT_NE(
+        reference.str().find("| method | `obj:Add(amount: integer): integer` | Adds `amount`. |"),
+        std::string::npos);
+}
+
 TEST_F(LuaBindingTest, TheRegistryPrintsAReferenceAndAnnotations) {
     std::ostringstream reference;
     runtime_.registry()->WriteReference(reference);
@@ -375,9 +467,14 @@ TEST_F(LuaBindingTest, TheRegistryPrintsAReferenceAndAnnotations) {
     EXPECT_NE(md.find("| constructor | `Shell.Test.Counter(start: integer): Shell.Test.Counter` |"),
               std::string::npos);
     EXPECT_NE(md.find("| property | `obj.current: integer` (read-only) |"), std::string::npos);
-    EXPECT_NE(md.find("| `fun(p1: integer): boolean` | `Shell.Test.Probe.SetHandler`, "
+    // Callback parameters are named after what they carry.
+    EXPECT_NE(md.find("| `fun(sn: integer): boolean` | `Shell.Test.Probe.SetHandler`, "
                       "`Shell.Test.Probe.handler` |"),
               std::string::npos);
+    EXPECT_NE(md.find("| static | `Shell.Test.Probe.Pair(): boolean, string` |"),
+              std::string::npos);
+    // A lookup by class hands back an object of the class asked for.
+    EXPECT_NE(md.find("| method | `obj:GetComponent<T>(type: T): T?` |"), std::string::npos);
     EXPECT_NE(md.find("| method | `obj:SetParent(parent: Shell.Engine.Transform?)` |"),
               std::string::npos);
 
@@ -390,6 +487,12 @@ TEST_F(LuaBindingTest, TheRegistryPrintsAReferenceAndAnnotations) {
                          "function Shell.Test.Counter:Add(amount) end"),
               std::string::npos);
     EXPECT_NE(luals.find("---@enum Shell.Test.Suit"), std::string::npos);
+    EXPECT_NE(luals.find("---@field handler fun(sn: integer): boolean"), std::string::npos);
+    EXPECT_NE(luals.find("---@return boolean\n---@return string\nfunction Shell.Test.Probe.Pair()"),
+              std::string::npos);
+    EXPECT_NE(luals.find("---@generic T\n---@param type T\n---@return T?\n"
+                         "function Shell.Engine.GameObject:GetComponent(type) end"),
+              std::string::npos);
     EXPECT_NE(luals.find("---@operator add(Shell.Engine.Vector3): Shell.Engine.Vector3"),
               std::string::npos);
 }

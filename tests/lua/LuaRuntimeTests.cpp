@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "lua/LuaRuntime.h"
@@ -62,10 +64,55 @@ TEST(LuaRuntimeTest, ErrorsBecomeExceptionsWithMessageAndTraceback) {
     EXPECT_EQ(lua_gettop(runtime.state()), 0);
 }
 
-TEST(LuaRuntimeTest, PrecompiledChunksAreRefused) {
+TEST(LuaRuntimeTest, PrecompiledChunksAreRefusedOnEveryPath) {
     Runtime runtime;
     Value dumped = runtime.DoString("return string.dump(function() return 1 end)").at(0);
     EXPECT_THROW(runtime.DoString(ToText(dumped)), LuaException);
+
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("brivok-chunk-" +
+         std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+    runtime.Globals().Assign("file", file.string());
+    runtime.DoString(
+        "local f = assert(io.open(file, 'wb')) f:write(string.dump(function() return 1 end)) "
+        "f:close()");
+    struct Case {
+        const char* chunk;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"return load(string.dump(function() return 1 end))", "binary"},
+             Case{"return load(string.dump(function() return 1 end), 'x', 'b')", "binary"},
+             Case{"return load(string.dump(function() return 1 end), 'x', 'bt', {})", "binary"},
+             Case{"return loadfile(file)", "binary"},
+             Case{"return loadfile(file, 'b')", "binary"},
+         }) {
+        std::vector<Value> results = runtime.DoString(c.chunk);
+        ASSERT_EQ(results.size(), 2u) << c.chunk;
+        EXPECT_FALSE(results[0]) << c.chunk;
+        EXPECT_NE(ToText(results[1]).find(c.error), std::string::npos)
+            << c.chunk << ": " << ToText(results[1]);
+    }
+    EXPECT_THROW(runtime.DoString("dofile(file)"), LuaException);
+    // Text still loads through each of them, with its environment.
+    EXPECT_EQ(ToInt(runtime.DoString("return load('return x', 'x', 'bt', {x = 7})()").at(0)), 7);
+    runtime.DoString("local f = io.open(file, 'w') f:write('return 8') f:close()");
+    EXPECT_EQ(ToInt(runtime.DoString("return loadfile(file)() + dofile(file)").at(0)), 16);
+    std::filesystem::remove(file);
+}
+
+TEST(LuaRuntimeTest, ModulesComeFromThePreloadAndTheShellsLoadersOnly) {
+    // A module file next to the working directory is never found.
+    const std::filesystem::path file = std::filesystem::current_path() / "brivokdiskmodule.lua";
+    {
+        std::ofstream out(file);
+        out << "return 1";
+    }
+    Runtime runtime;
+    EXPECT_EQ(ToInt(runtime.DoString("return #package.searchers").at(0)), 2);
+    EXPECT_THROW(runtime.DoString("require('brivokdiskmodule')"), LuaException);
+    std::filesystem::remove(file);
 }
 
 TEST(LuaRuntimeTest, LoadersAreAskedInOrderAndMayRewriteThePath) {

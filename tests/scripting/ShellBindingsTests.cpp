@@ -68,8 +68,10 @@ TEST_F(ShellBindingsTest, ScriptsMakeATcpClientAndSetItsHandlers) {
         "net:SetHostPort('127.0.0.1', 1)\n"
         "Shell.Brivok.XLuaManager.Instance:SetNetWork(net)\n"
         "net:Connect()");
-    EXPECT_EQ(Eval("return tostring(net.OnClosed) .. ',' .. tostring(net.OnConnect)"),
-              "true,false");
+    // A handler reads back as the function the script set.
+    EXPECT_EQ(Eval("return type(net.OnClosed) .. ',' .. type(net.OnConnect) .. ',' .. "
+                   "tostring(net.ReceivePkgHandle ~= nil)"),
+              "function,nil,true");
     ASSERT_NE(XLuaManager::Instance().network, nullptr);
     // The refused connection is reported through the frame tick's UpdateNetwork.
     ASSERT_TRUE(
@@ -98,6 +100,40 @@ TEST_F(ShellBindingsTest, ScriptsReachTheUtilitiesAndManagers) {
     EXPECT_EQ(Eval("local m = Shell.Brivok.UpdateManager.Instance\n"
                    "return tostring(m.gameLaunch) .. ',' .. tostring(m.frameTask_Runner)"),
               "nil,nil");
+}
+
+TEST_F(ShellBindingsTest, ScriptsReadStreamsManifestsAndTheUpdateManagersState) {
+    EXPECT_EQ(Eval("local s = Shell.CustomDataStruct.StreamBuffer(16, true, true)\n"
+                   "s.binaryWriter:WriteInt32(258) s.binaryWriter:WriteBytes('hi')\n"
+                   "s.memStream:SetPosition(0)\n"
+                   "local r = s.binaryReader\n"
+                   "return r:ReadInt32() .. r:ReadBytes(2) .. s.memStream:Position() .. "
+                   "tostring(r.BaseStream == nil)"),
+              "258hi6false");
+    EXPECT_EQ(Eval("local info = Shell.Brivok.VersionInfo()\n"
+                   "info.version = '1.0.1'\n"
+                   "info:AddFileInfo(Shell.Brivok.VersionFileInfo('a.bundle', 'ff', 3, '1.0.0'))\n"
+                   "local row = info:GetVersionFileInfo('a.bundle')\n"
+                   "local m = Shell.Brivok.UpdateManager.Instance\n"
+                   "m.localVersionInfo = info\n"
+                   "m.remoteUrls = {'http://a', 'http://b'}\n"
+                   "return row.size .. row.version .. m.localVersionInfo.version .. "
+                   "#m.localVersionInfo.infoList .. #m.remoteUrls"),
+              "31.0.01.0.112");
+    EXPECT_EQ(Eval("local m = Shell.Brivok.UpdateManager.Instance\n"
+                   "return m:GetRemotePlatformPath('http://h') .. ' ' .. "
+                   "tostring(m:GetTimeRandom() >= Shell.Brivok.UpdateManager.GetTimeRandom() - 1)"),
+              "http://h/version/Android true");
+    EXPECT_EQ(Eval("return Shell.Brivok.HttpTool.Instance:UrlEncode('a b')"), "a+b");
+    EXPECT_EQ(Eval("return Shell.Brivok.GameConfig.Instance:GetIpType() == "
+                   "Shell.Brivok.GameIpType.WaiWang"),
+              "true");
+    EXPECT_EQ(Eval("local r = Shell.Brivok.ResourcesManager.Instance\n"
+                   "local entry = Shell.Brivok.ResCatch()\n"
+                   "entry.bundleName = 'b' entry.assetName = 'a' entry:AddHolder('lobby')\n"
+                   "r.list = {entry}\n"
+                   "return #r.list .. r.list[1].holders[1]"),
+              "1lobby");
 }
 
 TEST_F(ShellBindingsTest, ScriptsWaitForAWebRequestInAFrameTask) {

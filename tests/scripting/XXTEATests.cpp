@@ -29,6 +29,8 @@ TEST(XXTEATest, WrongKeysAndDamagedDataDecryptToNothing) {
     EXPECT_FALSE(XXTEA::Decrypt(sealed, "wrong"));
     EXPECT_FALSE(XXTEA::Decrypt(std::span(sealed).first(sealed.size() - 1), "right"));
     EXPECT_FALSE(XXTEA::DecryptBase64String("not base64!", "right"));
+    for (const char* padding : {"====", "A===", "AA=A", "AAAA===="})
+        EXPECT_FALSE(XXTEA::DecryptBase64String(padding, "right")) << padding;
     EXPECT_EQ(XXTEA::Decrypt(std::span<const std::uint8_t>{}, "right"), Security::Bytes{});
 }
 
