@@ -8,7 +8,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Strings.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
@@ -87,8 +89,8 @@ void UpdateManager::RequestRemoteVersion(const std::string& url) {
 
 std::vector<ChannelVersion> UpdateManager::ParseVersionList(std::string_view text) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray()) {
+    if (!engine::json::Parse(document, engine::strings::WithoutByteOrderMark(text)).empty() ||
+        !document.IsArray()) {
         throw engine::FormatException("version.txt is not a JSON array");
     }
     std::vector<ChannelVersion> list;

@@ -94,6 +94,23 @@ TEST_F(UpdateCheckTest, AMalformedManifestCountsAsAFailedManifestRequest) {
     EXPECT_EQ(server_->CountOf(ServerFileUrlPath("1.0.0", "versions.csv")), 2u);
 }
 
+TEST_F(UpdateCheckTest, ADeeplyNestedListIsAFailedRequest) {
+    server_->Serve(ListPath(), std::string(300000, '['), "text/plain");
+    const auto result = RunCheck();
+    EXPECT_EQ(result->error, EUpdateError::HttpUrlError);
+    EXPECT_EQ(server_->CountOf(ListPath()), 21u);
+    EXPECT_TRUE(log().Contains("version.txt is not a JSON array"));
+}
+
+TEST_F(UpdateCheckTest, AListWithAByteOrderMarkIsRead) {
+    server_->Serve(ListPath(),
+                   "\xEF\xBB\xBF"
+                   R"([{"channel":9,"version":"1.0.0"}])");
+    const auto result = RunCheck();
+    EXPECT_EQ(result->error, EUpdateError::None);
+    EXPECT_EQ(result->version, "1.0.0");
+}
+
 TEST_F(UpdateCheckTest, TheChannelSelectsItsVersionFromTheList) {
     const std::string manifest =
         "\xEF\xBB\xBF"

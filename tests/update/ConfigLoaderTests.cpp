@@ -95,8 +95,11 @@ TEST_F(ConfigLoaderTest, AMissingOrBrokenFileKeepsTheDefaultsAndStartsAdjustInTh
     struct Case {
         const char* text;  // null: no file
     };
-    for (const Case c : {Case{nullptr}, Case{"not json"}, Case{R"({"channel": "seven"})"}}) {
-        SCOPED_TRACE(c.text ? c.text : "(no file)");
+    // A server can ship a config.bytes of any shape with a matching digest.
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    for (const Case c :
+         {Case{nullptr}, Case{"not json"}, Case{R"({"channel": "seven"})"}, Case{deep.c_str()}}) {
+        SCOPED_TRACE(c.text ? std::string(c.text).substr(0, 40) : "(no file)");
         Restart();
         adjustStarts.clear();
         loaded = 0;
@@ -109,6 +112,29 @@ TEST_F(ConfigLoaderTest, AMissingOrBrokenFileKeepsTheDefaultsAndStartsAdjustInTh
         EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{
                                     {Brivok::AppConfig::DefaultAdjustToken(), true}}));
         EXPECT_FALSE(log().Messages(engine::LogLevel::Error).empty());
+    }
+}
+
+TEST_F(ConfigLoaderTest, ANullValueLeavesItsKeyAtTheDefault) {
+    Write("data", R"({"channel": null, "version": null, "gameParam": "lobby", "updateUrl": null,
+                      "openLog": null, "adJustToken": "TOKEN", "isAdJustSandBox": null,
+                      "appsFlyerKey": null, "appVersionUrl": null, "updateUrls": null})");
+    UpdateManager& manager = Load();
+    EXPECT_TRUE(log().Messages(engine::LogLevel::Error).empty());
+    EXPECT_EQ(manager.GetGameParam(), std::optional<std::string>("lobby"));
+    EXPECT_EQ(manager.GetChannel(), UpdateManager::kDefaultChannel);
+    EXPECT_EQ(manager.remoteUrls, Brivok::AppConfig::PlaceholderUpdateUrls());
+    EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{{"TOKEN", false}}));
+}
+
+TEST_F(ConfigLoaderTest, ARepeatedCredentialKeyIsLoggedInNoCopy) {
+    Write("data", R"({"openLog": true, "adJustToken": "FIRSTTOKEN", "adJustToken": "SECONDTOKEN",
+                      "appsFlyerKey": "FIRSTKEY", "appsFlyerKey": "SECONDKEY"})");
+    Load();
+    ASSERT_TRUE(log().ContainsPart("config = "));
+    for (const auto& line : log().Messages()) {
+        for (const char* secret : {"FIRSTTOKEN", "SECONDTOKEN", "FIRSTKEY", "SECONDKEY"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
 }
 

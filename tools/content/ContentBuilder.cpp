@@ -15,6 +15,7 @@
 #include "engine/assets/BundleArchive.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Json.h"
 #include "engine/core/Strings.h"
 #include "engine/platform/FileSystem.h"
 #include "update/Csv.h"
@@ -44,12 +45,8 @@ std::string ReadText(const fs::path& path) {
 }
 
 void Parse(rapidjson::Document& document, std::string_view json, const std::string& file) {
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
-                                                                                       json.size());
-    if (document.HasParseError()) {
-        throw ContentError(file + ": broken JSON (" +
-                           rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
-                           std::to_string(document.GetErrorOffset()) + ")");
+    if (const std::string error = engine::json::ParseFirstValue(document, json); !error.empty()) {
+        throw ContentError(file + ": broken JSON (" + error + ")");
     }
 }
 
