@@ -37,12 +37,17 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     UpdateManager& manager = UpdateManager::Instance();
     const std::string address = manager.GetGameParam() == "all" ? detail::RemoteFileUrl(*row)
                                                                 : detail::ShippedFileUrl(*row);
-    auto request = engine::WebRequest::Get(address);
-    request->SetTimeout(timeOut);
-    co_await request->SendWebRequest();
+    const auto download = detail::RowDownload(address, *row, timeOut);
+    const auto operation = download->Send();
+    if (!operation) {
+        busy = false;
+        if (onDownLoadResult) onDownLoadResult(row, EUpdateError::NetError);
+        co_return;
+    }
+    co_await operation;
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*request, row, address, true, bytes)) {
+    switch (detail::StoreReceived(*download, row, true, bytes)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();

@@ -32,7 +32,7 @@ public:
     using SizeCallback = std::function<void(std::uint64_t)>;
 
     bool busy = false;
-    // Seconds one request may take.
+    // Seconds a request may stall (see FileDownload) before the attempt counts as failed.
     int timeOut = 0;
 
     void SetEvent(ResultCallback downLoadResult, SizeCallback onDownloadSize);
@@ -59,7 +59,8 @@ public:
     // Object template of a task; when unset a plain one is made per file.
     engine::Ref<InitDownLoadGameTask> downLoadGameTask;
     std::vector<engine::Ref<InitDownLoadGameTask>> downLoadList;
-    // Seconds one file request may take before the attempt counts as failed.
+    // Seconds a file request may stall before the attempt counts as failed; a slow transfer
+    // that keeps moving is never cut short, however long the file takes.
     int fileTimeOut = 30;
 
     void SetEvent(std::function<void()> onUpdateSuccess,

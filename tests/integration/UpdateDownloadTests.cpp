@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "TestData.h"
 #include "UpdateFixture.h"
 #include "common/FileTool.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/web/WebRequest.h"
 #include "update/DownLoadGame.h"
 #include "update/DownLoadTask.h"
 #include "update/GloablVersionTool.h"
@@ -16,6 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using Brivok::EUpdateError;
+
+// Files left in the folder whose names mark them as unfinished writes.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".tmp.") != std::string::npos)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
 
 std::shared_ptr<Brivok::VersionInfo> LocalManifest(const fs::path& persistent) {
     return Brivok::VersionInfo::Parse(engine::files::ReadFile(persistent / "versions.csv"), true);
@@ -120,6 +132,40 @@ TEST_F(UpdateDownloadTest, EachKindOfFaultIsAFailedAttemptAndTheRetryGetsTheRigh
             Brivok::FileTool::GetFileMd5((ServerRoot() / "version/Android/1.0.1" / path).string()))
             << path;
     }
+}
+
+TEST_F(UpdateDownloadTest, AnEndlessBodyStopsAtTheRowsSizeInEveryKindOfDownload) {
+    RunCheck();
+    const std::uint64_t before = engine::WebRequest::totalBytesReceived();
+    // The batch retries the file at once; a game package and a single file too.
+    server_->Endless(a, "", 2);
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(a), 3u);
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha two");
+
+    const std::string reel = File("game_slots/reel.bin");
+    server_->Endless(reel, "", 1);
+    bool gameDone = false, gameOk = false;
+    Manager().StartCheckOneGameUpdate("game_slots", nullptr);
+    Manager().StartDownLoadGame("game_slots", nullptr, [&](const std::string&, bool ok) {
+        gameDone = true;
+        gameOk = ok;
+    });
+    ASSERT_TRUE(StepUntil([&] { return gameDone; }));
+    EXPECT_TRUE(gameOk);
+    EXPECT_EQ(server_->CountOf(reel), 2u);
+
+    server_->Endless(File("b.bin"));
+    std::vector<int> errors;
+    Brivok::DownLoadTaskManager::Instance().AddTask(
+        server_->Url("/version/Android/1.0.1"), "b.bin", nullptr,
+        [&](int error) { errors.push_back(error); }, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, (std::vector<int>{static_cast<int>(EUpdateError::NetError)}));
+
+    // Each stop came a few buffers past the row's size, not after megabytes.
+    EXPECT_LT(engine::WebRequest::totalBytesReceived() - before, 4u << 20);
+    EXPECT_EQ(Temporaries(Persistent()), std::vector<std::string>{});
 }
 
 TEST_F(UpdateDownloadTest, WrongBytesAreNeverStoredOrRecorded) {
@@ -268,6 +314,36 @@ TEST_F(UpdateDownloadTest, ACurrentGameReportsZeroAndCannotStart) {
     Step(2);
     EXPECT_EQ(reports->sizes, (std::vector<std::uint64_t>{0}));
     EXPECT_EQ(reports->results, (std::vector<bool>{false}));
+}
+
+// ---- slow networks ----------------------------------------------------------------------
+
+class SlowNetworkTest : public UpdateFlowTest {
+protected:
+    void SetUp() override {
+        Build("1.0.0", {{"big.bin", "small"}}, true);
+        InstallShipped();
+        Build("1.0.1", {{"big.bin", big}});
+    }
+    const std::string big = testing_support::RandomBytes(12'000, 4);
+    const std::string path = ServerFileUrlPath("1.0.1", "big.bin");
+};
+
+TEST_F(SlowNetworkTest, AFileThatKeepsMovingFinishesHoweverLongItTakes) {
+    // About three seconds in all, past the two-second stall window, never stalling.
+    server_->Trickle(path, 2'000, std::chrono::milliseconds(500));
+    RunCheck();
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(path), 1u);
+    EXPECT_EQ(PersistentFile("big.bin"), big);
+}
+
+TEST_F(SlowNetworkTest, AStalledTransferStillFailsItsAttempt) {
+    server_->Trickle(path, 100, std::chrono::seconds(30), "", 1);
+    RunCheck();
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(path), 2u);
+    EXPECT_EQ(PersistentFile("big.bin"), big);
 }
 
 // ---- single files and the first-start copy -------------------------------------------------

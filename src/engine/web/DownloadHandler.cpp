@@ -23,6 +23,16 @@ bool DownloadHandler::Complete(std::string body, bool process) {
     return false;
 }
 
+DownloadHandlerFile::DownloadHandlerFile(std::filesystem::path path, std::uint64_t maxBytes)
+    : path_(std::move(path)) {
+    SetMaxBytes(maxBytes);
+}
+
+void DownloadHandlerFile::Streamed(std::uint64_t bytes, std::string md5) {
+    written_ = bytes;
+    md5_ = std::move(md5);
+}
+
 AssetBundle* DownloadHandlerAssetBundle::assetBundle() const {
     return bundle_.get();
 }
