@@ -20,6 +20,8 @@
 #include "update/InitDownLoadGame.h"
 #include "update/ManifestSignature.h"
 #include "update/PathUtil.h"
+// Only the development switch, a header-only flag.
+#include "resources/AssetBundleMgr.h"
 
 namespace Brivok {
 
@@ -78,6 +80,7 @@ void UpdateManager::StartCheckUpdate(CheckCallback onIsNeedUpdate) {
 }
 
 void UpdateManager::RequestRemoteVersion(const std::string& url) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) return;  // no request, no callback
     const std::string address =
         GetRemotePlatformPath(url) + "/version.txt?time=" + std::to_string(GetTimeRandom());
     Log("RemoteVersion URL:" + address);
@@ -340,6 +343,11 @@ DownLoadGame& UpdateManager::RegisterGame(const std::string& gameName,
 
 void UpdateManager::StartCheckGameUpdate(const std::vector<std::string>& gameNames,
                                          GameSizeCallback needDownLoad) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) {
+        for (const std::string& name : gameNames)
+            if (needDownLoad) needDownLoad(name, 0);
+        return;
+    }
     for (const std::string& name : gameNames)
         RegisterGame(name, needDownLoad);
     // Every registered game is checked, each reporting through its own callback; the map is
@@ -352,6 +360,10 @@ void UpdateManager::StartCheckGameUpdate(const std::vector<std::string>& gameNam
 
 void UpdateManager::StartCheckOneGameUpdate(const std::string& gameName,
                                             GameSizeCallback needDownLoad) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) {
+        if (needDownLoad) needDownLoad(gameName, 0);
+        return;
+    }
     RegisterGame(gameName, std::move(needDownLoad)).Check();
 }
 

@@ -6,11 +6,13 @@
 #include "StepUntil.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/FileSystem.h"
+#include "resources/AssetBundleMgr.h"
 #include "update/AppConfig.h"
 #include "update/UpdateManager.h"
 
 namespace {
 
+using Brivok::AssetBundleMgr;
 using Brivok::UpdateManager;
 
 class ConfigLoaderTest : public testing_support::EngineTest {
@@ -136,6 +138,24 @@ TEST_F(ConfigLoaderTest, ARepeatedCredentialKeyIsLoggedInNoCopy) {
         for (const char* secret : {"FIRSTTOKEN", "SECONDTOKEN", "FIRSTKEY", "SECONDKEY"})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
+}
+
+TEST_F(ConfigLoaderTest, SimulateModeReadsOnlyTheShippedFileAndKeepsTheServerItKnows) {
+    AssetBundleMgr::SimulateAssetBundleInEditor = true;
+    struct Off {
+        ~Off() { AssetBundleMgr::SimulateAssetBundleInEditor = false; }
+    } off;
+    Write("data", R"({"channel": 5, "gameParam": "lobby", "updateUrl": "",
+                      "updateUrls": ["https://a.example"], "adJustToken": "TOKEN"})");
+    Write("persistent", R"({"channel": 6})");
+    UpdateManager& manager = UpdateManager::Instance();
+    manager.SetRemoteUrl("https://kept.example");
+    Load();
+    EXPECT_EQ(manager.channel, 5);
+    EXPECT_EQ(manager.GetRemoteUrl(), "https://kept.example");
+    EXPECT_EQ(manager.GetGameParam(), std::optional<std::string>("all")) << "not applied";
+    EXPECT_TRUE(log().Contains("channel = 5"));
+    EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{{"TOKEN", false}}));
 }
 
 TEST_F(ConfigLoaderTest, TheLogViewerFollowsOpenLog) {
