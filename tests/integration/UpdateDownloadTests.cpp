@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "TestData.h"
 #include "UpdateFixture.h"
@@ -216,6 +217,29 @@ TEST_F(UpdateDownloadTest, ABatchLargerThanTheFreeSpaceWritesNothing) {
     EXPECT_EQ(server_->RequestCount(), 0u);
     EXPECT_EQ(engine::files::ReadFile(Persistent() / "versions.csv"), before);
     EXPECT_TRUE(log().ContainsPart("not enough free space"));
+    EXPECT_GT(Manager().GetInitDownLoadGame().storageShortfall, 0u);
+}
+
+TEST_F(UpdateDownloadTest, FilesThatReplaceOthersOfTheirSizeNeedNoMoreRoomThanTheLargest) {
+    // Sparse files: as large as the free space in name, taking none of it.
+    const auto free = fs::space(Persistent()).available;
+    const std::uintmax_t each = std::min<std::uintmax_t>(free / 2, 4294967295u);  // a row's most
+    const std::uintmax_t count = free / each + 2;  // together more than is free
+    std::string manifest = "1.0.1\n";
+    for (std::uintmax_t i = 0; i < count; ++i) {
+        const std::string name = "huge" + std::to_string(i) + ".bin";
+        std::ofstream(Persistent() / name, std::ios::binary).close();
+        fs::resize_file(Persistent() / name, each);
+        manifest += name + ",00," + std::to_string(each) + ",1.0.1\n";
+        server_->Respond(File(name), 404);
+    }
+    server_->Serve(File("versions.csv"), manifest);
+    RunCheck();
+    // The requests going out are the proof; the server has none of the files.
+    Manager().StartUpdate(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(StepUntil([&] { return server_->CountOf(File("huge0.bin")) > 0; }));
+    EXPECT_FALSE(log().ContainsPart("not enough free space"));
+    EXPECT_EQ(Manager().GetInitDownLoadGame().storageShortfall, 0u);
 }
 
 TEST_F(UpdateDownloadTest, TheLocalPathReadsEveryFileFromTheShippedFolder) {
