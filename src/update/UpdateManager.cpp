@@ -118,13 +118,16 @@ void UpdateManager::SelectChannelVersion(const std::vector<ChannelVersion>& list
             return;
         }
     }
-    if (latestVersion.empty()) latestVersion = list.back().version;
+    if (latestVersion.empty()) {
+        // With nothing known yet, an empty list leaves nothing to ask for.
+        if (list.empty()) throw engine::FormatException("version.txt lists no version");
+        latestVersion = list.back().version;
+    }
 }
 
 void UpdateManager::OnRemoteVersion(const std::string& text) {
     try {
         const std::vector<ChannelVersion> list = ParseVersionList(text);
-        if (list.empty()) throw engine::FormatException("version.txt lists no version");
         if (UsesCandidates()) remoteUrl = CurrentCandidate();
         SelectChannelVersion(list);
         Log("channel = " + std::to_string(channel) + "   latestVersion = " + latestVersion);

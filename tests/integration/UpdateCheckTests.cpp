@@ -114,6 +114,23 @@ TEST_F(UpdateCheckTest, SimulateModeAsksNoServerAndReportsEveryGameCurrent) {
                          {"game_a", 0}, {"game_b", 0}, {"game_c", 0}}));
 }
 
+TEST_F(UpdateCheckTest, AnEmptyListKeepsTheKnownVersionAndFailsOnlyWithoutOne) {
+    Manager().remoteUrls =
+        std::vector<std::string>{server_->Url("/a"), server_->Url(), server_->Url("/c")};
+    Manager().SetRemoteUrl("");
+    server_->Respond("/a" + ListPath(), 500);
+    server_->Serve(ListPath(), "[]");
+    auto result = RunCheck();
+    EXPECT_EQ(result->error, EUpdateError::HttpUrlError);
+    EXPECT_EQ(Manager().GetRemoteUrl(), server_->Url()) << "the server that answered is kept";
+    EXPECT_TRUE(log().Contains("version.txt lists no version"));
+
+    Manager().latestVersion = "1.0.0";
+    result = RunCheck();
+    EXPECT_EQ(result->error, EUpdateError::None);
+    EXPECT_EQ(result->version, "1.0.0");
+}
+
 TEST_F(UpdateCheckTest, ADeeplyNestedListIsAFailedRequest) {
     server_->Serve(ListPath(), std::string(300000, '['), "text/plain");
     const auto result = RunCheck();

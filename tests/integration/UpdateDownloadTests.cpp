@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -167,6 +168,20 @@ TEST_F(UpdateDownloadTest, AnEndlessBodyStopsAtTheRowsSizeInEveryKindOfDownload)
     // Each stop came a few buffers past the row's size, not after megabytes.
     EXPECT_LT(engine::WebRequest::totalBytesReceived() - before, 4u << 20);
     EXPECT_EQ(Temporaries(Persistent()), std::vector<std::string>{});
+}
+
+TEST_F(UpdateDownloadTest, ADigestInCapitalsMatchesTheFile) {
+    std::string manifest =
+        engine::files::ReadFile(ServerRoot() / "version/Android/1.0.1/versions.csv");
+    const auto row = manifest.find("\na.bin,");
+    ASSERT_NE(row, std::string::npos);
+    for (std::size_t i = row + 7; manifest[i] != ','; ++i)
+        manifest[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(manifest[i])));
+    server_->Serve(File("versions.csv"), manifest);
+    RunCheck();
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(a), 1u);
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha two");
 }
 
 TEST_F(UpdateDownloadTest, WrongBytesAreNeverStoredOrRecorded) {
