@@ -159,6 +159,10 @@ Folders PrepareFolders(const PlayerOptions& options) {
     if (type != fs::file_type::not_found && type != fs::file_type::regular) {
         throw FatalError("preference file " + Quoted(folders.prefsFile) + " is not a file");
     }
+    // What writes cut short by a crash left behind; a write in progress elsewhere is kept.
+    engine::files::RemoveStaleTemporaries(folders.persistent, true);
+    engine::files::RemoveStaleTemporaries(prefsFolder, false,
+                                          folders.prefsFile.filename().string());
     return folders;
 }
 

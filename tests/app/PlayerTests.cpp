@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -78,6 +79,44 @@ TEST_F(PlayerTest, RunsTheFramesAskedForAndCreatesTheDefaultFolders) {
                                       "not be read from "))
             << error;
     }
+}
+
+// A process id that no process has now: a child that has ended and been waited for.
+pid_t DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(PlayerTest, StartRemovesTemporariesThatACrashedWriteLeftBehind) {
+    const std::string dead = std::to_string(DeadProcessId());
+    const std::string alive = std::to_string(::getppid());
+    const fs::path persistent = dir_ / "persistent";
+    const fs::path prefs = dir_ / "prefs";
+    const auto touch = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "partial";
+    };
+    const std::vector<fs::path> gone = {persistent / ("a.bin.tmp." + dead + ".0"),
+                                        persistent / "game/sub" / ("b.bundle.tmp." + dead + ".7"),
+                                        prefs / ("prefs.json.tmp." + dead + ".3")};
+    const std::vector<fs::path> kept = {persistent / ("c.bin.tmp." + alive + ".1"),
+                                        persistent / "notes.tmp.txt", persistent / "d.tmp.x.1",
+                                        prefs / ("other.json.tmp." + dead + ".2")};
+    for (const auto& path : gone)
+        touch(path);
+    for (const auto& path : kept)
+        touch(path);
+    EXPECT_EQ(brivok::RunPlayer(
+                  Options({"--persistent", persistent.string(), "--prefs",
+                           (prefs / "prefs.json").string(), "--frames", "1", "--fps", "0"})),
+              0);
+    for (const auto& path : gone)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 TEST_F(PlayerTest, FirstRunCreatesTheDefaultDataFolder) {

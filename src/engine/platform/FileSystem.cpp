@@ -157,7 +157,8 @@ void ReplaceWithTemporary(const std::filesystem::path& temporary,
     }
 }
 
-std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, bool recursive) {
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, bool recursive,
+                                   std::string_view onlyOf) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) return 0;
     std::size_t removed = 0;
@@ -166,6 +167,7 @@ std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, bool rec
         const std::string name = entry.path().filename().string();
         const auto mark = name.rfind(".tmp.");
         if (mark == std::string::npos || mark == 0) return;
+        if (!onlyOf.empty() && std::string_view(name).substr(0, mark) != onlyOf) return;
         // "<name>.tmp.<pid>.<n>", both numbers in digits only.
         const std::string tail = name.substr(mark + 5);
         const auto dot = tail.find('.');

@@ -27,9 +27,10 @@ std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& target)
 void ReplaceWithTemporary(const std::filesystem::path& temporary,
                           const std::filesystem::path& target);
 // Removes the temporaries ("<name>.tmp.<pid>.<n>") in `folder` (and its sub-folders when
-// `recursive`) that a process which no longer runs left behind; a missing folder is fine.
-// Returns how many went. Never throws.
-std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, bool recursive);
+// `recursive`) that a process which no longer runs left behind; with `onlyOf`, only those of
+// files of that name. A missing folder is fine. Returns how many went. Never throws.
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, bool recursive,
+                                   std::string_view onlyOf = {});
 
 // The whole content of a file. Throws IOException when it is missing or cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
