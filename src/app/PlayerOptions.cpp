@@ -185,6 +185,8 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "auto is live when standard output is a terminal")
         ->type_name("MODE");
     app.add_flag("-q,--quiet", options.quiet, "Print only errors (no status block)");
+    app.add_flag("--strict", options.strict, "End the run with status 1 at the first error line");
+    app.set_version_flag("--version", std::string(kProgram) + " " + BRIVOK_VERSION);
     app.add_option("--lua-api", luaApi,
                    "Write the scripts' API reference (lua-api.md) and Lua language-server "
                    "annotations (lua-api.lua) into DIR, then quit")
@@ -251,6 +253,8 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
         options.luaApiFolder = luaApi;
     } catch (const CLI::CallForHelp&) {
         return PlayerExit{0, app.help()};
+    } catch (const CLI::CallForVersion& e) {
+        return PlayerExit{0, e.what()};
     } catch (const CLI::CallForAllHelp&) {
         return PlayerExit{0, app.help("", CLI::AppFormatMode::All)};
     } catch (const CLI::ParseError& e) {

@@ -47,6 +47,8 @@ struct PlayerOptions {
     Console console = Console::Auto;
     // Only errors on the console, and no status block.
     bool quiet = false;
+    // Any error-level line ends the run with status 1 (for checking content).
+    bool strict = false;
     std::filesystem::path logFile;  // empty: no log file
 
     // When set: write the scripts' API reference (lua-api.md, the Markdown reference, and
@@ -55,8 +57,8 @@ struct PlayerOptions {
     std::filesystem::path luaApiFolder;
 };
 
-// The process should end at once: after --help (code 0, text for stdout) or on a bad command
-// line (code 2, one line for stderr) or when no default folder can be placed (code 1).
+// The process should end at once: after --help or --version (code 0, text for stdout) or on a bad
+// command line (code 2, one line for stderr) or when no default folder can be placed (code 1).
 struct PlayerExit {
     int code = 0;
     std::string text;

@@ -41,6 +41,7 @@ using Lines = std::vector<std::string>;
 TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
     const brivok::TransferFigures idle;
     const brivok::TransferFigures measured{1024.0, 3.0};
+    const brivok::TransferFigures arriving{std::nullopt, std::nullopt, 2048};
 
     LoadingScreenView copying;
     copying.shown = true;
@@ -95,6 +96,11 @@ TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
          &idle,
          60,
          {"Inisialisasi sumber daya", "[########......................] 25%(1.00KB/4.00KB)"}},
+        {"bytes on their way move the bar",
+         downloading,
+         &arriving,
+         60,
+         {"Inisialisasi sumber daya", "[#######################.......] 25%(1.00KB/4.00KB)"}},
         {"waiting", checking, &idle, 80, {"- please wait"}},
         {"error dialog",
          error,
