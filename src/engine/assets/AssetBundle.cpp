@@ -141,8 +141,12 @@ AssetBundle* AssetBundle::LoadFromFile(const std::filesystem::path& path) {
 }
 
 AssetBundle* AssetBundle::LoadFromMemory(std::string bytes) {
+    return LoadFromMemory(std::move(bytes), "memory");
+}
+
+AssetBundle* AssetBundle::LoadFromMemory(std::string bytes, const std::string& source) {
     try {
-        return Register(BundleArchive::Open(std::move(bytes), "memory"));
+        return Register(BundleArchive::Open(std::move(bytes), source));
     } catch (const Exception& e) {
         Debug::LogError(std::string(kLoadFailed) + e.what());
         return nullptr;

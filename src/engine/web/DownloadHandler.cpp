@@ -38,7 +38,7 @@ AssetBundle* DownloadHandlerAssetBundle::assetBundle() const {
 }
 
 void DownloadHandlerAssetBundle::ProcessData(std::string& body) {
-    bundle_ = AssetBundle::LoadFromMemory(std::move(body));
+    bundle_ = AssetBundle::LoadFromMemory(std::move(body), source());
     body.clear();
     if (!bundle_) throw FormatException("the downloaded bytes cannot be opened as a bundle");
 }

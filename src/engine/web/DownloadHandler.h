@@ -63,6 +63,9 @@ public:
 protected:
     DownloadHandler() = default;
 
+    // Where the body came from (the request's address); set when the request completes.
+    const std::string& source() const { return source_; }
+
     // Called once on the main thread when the transfer succeeded (a file read, or an HTTP
     // status below 400), with the whole body, which data() and text() show. Builds the
     // handler's product; it may move the bytes out of `body` (data() and text() are then
@@ -83,6 +86,7 @@ private:
 
     std::string body_;
     std::string error_;
+    std::string source_;
     std::uint64_t maxBytes_ = kDefaultMaxBytes;
     bool done_ = false;
 };

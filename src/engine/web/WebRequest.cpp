@@ -436,6 +436,7 @@ void WebRequest::Finish(detail::TransferOutcome outcome) {
         if (transferred) result_ = Result::Success;
         return;
     }
+    downloadHandler_->source_ = url_;
     if (downloadHandler_->StreamTarget()) {
         downloadHandler_->Streamed(outcome.bodyBytes, std::move(outcome.bodyMd5));
     }

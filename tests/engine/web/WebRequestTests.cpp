@@ -560,6 +560,9 @@ TEST_F(WebRequestTest, BundleRequestsOpenTheBundleOrRefuseIt) {
     EXPECT_TRUE(bundle->Contains("hello"));
     EXPECT_EQ(bad->result(), Result::DataProcessingError);
     EXPECT_EQ(bad->error(), "Data Processing Error, see Download Handler error");
+    const auto errors = log().Messages(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(server_.Url("/junk")), std::string::npos) << errors[0];
     bundle->Unload(true);
 }
 
