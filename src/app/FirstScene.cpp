@@ -40,8 +40,7 @@ void Stretch(engine::GameObject* object) {
 // The services sit above the update layer, which starts them from the configuration; the
 // launcher starts the scripts through the Lua environment manager.
 void WireLayers() {
-    Brivok::RegisterLaunchComponents();
-    engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
+    RegisterTemplateComponents();
     Brivok::UpdateManager::startAdjust = [](const std::string& token, bool sandbox) {
         Brivok::ADJustMgr::Instance().Launch(token, sandbox);
     };
@@ -53,6 +52,11 @@ void WireLayers() {
 }
 
 }  // namespace
+
+void RegisterTemplateComponents() {
+    Brivok::RegisterLaunchComponents();
+    engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
+}
 
 void BuildFirstScene(engine::Scene& /*scene*/, const PlayerOptions& /*options*/) {
     WireLayers();

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/ComponentCatalogue.h"
 #include "app/ConsoleView.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -253,8 +254,16 @@ int WriteLuaApi(const std::filesystem::path& folder) {
         engine::files::EnsureDirectory(folder);
         engine::files::WriteFileAtomic(folder / "lua-api.md", reference.str());
         engine::files::WriteFileAtomic(folder / "lua-api.lua", annotations.str());
-        std::printf("brivok: wrote %s and %s\n", (folder / "lua-api.md").string().c_str(),
-                    (folder / "lua-api.lua").string().c_str());
+        std::ostringstream catalogue;
+        {
+            engine::Engine engine{engine::EngineSettings{}};
+            RegisterTemplateComponents();
+            WriteComponentCatalogue(catalogue);
+        }
+        engine::files::WriteFileAtomic(folder / "components.md", catalogue.str());
+        std::printf("brivok: wrote %s, %s and %s\n", (folder / "lua-api.md").string().c_str(),
+                    (folder / "lua-api.lua").string().c_str(),
+                    (folder / "components.md").string().c_str());
     } catch (const std::exception& e) {
         return Fatal(e.what(), nullptr);
     }

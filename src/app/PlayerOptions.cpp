@@ -188,8 +188,9 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
     app.add_flag("--strict", options.strict, "End the run with status 1 at the first error line");
     app.set_version_flag("--version", std::string(kProgram) + " " + BRIVOK_VERSION);
     app.add_option("--lua-api", luaApi,
-                   "Write the scripts' API reference (lua-api.md) and Lua language-server "
-                   "annotations (lua-api.lua) into DIR, then quit")
+                   "Write the scripts' API reference (lua-api.md), Lua language-server "
+                   "annotations (lua-api.lua) and the catalogue of template components "
+                   "(components.md) into DIR, then quit")
         ->type_name("DIR");
     app.footer("$XDG_DATA_HOME stands for $HOME/.local/share when it is unset or empty.");
 

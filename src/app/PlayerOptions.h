@@ -52,8 +52,9 @@ struct PlayerOptions {
     std::filesystem::path logFile;  // empty: no log file
 
     // When set: write the scripts' API reference (lua-api.md, the Markdown reference, and
-    // lua-api.lua, annotations for the Lua language server) into this folder and quit,
-    // without running the content.
+    // lua-api.lua, annotations for the Lua language server) and the catalogue of the
+    // components templates can name (components.md) into this folder and quit, without
+    // running the content.
     std::filesystem::path luaApiFolder;
 };
 
