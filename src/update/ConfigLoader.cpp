@@ -55,7 +55,8 @@ engine::FrameTask UpdateManager::LoadConfigFile(std::string& adjustToken, bool& 
     }
     auto request = engine::WebRequest::Get(address);
     co_await request->SendWebRequest();
-    // A failed read leaves an empty text, which fails to parse below.
+    // A failed read leaves an empty text, which fails to parse below; the reason comes first.
+    if (request->failedToFetch()) engine::Debug::LogError(request->error());
     const std::string text =
         request->downloadHandler() ? request->downloadHandler()->text() : std::string();
 

@@ -114,6 +114,10 @@ TEST_F(ConfigLoaderTest, AMissingOrBrokenFileKeepsTheDefaultsAndStartsAdjustInTh
         EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{
                                     {Brivok::AppConfig::DefaultAdjustToken(), true}}));
         EXPECT_FALSE(log().Messages(engine::LogLevel::Error).empty());
+        if (!c.text) {
+            EXPECT_TRUE(log().ContainsPart("Cannot read " + (dir() / "data/config.bytes").string() +
+                                           ": No such file or directory"));
+        }
     }
 }
 
