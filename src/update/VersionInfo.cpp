@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "engine/core/Exceptions.h"
-#include "engine/core/Strings.h"
 
 namespace Brivok {
 
@@ -79,9 +78,7 @@ std::optional<VersionQueue> VersionInfo::Compare(VersionInfo& target, std::uint6
         const VersionFileRef& row = target.infoDict.at(path);
         if (!keep(path)) continue;
         const auto local = infoDict.find(path);
-        if (local != infoDict.end() &&
-            engine::strings::EqualsIgnoreCase(local->second->md5, row->md5))
-            continue;
+        if (local != infoDict.end() && local->second->md5 == row->md5) continue;
         queue.push_back(row);
         size += row->size;
     }
@@ -135,8 +132,7 @@ VersionInfo& VersionInfo::UpdateVersion(VersionInfo& target) {
     CreateDict();
     for (const VersionFileRef& row : target.infoList) {
         const auto local = infoDict.find(row->path);
-        row->version = local != infoDict.end() &&
-                               engine::strings::EqualsIgnoreCase(local->second->md5, row->md5)
+        row->version = local != infoDict.end() && local->second->md5 == row->md5
                            ? local->second->version
                            : target.version;
     }
