@@ -327,7 +327,7 @@ int RunPlayer(const PlayerOptions& options) {
         std::string end = "Player stopped after " + std::to_string(engine.time().frameCount) +
                           (engine.time().frameCount == 1 ? " frame" : " frames");
         if (stopRequested.load()) {
-            end += " (stop signal)";
+            end += launchStopped ? " (stop signal, after the launch stopped)" : " (stop signal)";
         } else if (strictErrorSeen.load()) {
             end += " (an error line, with --strict)";
         } else if (launchStopped) {
