@@ -64,12 +64,12 @@ std::uint64_t FileDownload::bytes() const {
 }
 
 FileDownload::Verdict FileDownload::Check() const {
-    if (!request_ || request_->result() != engine::WebRequest::Result::Success) {
-        return Verdict::FetchFailed;
-    }
-    if (!expected_) return Verdict::Fetched;
+    if (!request_) return Verdict::FetchFailed;
     const auto& file =
         static_cast<const engine::DownloadHandlerFile&>(*request_->downloadHandler());
+    if (file.writeError() != 0) return Verdict::CannotStore;
+    if (request_->result() != engine::WebRequest::Result::Success) return Verdict::FetchFailed;
+    if (!expected_) return Verdict::Fetched;
     if (file.writtenBytes() != expected_->size) return Verdict::WrongSize;
     if (!engine::strings::EqualsIgnoreCase(file.md5(), expected_->md5)) return Verdict::WrongDigest;
     return Verdict::Fetched;
@@ -107,6 +107,11 @@ FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bo
                                         " 失败 地址= " + download.address());
             }
             return FetchOutcome::Retry;
+        case FileDownload::Verdict::CannotStore:
+            // Another attempt would meet the same disk.
+            engine::Debug::LogError("could not store " + row->path + ": " +
+                                    download.request().error());
+            return FetchOutcome::GiveUp;
         case FileDownload::Verdict::WrongSize:
             engine::Debug::LogError(row->path + ": " + std::to_string(download.bytes()) +
                                     " bytes arrived, the manifest lists " +

@@ -40,6 +40,7 @@ public:
     enum class Verdict {
         Fetched,      // the body is in the temporary, and is what was expected
         FetchFailed,  // no body: connection error, HTTP error, or it passed the expected size
+        CannotStore,  // the temporary could not take the bytes (the disk is full, say)
         WrongSize,
         WrongDigest,
     };

@@ -65,6 +65,8 @@ engine::FrameTask DownLoadTask::Download() {
         co_await engine::NextFrame();
     }
     switch (download->Check()) {
+        case detail::FileDownload::Verdict::CannotStore:
+            throw engine::IOException(download->request().error());
         case detail::FileDownload::Verdict::FetchFailed:
             engine::Debug::LogError("下载文件失败 地址= " + address + " " +
                                     download->request().error());

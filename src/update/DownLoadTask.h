@@ -43,7 +43,7 @@ public:
     // One attempt, no retry: the file at remoteUrl joined with the row's path. Progress every
     // frame; on success the file is stored, recorded and IsDone() becomes true. A failed
     // request reports NetError, a wrong size or digest MD5Error (nothing stored). A file-system
-    // failure while storing escapes as engine::IOException.
+    // failure while the body is written or stored (a full disk) escapes as engine::IOException.
     engine::FrameTask Download();
 
     bool IsDone() const override { return isDone; }

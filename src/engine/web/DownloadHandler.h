@@ -76,8 +76,9 @@ protected:
     // The file that the transfer writes the body into instead of memory; null for none.
     virtual const std::filesystem::path* StreamTarget() const { return nullptr; }
     // Told, before Complete, what went into StreamTarget: its size and MD5 digest (lower-case
-    // hex).
+    // hex), or the errno of a write to it that failed (then the request failed too).
     virtual void Streamed(std::uint64_t /*bytes*/, std::string /*md5*/) {}
+    virtual void StreamFailed(int /*error*/) {}
 
 private:
     friend class WebRequest;
@@ -102,15 +103,19 @@ public:
     // Once done: how many bytes the file received and their MD5 digest (lower-case hex).
     std::uint64_t writtenBytes() const { return written_; }
     const std::string& md5() const { return md5_; }
+    // The errno of a write to the file that failed (the disk is full, say); 0 when none did.
+    int writeError() const { return writeError_; }
 
 protected:
     const std::filesystem::path* StreamTarget() const override { return &path_; }
     void Streamed(std::uint64_t bytes, std::string md5) override;
+    void StreamFailed(int error) override { writeError_ = error; }
 
 private:
     std::filesystem::path path_;
     std::uint64_t written_ = 0;
     std::string md5_;
+    int writeError_ = 0;
 };
 
 // Keeps the body as text and bytes; what Get and Post use unless told otherwise.

@@ -414,6 +414,7 @@ void WebRequest::Finish(detail::TransferOutcome outcome) {
         result_ = Result::ConnectionError;
         error_ = "Cannot write " + downloadHandler_->StreamTarget()->string() + ": " +
                  std::generic_category().message(outcome.bodyFileError);
+        downloadHandler_->StreamFailed(outcome.bodyFileError);
     } else if (local && outcome.fileError != 0) {
         result_ = Result::ConnectionError;
         error_ = "Cannot read " + LocalFileOf(url_)->string() + ": " +

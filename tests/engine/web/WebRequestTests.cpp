@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -222,6 +223,15 @@ TEST_F(WebRequestTest, AFileHandlerStreamsTheBodyToDiskWithItsDigest) {
     Fetch(request);
     EXPECT_EQ(static_cast<engine::DownloadHandlerFile*>(request->downloadHandler())->md5(),
               "900150983cd24fb0d6963f7d28e17f72");
+
+    // A full disk: the transfer stops and says so.
+    request = WebRequest::Get(server_.Url("/big.bin"));
+    request->SetDownloadHandler(std::make_unique<engine::DownloadHandlerFile>("/dev/full"));
+    Fetch(request);
+    EXPECT_EQ(request->result(), Result::ConnectionError);
+    EXPECT_EQ(request->error(), "Cannot write /dev/full: No space left on device");
+    EXPECT_EQ(static_cast<engine::DownloadHandlerFile*>(request->downloadHandler())->writeError(),
+              ENOSPC);
 }
 
 TEST_F(WebRequestTest, AHandlerIsNotAskedToProcessAnErrorPage) {
