@@ -5,19 +5,10 @@
 //   * FileTool's MD5 against `openssl speed -evp md5` (16 KiB blocks, one digest per block on
 //     both sides), and on large buffers.
 //
-// The server is nginx when it is installed (config: bench/nginx.conf.in), else the test
-// server; BRIVOK_BENCH_SERVER=test forces the latter. A summary with the ratios follows the
-// benchmark table.
+// The server is nginx when installed, else the test server (bench/LoopbackServer.h). A
+// summary with the ratios follows the benchmark table.
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,13 +24,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "LoopbackServer.h"
 #include "TestData.h"
-#include "TestHttpServer.h"
 #include "common/FileTool.h"
 #include "engine/core/Engine.h"
 #include "engine/web/WebRequest.h"
-
-extern char** environ;
 
 namespace {
 
@@ -49,46 +38,7 @@ constexpr int kFiles = 10'000;
 constexpr std::size_t kFileSize = 10 * 1024;
 constexpr int kInFlight = 32;
 
-bool Accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The argument vector of the exec family for `argv`: pointers into it, null-terminated.
-std::vector<char*> ExecArgs(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    return args;
-}
-
-// Runs a program to its end; its exit status, or -1 when it could not start.
-int RunProgram(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args = ExecArgs(argv);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string SourceDir() {
-    return fs::path(__FILE__).parent_path().string();
-}
+using bench_support::RunProgram;
 
 // The files, the server and the URL list, made once for the whole run.
 class Fixture {
@@ -100,24 +50,12 @@ public:
 
     const std::vector<std::string>& urls() const { return urls_; }
     const std::string& curlConfig() const { return curlConfig_; }
-    const std::string& serverName() const { return serverName_; }
+    const std::string& serverName() const { return server_->name(); }
     const fs::path& folder() const { return folder_; }
-
-    ~Fixture() {
-        if (nginx_ > 0) {
-            ::kill(nginx_, SIGTERM);
-            ::waitpid(nginx_, nullptr, 0);
-        }
-        testServer_.reset();
-    }
 
 private:
     Fixture() {
         fs::create_directories(folder_ / "www" / "f");
-        // Workers of a server started by root run as another user; they must be able to read.
-        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
         std::mt19937 random(42);
         std::string bytes(kFileSize, '\0');
         std::vector<std::string> paths;
@@ -129,7 +67,8 @@ private:
             std::ofstream(folder_ / "www" / &name[1], std::ios::binary) << bytes;
             paths.emplace_back(name);
         }
-        const std::string base = StartServer();
+        server_ = std::make_unique<bench_support::LoopbackServer>(folder_ / "www", folder_);
+        const std::string& base = server_->url();
         std::ostringstream config;
         for (const std::string& path : paths) {
             urls_.push_back(base + path);
@@ -139,61 +78,11 @@ private:
         std::ofstream(curlConfig_) << config.str();
     }
 
-    std::string StartServer() {
-        const char* forced = std::getenv("BRIVOK_BENCH_SERVER");
-        const bool useNginx =
-            !(forced && std::string(forced) == "test") && fs::exists("/usr/sbin/nginx");
-        if (useNginx) {
-            if (auto base = StartNginx()) return *base;
-            std::fprintf(stderr, "web bench: nginx did not start, using the test server\n");
-        }
-        testServer_ = std::make_unique<testing_support::TestHttpServer>(
-            folder_ / "www", testing_support::TestHttpServer::Options{.tls = false, .threads = 64});
-        serverName_ = "test server (cpp-httplib)";
-        return testServer_->Url();
-    }
-
-    std::optional<std::string> StartNginx() {
-        const fs::path prefix = folder_ / "nginx";
-        fs::create_directories(prefix);
-        const int port = testing_support::UnusedLoopbackPort();
-        std::ifstream in(SourceDir() + "/nginx.conf.in");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string config = text.str();
-        const auto fill = [&](const std::string& key, const std::string& value) {
-            for (auto at = config.find(key); at != std::string::npos; at = config.find(key))
-                config.replace(at, key.size(), value);
-        };
-        fill("@PREFIX@", prefix.string());
-        fill("@ROOT@", (folder_ / "www").string());
-        fill("@PORT@", std::to_string(port));
-        const std::string configFile = (prefix / "nginx.conf").string();
-        std::ofstream(configFile) << config;
-
-        const std::vector<std::string> argv = {"/usr/sbin/nginx", "-p", prefix.string(), "-c",
-                                               configFile};
-        std::vector<char*> args = ExecArgs(argv);
-        if (::posix_spawn(&nginx_, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-            nginx_ = 0;
-            return std::nullopt;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!Accepts(port)) {
-            if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        serverName_ = "nginx";
-        return "http://127.0.0.1:" + std::to_string(port);
-    }
-
     testing_support::TempDir temp_;
     const fs::path& folder_ = temp_.path();
     std::vector<std::string> urls_;
     std::string curlConfig_;
-    std::string serverName_;
-    pid_t nginx_ = 0;
-    std::unique_ptr<testing_support::TestHttpServer> testServer_;
+    std::unique_ptr<bench_support::LoopbackServer> server_;
 };
 
 struct Figures {
@@ -259,7 +148,7 @@ void BM_FetchCurlParallel(benchmark::State& state) {
     double best = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (RunProgram(command) != 0) state.SkipWithError("curl failed or is missing");
+        if (RunProgram(command).status != 0) state.SkipWithError("curl failed or is missing");
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::max(best, kFiles / seconds);
@@ -292,7 +181,8 @@ void BM_Md5OpensslSpeed(benchmark::State& state) {
     const std::string output = (Fixture::Get().folder() / "openssl-speed.txt").string();
     for (auto _ : state) {
         if (RunProgram({"openssl", "speed", "-evp", "md5", "-bytes", "16384", "-seconds", "3"},
-                       output) != 0) {
+                       output)
+                .status != 0) {
             state.SkipWithError("openssl speed failed or is missing");
             return;
         }

@@ -198,7 +198,14 @@ std::vector<std::string> RenderStatusBlock(const LoadingScreenView& view,
             }
         }
         const int cells = std::clamp(width - DisplayWidth(tail) - 3, 10, 30);
-        const float value = std::clamp(view.barValue, 0.0f, 1.0f);
+        float value = view.barValue;
+        if (view.bytes && view.bytes->total > 0) {
+            const std::uint64_t total = view.bytes->total;
+            const std::uint64_t arrived =
+                std::min(total, std::min(view.bytes->current, total) + transfer.onTheWay);
+            value = static_cast<float>(static_cast<double>(arrived) / static_cast<double>(total));
+        }
+        value = std::clamp(value, 0.0f, 1.0f);
         const int filled = static_cast<int>(std::lround(value * static_cast<float>(cells)));
         add("[" + std::string(static_cast<std::size_t>(filled), '#') +
             std::string(static_cast<std::size_t>(cells - filled), '.') + "] " + tail);
@@ -396,13 +403,13 @@ TransferFigures PlayerConsole::Measure(const LoadingScreenView& view, double now
         receivedAtProgress_ = received;
     }
     TransferFigures figures;
+    const std::uint64_t total = view.bytes->total;
+    const std::uint64_t current = std::min(view.bytes->current, total);
+    figures.onTheWay = std::min(received - receivedAtProgress_, total - current);
     figures.bytesPerSecond = meter_.bytesPerSecond();
     if (figures.bytesPerSecond && *figures.bytesPerSecond > 0) {
-        const std::uint64_t total = view.bytes->total;
-        const std::uint64_t current = std::min(view.bytes->current, total);
-        const std::uint64_t onTheWay = std::min(received - receivedAtProgress_, total - current);
         figures.secondsLeft =
-            static_cast<double>(total - current - onTheWay) / *figures.bytesPerSecond;
+            static_cast<double>(total - current - figures.onTheWay) / *figures.bytesPerSecond;
     }
     return figures;
 }

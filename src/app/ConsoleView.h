@@ -76,6 +76,9 @@ private:
 struct TransferFigures {
     std::optional<double> bytesPerSecond;
     std::optional<double> secondsLeft;
+    // Bytes received since the screen's byte progress last moved: what is on its way for the
+    // files not yet finished. The bar counts them, so it moves as the bytes arrive.
+    std::uint64_t onTheWay = 0;
 };
 
 // "512 B/s", "1.5 KB/s", "3.2 MB/s".

@@ -44,10 +44,7 @@ void Stretch(engine::GameObject* object) {
 // The services sit above the update layer, which starts them from the configuration; the
 // launcher starts the scripts through the Lua environment manager.
 void WireLayers() {
-    Brivok::RegisterLaunchComponents();
-    Brivok::RegisterUiComponents();
-    Brivok::RegisterGameComponents();
-    engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
+    RegisterTemplateComponents();
     Brivok::UpdateManager::startAdjust = [](const std::string& token, bool sandbox) {
         Brivok::ADJustMgr::Instance().Launch(token, sandbox);
     };
@@ -59,6 +56,13 @@ void WireLayers() {
 }
 
 }  // namespace
+
+void RegisterTemplateComponents() {
+    Brivok::RegisterLaunchComponents();
+    Brivok::RegisterUiComponents();
+    Brivok::RegisterGameComponents();
+    engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
+}
 
 void BuildFirstScene(engine::Scene& /*scene*/, const PlayerOptions& /*options*/) {
     WireLayers();

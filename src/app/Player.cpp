@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/ComponentCatalogue.h"
 #include "app/ConsoleView.h"
 #include "app/PlayerScreen.h"
 #include "engine/audio/AudioOutput.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "launch/GameLaunch.h"
 #include "lua/LuaRegistry.h"
 
 namespace brivok {
@@ -32,13 +34,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set by SIGINT and SIGTERM, read by the frame loop between frames.
+// Set by SIGINT and SIGTERM.
 std::atomic<bool> stopRequested{false};
+// Read by the frame loop between frames: set by a stop signal or a failure that ends the run.
+std::atomic<bool> endRun{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch a lock-free atomic");
 
 void RequestStop(int) {
     stopRequested.store(true);
+    endRun.store(true);
     KeyReader::RestoreTerminalFromSignal();
 }
 
@@ -47,6 +52,7 @@ class StopSignals {
 public:
     StopSignals() {
         stopRequested.store(false);
+        endRun.store(false);
         struct sigaction action {};
         action.sa_handler = &RequestStop;
         sigemptyset(&action.sa_mask);
@@ -82,6 +88,39 @@ public:
 
 private:
     std::shared_ptr<engine::LogSink> sink_;
+};
+
+// An error line was logged under --strict (from any thread).
+std::atomic<bool> strictErrorSeen{false};
+
+// With --strict, the first error-level line ends the run.
+class StrictSink final : public engine::LogSink {
+public:
+    StrictSink() : engine::LogSink(engine::LogLevel::Error) {}
+    void Write(engine::LogLevel, std::string_view) override {
+        strictErrorSeen.store(true);
+        endRun.store(true);
+    }
+};
+
+// Watches the launcher: once the launch has stopped for good, a plain run ends at once; a live
+// console shows the reason until the user quits.
+class LaunchWatch final : public engine::Component {
+public:
+    bool endAtOnce = true;
+    // Outlives the component (the engine's shutdown destroys it).
+    bool* launchStopped = nullptr;
+
+    void Update() override {
+        if (*launchStopped) return;
+        if (!launch_) launch_ = engine::GameObject::FindObjectOfType<Brivok::GameLaunch>();
+        if (!launch_ || launch_->stopReason().empty()) return;
+        *launchStopped = true;
+        if (endAtOnce) endRun.store(true);
+    }
+
+private:
+    engine::Ref<Brivok::GameLaunch> launch_;
 };
 
 // A reason the player cannot start; the text follows "brivok: ".
@@ -163,6 +202,10 @@ Folders PrepareFolders(const PlayerOptions& options) {
     if (type != fs::file_type::not_found && type != fs::file_type::regular) {
         throw FatalError("preference file " + Quoted(folders.prefsFile) + " is not a file");
     }
+    // What writes cut short by a crash left behind; a write in progress elsewhere is kept.
+    engine::files::RemoveStaleTemporaries(folders.persistent, true);
+    engine::files::RemoveStaleTemporaries(prefsFolder, false,
+                                          folders.prefsFile.filename().string());
     return folders;
 }
 
@@ -219,8 +262,16 @@ int WriteLuaApi(const std::filesystem::path& folder) {
         engine::files::EnsureDirectory(folder);
         engine::files::WriteFileAtomic(folder / "lua-api.md", reference.str());
         engine::files::WriteFileAtomic(folder / "lua-api.lua", annotations.str());
-        std::printf("brivok: wrote %s and %s\n", (folder / "lua-api.md").string().c_str(),
-                    (folder / "lua-api.lua").string().c_str());
+        std::ostringstream catalogue;
+        {
+            engine::Engine engine{engine::EngineSettings{}};
+            RegisterTemplateComponents();
+            WriteComponentCatalogue(catalogue);
+        }
+        engine::files::WriteFileAtomic(folder / "components.md", catalogue.str());
+        std::printf("brivok: wrote %s, %s and %s\n", (folder / "lua-api.md").string().c_str(),
+                    (folder / "lua-api.lua").string().c_str(),
+                    (folder / "components.md").string().c_str());
     } catch (const std::exception& e) {
         return Fatal(e.what(), nullptr);
     }
@@ -276,7 +327,10 @@ int RunPlayer(const PlayerOptions& options) {
         }
     }
     const InstalledSink file(fileSink);
+    strictErrorSeen.store(false);
+    const InstalledSink strict(options.strict ? std::make_shared<StrictSink>() : nullptr);
 
+    bool failed = false;
     try {
         const Folders folders = PrepareFolders(options);
         const StopSignals signals;
@@ -301,20 +355,33 @@ int RunPlayer(const PlayerOptions& options) {
             view->keys = keys.get();
         }
 
+        auto* watch = engine::GameObject::Create("PlayerLaunchWatch")->AddComponent<LaunchWatch>();
+        engine::GameObject::DontDestroyOnLoad(watch->gameObject());
+        watch->endAtOnce = !liveConsole;
+        bool launchStopped = false;
+        watch->launchStopped = &launchStopped;
+
         engine::Engine::RunLimits limits;
         limits.frames = options.frames;
         limits.seconds = options.seconds;
-        limits.stop = &stopRequested;
+        limits.stop = &endRun;
         engine.Run(limits);
 
         std::string end = "Player stopped after " + std::to_string(engine.time().frameCount) +
                           (engine.time().frameCount == 1 ? " frame" : " frames");
-        if (stopRequested.load()) end += " (stop signal)";
+        if (stopRequested.load()) {
+            end += launchStopped ? " (stop signal, after the launch stopped)" : " (stop signal)";
+        } else if (strictErrorSeen.load()) {
+            end += " (an error line, with --strict)";
+        } else if (launchStopped) {
+            end += " (the launch stopped)";
+        }
         engine::Debug::Log(end);
+        failed = launchStopped || strictErrorSeen.load();
     } catch (const std::exception& e) {
         return Fatal(e.what(), fileSink.get());
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 int PlayerMain(int argc, const char* const* argv) {

@@ -237,9 +237,12 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "device; without one, none)")
         ->type_name("none|FILE.wav");
     app.add_flag("-q,--quiet", options.quiet, "Print only errors (no status block)");
+    app.add_flag("--strict", options.strict, "End the run with status 1 at the first error line");
+    app.set_version_flag("--version", std::string(kProgram) + " " + BRIVOK_VERSION);
     app.add_option("--lua-api", luaApi,
-                   "Write the scripts' API reference (lua-api.md) and Lua language-server "
-                   "annotations (lua-api.lua) into DIR, then quit")
+                   "Write the scripts' API reference (lua-api.md), Lua language-server "
+                   "annotations (lua-api.lua) and the catalogue of template components "
+                   "(components.md) into DIR, then quit")
         ->type_name("DIR");
     std::vector<std::string> screenshots;
     app.add_option("--screenshot", screenshots,
@@ -346,6 +349,8 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
         options.luaApiFolder = luaApi;
     } catch (const CLI::CallForHelp&) {
         return PlayerExit{0, app.help()};
+    } catch (const CLI::CallForVersion& e) {
+        return PlayerExit{0, e.what()};
     } catch (const CLI::CallForAllHelp&) {
         return PlayerExit{0, app.help("", CLI::AppFormatMode::All)};
     } catch (const CLI::ParseError& e) {

@@ -49,6 +49,8 @@ struct PlayerOptions {
     Console console = Console::Auto;
     // Only errors on the console, and no status block.
     bool quiet = false;
+    // Any error-level line ends the run with status 1 (for checking content).
+    bool strict = false;
     std::filesystem::path logFile;  // empty: no log file
 
     // Sound output (--audio): the machine's sound device, none (mixed at the real pace into
@@ -71,13 +73,14 @@ struct PlayerOptions {
     std::filesystem::path fontFile;
 
     // When set: write the scripts' API reference (lua-api.md, the Markdown reference, and
-    // lua-api.lua, annotations for the Lua language server) into this folder and quit,
-    // without running the content.
+    // lua-api.lua, annotations for the Lua language server) and the catalogue of the
+    // components templates can name (components.md) into this folder and quit, without
+    // running the content.
     std::filesystem::path luaApiFolder;
 };
 
-// The process should end at once: after --help (code 0, text for stdout) or on a bad command
-// line (code 2, one line for stderr) or when no default folder can be placed (code 1).
+// The process should end at once: after --help or --version (code 0, text for stdout) or on a bad
+// command line (code 2, one line for stderr) or when no default folder can be placed (code 1).
 struct PlayerExit {
     int code = 0;
     std::string text;

@@ -20,6 +20,7 @@
 #include "services/SoundPlayerManager.h"
 #include "update/DownLoadTask.h"
 #include "update/GloablVersionTool.h"
+#include "update/InitDownLoadGame.h"
 #include "update/PathAndName.h"
 #include "update/UpdateManager.h"
 
@@ -206,13 +207,35 @@ void GameLaunch::StartUpdate() {
 }
 
 void GameLaunch::ShowErrorWithRetry(EUpdateError error) {
-    if (!uiLoading) return;
-    uiLoading->UpdateError(error, [self = engine::Ref<GameLaunch>(this)] {
-        if (self)
-            self->Invoke("StartUpdate", kRetryDelaySeconds, [self] {
-                if (self) self->StartUpdate();
-            });
-    });
+    // Scripts keep the error code; the user is told when the trouble is storage, not network.
+    const std::uint64_t shortfall =
+        error == EUpdateError::NetError
+            ? UpdateManager::Instance().GetInitDownLoadGame().storageShortfall
+            : 0;
+    std::string message;
+    if (uiLoading) {
+        uiLoading->UpdateError(error, [self = engine::Ref<GameLaunch>(this)] {
+            if (self)
+                self->Invoke("StartUpdate", kRetryDelaySeconds, [self] {
+                    if (self) self->StartUpdate();
+                });
+        });
+        if (shortfall > 0) uiLoading->SetErrorText(StorageShortfallText(shortfall));
+        message = uiLoading->ErrorText();
+    } else if (shortfall > 0) {
+        message = StorageShortfallText(shortfall);
+    }
+    // Without a screen (plain output) this line is all that tells the user the update gave up.
+    engine::Debug::LogWarning("The update stopped and waits for a retry: " +
+                              (message.empty()
+                                   ? std::string("error ") + std::to_string(static_cast<int>(error))
+                                   : message));
+}
+
+std::string GameLaunch::StorageShortfallText(std::uint64_t bytes) {
+    const std::uint64_t megabytes = (bytes + (1u << 20) - 1) >> 20;
+    return "Not enough free storage for the update: free " + std::to_string(megabytes) +
+           " MB and try again";
 }
 
 void GameLaunch::StartCheckUpdateCallBack(bool needUpdate, const std::string& /*version*/,

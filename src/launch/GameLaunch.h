@@ -69,6 +69,7 @@ private:
     engine::FrameTask StarGame();
     // The error dialog; confirming starts a new check one second later.
     void ShowErrorWithRetry(EUpdateError error);
+    static std::string StorageShortfallText(std::uint64_t bytes);
     void ShowLoadingScreen();
     void ShowBar(bool shown);
     bool PlaceLoadingScreen(engine::AssetBundle& bundle);

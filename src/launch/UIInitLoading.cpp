@@ -180,6 +180,14 @@ void UIInitLoading::UpdateError(EUpdateError /*errorCode*/, CallBack callBack) {
     confirmCallBack = std::move(callBack);
 }
 
+std::string UIInitLoading::ErrorText() const {
+    return panelTips ? panelTips->text() : std::string();
+}
+
+void UIInitLoading::SetErrorText(std::string text) {
+    if (panelTips) panelTips->SetText(std::move(text));
+}
+
 void UIInitLoading::UpdateAppVersion(const AppVersionConfig& config, CallBack confirmCall,
                                      CallBack cancelCall) {
     SetShown(tipsPanel, true);

@@ -69,6 +69,9 @@ public:
     void UpdateProgress(double curValue, double maxValue);
     // The error dialog; its confirm button will run `callBack`.
     void UpdateError(EUpdateError errorCode, CallBack callBack);
+    // The error dialog's message as shown; SetErrorText replaces it (after UpdateError).
+    std::string ErrorText() const;
+    void SetErrorText(std::string text);
     // The app-version prompt.
     void UpdateAppVersion(const AppVersionConfig& config, CallBack confirmCallBack,
                           CallBack cancelCallBack);

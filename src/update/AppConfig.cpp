@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Json.h"
 #include "engine/core/Reflect.h"
 #include "update/BuildSettings.h"
 
@@ -27,11 +28,18 @@ std::vector<std::string> SplitList(std::string_view text) {
     throw engine::FormatException(std::string("config.bytes: '") + key + "' must be " + wanted);
 }
 
+// The value of `key`, or null when the key is missing or its value is JSON null: a null
+// leaves the key at its default.
+const rapidjson::Value* Present(const rapidjson::Value& object, const char* key) {
+    const rapidjson::Value* value = engine::json::Member(object, key);
+    return value && !value->IsNull() ? value : nullptr;
+}
+
 void ReadString(const rapidjson::Value& object, const char* key, std::string& out) {
-    auto it = object.FindMember(key);
-    if (it == object.MemberEnd()) return;
-    if (!it->value.IsString()) WrongType(key, "a string");
-    out.assign(it->value.GetString(), it->value.GetStringLength());
+    const rapidjson::Value* value = Present(object, key);
+    if (!value) return;
+    if (!value->IsString()) WrongType(key, "a string");
+    out.assign(value->GetString(), value->GetStringLength());
 }
 
 // A JSON null reads as none, as the file's object model holds it.
@@ -48,24 +56,23 @@ void ReadOptionalString(const rapidjson::Value& object, const char* key,
 }
 
 void ReadBool(const rapidjson::Value& object, const char* key, bool& out) {
-    auto it = object.FindMember(key);
-    if (it == object.MemberEnd()) return;
-    if (!it->value.IsBool()) WrongType(key, "true or false");
-    out = it->value.GetBool();
+    const rapidjson::Value* value = Present(object, key);
+    if (!value) return;
+    if (!value->IsBool()) WrongType(key, "true or false");
+    out = value->GetBool();
 }
 
 }  // namespace
 
 AppConfig AppConfig::Parse(std::string_view text) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!engine::json::Parse(document, text).empty() || !document.IsObject()) {
         throw engine::FormatException("config.bytes is not a JSON object");
     }
     AppConfig config;
-    if (auto it = document.FindMember("channel"); it != document.MemberEnd()) {
-        if (!it->value.IsInt()) WrongType("channel", "a 32-bit integer");
-        config.channel = it->value.GetInt();
+    if (const rapidjson::Value* channel = Present(document, "channel")) {
+        if (!channel->IsInt()) WrongType("channel", "a 32-bit integer");
+        config.channel = channel->GetInt();
     }
     ReadOptionalString(document, "version", config.version);
     ReadOptionalString(document, "gameParam", config.gameParam);
@@ -76,10 +83,10 @@ AppConfig AppConfig::Parse(std::string_view text) {
     ReadBool(document, "isAdJustSandBox", config.isAdJustSandBox);
     ReadString(document, "appsFlyerKey", config.appsFlyerKey);
     ReadString(document, "appVersionUrl", config.appVersionUrl);
-    if (auto it = document.FindMember("updateUrls"); it != document.MemberEnd()) {
-        if (!it->value.IsArray()) WrongType("updateUrls", "an array of strings");
+    if (const rapidjson::Value* urls = Present(document, "updateUrls")) {
+        if (!urls->IsArray()) WrongType("updateUrls", "an array of strings");
         config.updateUrls.clear();
-        for (const auto& url : it->value.GetArray()) {
+        for (const auto& url : urls->GetArray()) {
             if (!url.IsString()) WrongType("updateUrls", "an array of strings");
             config.updateUrls.emplace_back(url.GetString(), url.GetStringLength());
         }
@@ -89,13 +96,15 @@ AppConfig AppConfig::Parse(std::string_view text) {
 
 std::string AppConfig::WithoutCredentials(std::string_view text) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!engine::json::Parse(document, text).empty() || !document.IsObject()) {
         // Not a configuration: nothing in it can be trusted to be free of a credential.
         return "(" + std::to_string(text.size()) + " bytes that are not a JSON object)";
     }
-    document.RemoveMember("adJustToken");
-    document.RemoveMember("appsFlyerKey");
+    // RemoveMember takes the first of equal keys only; a file may repeat a key.
+    while (document.RemoveMember("adJustToken")) {
+    }
+    while (document.RemoveMember("appsFlyerKey")) {
+    }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);

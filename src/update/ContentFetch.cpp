@@ -1,8 +1,11 @@
 #include "update/ContentFetch.h"
 
-#include "common/FileTool.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Strings.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/web/DownloadHandler.h"
 #include "engine/web/WebRequest.h"
 #include "update/GloablVersionTool.h"
 #include "update/UpdateManager.h"
@@ -19,6 +22,69 @@ std::string ShippedFileUrl(const VersionFileInfo& row) {
     return engine::Application::streamingAssetsPath() + "/" + row.path;
 }
 
+// ---- one file to disk ---------------------------------------------------------------------
+
+FileDownload::FileDownload(std::string address, std::filesystem::path target,
+                           std::optional<Expected> expected, int stallSeconds)
+    : address_(std::move(address)),
+      target_(std::move(target)),
+      expected_(std::move(expected)),
+      stallSeconds_(stallSeconds) {}
+
+FileDownload::~FileDownload() {
+    if (request_) request_->Dispose();
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary_, ignored);
+    }
+}
+
+std::shared_ptr<engine::WebRequestAsyncOperation> FileDownload::Send() {
+    try {
+        engine::files::EnsureDirectory(target_.parent_path());
+        temporary_ = engine::files::CreateTemporaryBeside(target_);
+    } catch (const engine::IOException& e) {
+        engine::Debug::LogError(std::string("could not store ") + e.what());
+        return nullptr;
+    }
+    request_ = engine::WebRequest::Get(address_);
+    request_->SetStallLimit(stallSeconds_, kStallFloorBytesPerSecond);
+    // One byte past the declared size is enough to know the body is not the row's.
+    const std::uint64_t limit = expected_ ? expected_->size + 1 : engine::DownloadHandler::kNoLimit;
+    request_->SetDownloadHandler(std::make_unique<engine::DownloadHandlerFile>(temporary_, limit));
+    return request_->SendWebRequest();
+}
+
+float FileDownload::progress() const {
+    return request_ ? request_->downloadProgress() : 0.0f;
+}
+
+std::uint64_t FileDownload::bytes() const {
+    return request_ ? request_->downloadedBytes() : 0;
+}
+
+FileDownload::Verdict FileDownload::Check() const {
+    if (!request_) return Verdict::FetchFailed;
+    const auto& file =
+        static_cast<const engine::DownloadHandlerFile&>(*request_->downloadHandler());
+    if (file.writeError() != 0) return Verdict::CannotStore;
+    if (request_->result() != engine::WebRequest::Result::Success) return Verdict::FetchFailed;
+    if (!expected_) return Verdict::Fetched;
+    if (file.writtenBytes() != expected_->size) return Verdict::WrongSize;
+    if (!engine::strings::EqualsIgnoreCase(file.md5(), expected_->md5)) return Verdict::WrongDigest;
+    return Verdict::Fetched;
+}
+
+void FileDownload::Store() {
+    if (Check() != Verdict::Fetched) {
+        throw engine::InvalidOperationException("only a fetched file can be stored");
+    }
+    engine::files::ReplaceWithTemporary(temporary_, target_);
+    temporary_.clear();
+}
+
+// ---- rows ---------------------------------------------------------------------------------
+
 bool CheckSafePath(const VersionFileInfo& row) {
     if (GloablVersionTool::ResolveContentPath(row.path)) return true;
     engine::Debug::LogError("refused a content path outside the persistent data folder: " +
@@ -26,26 +92,46 @@ bool CheckSafePath(const VersionFileInfo& row) {
     return false;
 }
 
-FetchOutcome StoreReceived(const engine::WebRequest& request, const VersionFileRef& row,
-                           const std::string& address, bool logFailures, std::uint64_t& bytes) {
-    if (request.result() != engine::WebRequest::Result::Success) {
-        if (logFailures) engine::Debug::LogError("下载文件" + row->path + " 失败 地址= " + address);
-        return FetchOutcome::Retry;
-    }
-    const std::string& body = request.downloadHandler()->text();
-    if (FileTool::GetMD5Hash(body) != row->md5) {
-        engine::Debug::LogError("..." + row->path + "的md5对不上啊");
-        return FetchOutcome::Retry;
+std::unique_ptr<FileDownload> RowDownload(const std::string& address, const VersionFileInfo& row,
+                                          int stallSeconds) {
+    return std::make_unique<FileDownload>(address, *GloablVersionTool::ResolveContentPath(row.path),
+                                          FileDownload::Expected{row.size, row.md5}, stallSeconds);
+}
+
+FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bool logFailures,
+                           std::uint64_t& bytes) {
+    switch (download.Check()) {
+        case FileDownload::Verdict::FetchFailed:
+            if (logFailures) {
+                engine::Debug::LogError("下载文件" + row->path +
+                                        " 失败 地址= " + download.address());
+            }
+            return FetchOutcome::Retry;
+        case FileDownload::Verdict::CannotStore:
+            // Another attempt would meet the same disk.
+            engine::Debug::LogError("could not store " + row->path + ": " +
+                                    download.request().error());
+            return FetchOutcome::GiveUp;
+        case FileDownload::Verdict::WrongSize:
+            engine::Debug::LogError(row->path + ": " + std::to_string(download.bytes()) +
+                                    " bytes arrived, the manifest lists " +
+                                    std::to_string(row->size));
+            return FetchOutcome::Retry;
+        case FileDownload::Verdict::WrongDigest:
+            engine::Debug::LogError("..." + row->path + "的md5对不上啊");
+            return FetchOutcome::Retry;
+        case FileDownload::Verdict::Fetched:
+            break;
     }
     try {
-        GloablVersionTool::SaveContentFile(row->path, body);
+        download.Store();
     } catch (const std::exception& e) {
         engine::Debug::LogError("could not store " + row->path + ": " + e.what());
         return FetchOutcome::GiveUp;
     }
     UpdateManager& manager = UpdateManager::Instance();
     if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
-    bytes = body.size();
+    bytes = download.bytes();
     return FetchOutcome::Stored;
 }
 

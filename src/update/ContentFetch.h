@@ -1,17 +1,24 @@
 #pragma once
 
-// What the per-file download tasks share: where a row's file is fetched from, and how a
-// received body becomes a stored file. A body counts only when its MD5 digest is the row's;
-// it is stored atomically, inside the persistent data folder only.
+// What the content downloads share: where a row's file is fetched from, and the one way a file
+// is fetched to disk. Every content download (the first-start copy, a single file, the batch, a
+// game package) streams its body into a temporary beside the target, taking the MD5 digest as
+// the bytes arrive; the transfer stops as soon as the body passes the row's size, and the file
+// takes the target's place only once its size and digest are the row's. Memory stays flat
+// however large the file, and a file that is not stored leaves nothing behind.
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "update/VersionInfo.h"
 
 namespace engine {
 class WebRequest;
-}
+class WebRequestAsyncOperation;
+}  // namespace engine
 
 namespace Brivok::detail {
 
@@ -21,19 +28,74 @@ std::string RemoteFileUrl(const VersionFileInfo& row);
 // The read-only data folder's copy of the row's file.
 std::string ShippedFileUrl(const VersionFileInfo& row);
 
+// A transfer that averages under this many bytes a second over the stall window has stalled.
+inline constexpr int kStallFloorBytesPerSecond = 512;
+
+class FileDownload {
+public:
+    struct Expected {
+        std::uint64_t size = 0;
+        std::string md5;  // hex, compared without regard to case
+    };
+    enum class Verdict {
+        Fetched,      // the body is in the temporary, and is what was expected
+        FetchFailed,  // no body: connection error, HTTP error, or it passed the expected size
+        CannotStore,  // the temporary could not take the bytes (the disk is full, say)
+        WrongSize,
+        WrongDigest,
+    };
+
+    // Nothing happens before Send. Without `expected` any body is taken (the first-start copy of
+    // a shipped file, whose size nothing declares). `stallSeconds` > 0 ends a transfer that
+    // stalls for that long (WebRequest::SetStallLimit); a slow one that keeps moving finishes.
+    FileDownload(std::string address, std::filesystem::path target,
+                 std::optional<Expected> expected, int stallSeconds);
+    // Removes the temporary unless Store put it in place.
+    ~FileDownload();
+    FileDownload(const FileDownload&) = delete;
+    FileDownload& operator=(const FileDownload&) = delete;
+
+    // Creates the target's folder and the temporary and starts the transfer; await the result.
+    // Null when the folder or the temporary cannot be made (logged): the file cannot be stored.
+    std::shared_ptr<engine::WebRequestAsyncOperation> Send();
+    // The request once sent.
+    const engine::WebRequest& request() const { return *request_; }
+    const std::string& address() const { return address_; }
+    // Share of the body received, 0 to 1.
+    float progress() const;
+    // Once done.
+    Verdict Check() const;
+    // Bytes received once done.
+    std::uint64_t bytes() const;
+    // Puts a Fetched body in the target's place. Throws engine::IOException.
+    void Store();
+
+private:
+    std::string address_;
+    std::filesystem::path target_;
+    std::optional<Expected> expected_;
+    int stallSeconds_;
+    std::filesystem::path temporary_;
+    std::shared_ptr<engine::WebRequest> request_;
+};
+
 enum class FetchOutcome {
     Stored,  // the file is saved; `bytes` holds its size
-    Retry,   // the attempt failed (network, HTTP status, wrong digest): try again
+    Retry,   // the attempt failed (network, HTTP status, wrong size or digest): try again
     GiveUp,  // the file cannot be stored (unsafe path, file-system failure): count it failed
 };
 
 // True when the row's path may be written (logs the refusal otherwise).
 bool CheckSafePath(const VersionFileInfo& row);
-// Judges a completed request for `row` and, when its body is the right one, stores it and
-// records the row in the update manager's local manifest (in memory; writing the manifest is
-// the caller's). Logs why an attempt failed when `logFailures`; a digest mismatch and a
-// refused save are always logged.
-FetchOutcome StoreReceived(const engine::WebRequest& request, const VersionFileRef& row,
-                           const std::string& address, bool logFailures, std::uint64_t& bytes);
+// A download of the row's file from `address` into its place in the persistent data folder.
+// The row's path must have passed CheckSafePath.
+std::unique_ptr<FileDownload> RowDownload(const std::string& address, const VersionFileInfo& row,
+                                          int stallSeconds);
+// Judges a finished download of the row's file and, when its body is the right one, stores it
+// and records the row in the update manager's local manifest (in memory; writing the manifest
+// is the caller's). Logs why an attempt failed when `logFailures`; a wrong size or digest and a
+// refused save are always logged. `bytes` is the stored size.
+FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bool logFailures,
+                           std::uint64_t& bytes);
 
 }  // namespace Brivok::detail

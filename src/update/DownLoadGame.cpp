@@ -37,12 +37,17 @@ engine::FrameTask DownLoadGameTask::GetAssetBundle(VersionFileRef row) {
         co_return;
     }
     const std::string address = detail::RemoteFileUrl(*row);
-    auto request = engine::WebRequest::Get(address);
-    request->SetTimeout(timeOut);
-    co_await request->SendWebRequest();
+    const auto download = detail::RowDownload(address, *row, timeOut);
+    const auto operation = download->Send();
+    if (!operation) {
+        busy = false;
+        if (onDownLoadResult) onDownLoadResult(row, false);
+        co_return;
+    }
+    co_await operation;
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*request, row, address, false, bytes)) {
+    switch (detail::StoreReceived(*download, row, false, bytes)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();

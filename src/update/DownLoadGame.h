@@ -28,6 +28,7 @@ public:
     using SizeCallback = std::function<void(std::uint64_t)>;
 
     bool busy = false;
+    // Seconds a request may stall (see FileDownload) before the attempt counts as failed.
     int timeOut = 0;
 
     void SetEvent(ResultCallback downLoadResult, SizeCallback onDownloadSize);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "common/FileTool.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
 #include "engine/platform/Application.h"
@@ -54,30 +53,37 @@ engine::FrameTask DownLoadTask::Download() {
         co_return;
     }
     const std::string address = JoinUrl(remoteUrl, targetVFInfo->path);
-    auto request = engine::WebRequest::Get(address);
-    auto operation = request->SendWebRequest();
-    while (!operation->IsDone()) {
-        curDownLoadSize =
-            static_cast<std::uint64_t>(static_cast<double>(request->downloadProgress()) *
-                                       static_cast<double>(targetVFInfo->size));
-        if (downloadProgress) downloadProgress(curDownLoadSize, needDownLoadSize);
-        co_await engine::NextFrame();
-    }
-    if (request->result() != engine::WebRequest::Result::Success) {
-        engine::Debug::LogError("下载文件失败 地址= " + address + " " + request->error());
+    const auto download = detail::RowDownload(address, *targetVFInfo, kStallSeconds);
+    const auto operation = download->Send();
+    if (!operation) {
         UpdateError(EUpdateError::NetError);
         co_return;
     }
-    fileBytes = request->downloadHandler()->text();
-    if (FileTool::GetMD5Hash(fileBytes) != targetVFInfo->md5) {
-        engine::Debug::LogError("..." + targetVFInfo->path + "的md5对不上啊");
-        UpdateError(EUpdateError::MD5Error);
-        co_return;
+    while (!operation->IsDone()) {
+        curDownLoadSize = download->bytes();
+        if (downloadProgress) downloadProgress(curDownLoadSize, needDownLoadSize);
+        co_await engine::NextFrame();
+    }
+    switch (download->Check()) {
+        case detail::FileDownload::Verdict::CannotStore:
+            throw engine::IOException(download->request().error());
+        case detail::FileDownload::Verdict::FetchFailed:
+            engine::Debug::LogError("下载文件失败 地址= " + address + " " +
+                                    download->request().error());
+            UpdateError(EUpdateError::NetError);
+            co_return;
+        case detail::FileDownload::Verdict::WrongSize:
+        case detail::FileDownload::Verdict::WrongDigest:
+            engine::Debug::LogError("..." + targetVFInfo->path + "的md5对不上啊");
+            UpdateError(EUpdateError::MD5Error);
+            co_return;
+        case detail::FileDownload::Verdict::Fetched:
+            break;
     }
     engine::Debug::Log(targetVFInfo->path + "下载完毕");
-    GloablVersionTool::SaveContentFile(targetVFInfo->path, fileBytes);
+    download->Store();
     GloablVersionTool::UpdateLocalVersion(targetVFInfo);
-    curDownLoadSize = fileBytes.size();
+    curDownLoadSize = download->bytes();
     if (downloadProgress) downloadProgress(curDownLoadSize, needDownLoadSize);
     isDone = true;
 }
@@ -125,7 +131,7 @@ engine::FrameTask CopyTask::CopyFile(PathAndName config, std::int32_t /*index*/,
                                 config.pathName);
         return Refused();
     }
-    return Copy(source->generic_string(), std::move(config.pathName),
+    return Copy(source->generic_string(), *target,
                 folder ? folder->generic_string() : std::string());
 }
 
@@ -133,16 +139,24 @@ engine::FrameTask CopyTask::Refused() {
     co_return;
 }
 
-engine::FrameTask CopyTask::Copy(std::string address, std::string pathName, std::string folder) {
-    auto request = engine::WebRequest::Get(address);
-    co_await request->SendWebRequest();
-    if (request->result() != engine::WebRequest::Result::Success) {
-        engine::Debug::LogError(request->error() + "uri = " + address);
+engine::FrameTask CopyTask::Copy(std::string address, std::filesystem::path target,
+                                 std::string folder) {
+    try {
+        if (!folder.empty()) MakeSureFolderExists(folder);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string(e.what()) + "uri = " + address);
+        co_return;
+    }
+    detail::FileDownload download(address, std::move(target), std::nullopt, 0);
+    const auto operation = download.Send();
+    if (!operation) co_return;
+    co_await operation;
+    if (download.Check() != detail::FileDownload::Verdict::Fetched) {
+        engine::Debug::LogError(download.request().error() + "uri = " + address);
         co_return;
     }
     try {
-        if (!folder.empty()) MakeSureFolderExists(folder);
-        GloablVersionTool::SaveContentFile(pathName, request->downloadHandler()->text());
+        download.Store();
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string(e.what()) + "uri = " + address);
     }

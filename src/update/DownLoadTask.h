@@ -8,6 +8,7 @@
 // Files are written atomically and only inside the persistent data folder.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -41,8 +42,8 @@ public:
 
     // One attempt, no retry: the file at remoteUrl joined with the row's path. Progress every
     // frame; on success the file is stored, recorded and IsDone() becomes true. A failed
-    // request reports NetError, a wrong digest MD5Error (nothing stored). A file-system failure
-    // while storing escapes as engine::IOException.
+    // request reports NetError, a wrong size or digest MD5Error (nothing stored). A file-system
+    // failure while the body is written or stored (a full disk) escapes as engine::IOException.
     engine::FrameTask Download();
 
     bool IsDone() const override { return isDone; }
@@ -58,7 +59,8 @@ private:
     ErrorCallback onDownLoadError;
     std::string saveABPath;
     bool isDone = false;
-    std::string fileBytes;
+    // Seconds the transfer may stall before it counts as failed.
+    static constexpr int kStallSeconds = 30;
 };
 
 class DownLoadTaskManager : public MonoSingleton<DownLoadTaskManager> {
@@ -87,7 +89,8 @@ public:
 
 private:
     static engine::FrameTask Refused();
-    static engine::FrameTask Copy(std::string address, std::string pathName, std::string folder);
+    static engine::FrameTask Copy(std::string address, std::filesystem::path target,
+                                  std::string folder);
 };
 
 }  // namespace Brivok

@@ -1,5 +1,6 @@
 #include "update/InitDownLoadGame.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/assets/ObjectTemplate.h"
@@ -37,12 +38,17 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     UpdateManager& manager = UpdateManager::Instance();
     const std::string address = manager.GetGameParam() == "all" ? detail::RemoteFileUrl(*row)
                                                                 : detail::ShippedFileUrl(*row);
-    auto request = engine::WebRequest::Get(address);
-    request->SetTimeout(timeOut);
-    co_await request->SendWebRequest();
+    const auto download = detail::RowDownload(address, *row, timeOut);
+    const auto operation = download->Send();
+    if (!operation) {
+        busy = false;
+        if (onDownLoadResult) onDownLoadResult(row, EUpdateError::NetError);
+        co_return;
+    }
+    co_await operation;
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*request, row, address, true, bytes)) {
+    switch (detail::StoreReceived(*download, row, true, bytes)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();
@@ -88,21 +94,34 @@ void InitDownLoadGame::StartDownLoad(VersionQueue queue, std::uint64_t size) {
 }
 
 bool InitDownLoadGame::HasRoomFor(const VersionQueue& queue) {
-    std::uint64_t bytes = 0;
-    for (const VersionFileRef& row : queue)
-        bytes += row->size;
-    std::filesystem::path folder = engine::Application::persistentDataPath();
+    storageShortfall = 0;
+    // What the batch adds: each file's size less the file it replaces; and while a file comes
+    // in, its temporary sits beside the file it replaces, so the largest one on top.
+    std::uint64_t grows = 0;
+    std::uint64_t largest = 0;
     std::error_code error;
+    for (const VersionFileRef& row : queue) {
+        std::uint64_t replaced = 0;
+        if (const auto target = GloablVersionTool::ResolveContentPath(row->path)) {
+            const auto size = std::filesystem::file_size(*target, error);
+            if (!error) replaced = size;
+        }
+        if (row->size > replaced) grows += row->size - replaced;
+        largest = std::max(largest, row->size);
+    }
+    const std::uint64_t needed = grows + largest;
+    std::filesystem::path folder = engine::Application::persistentDataPath();
     while (!folder.empty() && !std::filesystem::exists(folder, error) && folder.has_parent_path() &&
            folder != folder.parent_path()) {
         folder = folder.parent_path();
     }
     const std::filesystem::space_info space = std::filesystem::space(folder, error);
     if (error) return true;  // unknown: the saves themselves will tell
-    if (space.available >= bytes) return true;
+    if (space.available >= needed) return true;
+    storageShortfall = needed - space.available;
     engine::Debug::LogError("not enough free space in " +
                             engine::Application::persistentDataPath() + ": the update needs " +
-                            std::to_string(bytes) + " bytes, " + std::to_string(space.available) +
+                            std::to_string(needed) + " bytes, " + std::to_string(space.available) +
                             " are free");
     return false;
 }

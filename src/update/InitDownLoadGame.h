@@ -32,7 +32,7 @@ public:
     using SizeCallback = std::function<void(std::uint64_t)>;
 
     bool busy = false;
-    // Seconds one request may take.
+    // Seconds a request may stall (see FileDownload) before the attempt counts as failed.
     int timeOut = 0;
 
     void SetEvent(ResultCallback downLoadResult, SizeCallback onDownloadSize);
@@ -59,7 +59,11 @@ public:
     // Object template of a task; when unset a plain one is made per file.
     engine::Ref<InitDownLoadGameTask> downLoadGameTask;
     std::vector<engine::Ref<InitDownLoadGameTask>> downLoadList;
-    // Seconds one file request may take before the attempt counts as failed.
+    // Bytes of storage the last batch lacked when it was refused for want of space (it then
+    // ended with NetError before any request); 0 after any other end.
+    std::uint64_t storageShortfall = 0;
+    // Seconds a file request may stall before the attempt counts as failed; a slow transfer
+    // that keeps moving is never cut short, however long the file takes.
     int fileTimeOut = 30;
 
     void SetEvent(std::function<void()> onUpdateSuccess,
@@ -74,6 +78,8 @@ public:
 
 private:
     engine::FrameTask DownLoadBatch();
+    // Checks that the persistent data folder can take the queue; sets storageShortfall and logs
+    // when it cannot.
     bool HasRoomFor(const VersionQueue& queue);
     void Finish();
 

@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Json.h"
 #include "engine/core/Strings.h"
 
 namespace Brivok {
@@ -20,13 +21,8 @@ PathAndName PathAndName::ForFile(std::string_view pathName) {
 std::vector<PathAndName> PathAndName::ReadList(std::string_view json) {
     json = engine::strings::WithoutByteOrderMark(json);
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
-                                                                                       json.size());
-    if (document.HasParseError()) {
-        throw engine::FormatException(std::string("FileInfos.txt is not JSON (") +
-                                      rapidjson::GetParseError_En(document.GetParseError()) +
-                                      " at offset " + std::to_string(document.GetErrorOffset()) +
-                                      ")");
+    if (const std::string error = engine::json::ParseFirstValue(document, json); !error.empty()) {
+        throw engine::FormatException("FileInfos.txt is not JSON (" + error + ")");
     }
     if (!document.IsArray()) throw engine::FormatException("FileInfos.txt is not a JSON array");
     std::vector<PathAndName> entries;

@@ -8,7 +8,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Strings.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
@@ -19,6 +21,8 @@
 #include "update/InitDownLoadGame.h"
 #include "update/ManifestSignature.h"
 #include "update/PathUtil.h"
+// Only the development switch, a header-only flag.
+#include "resources/AssetBundleMgr.h"
 
 namespace Brivok {
 
@@ -77,6 +81,7 @@ void UpdateManager::StartCheckUpdate(CheckCallback onIsNeedUpdate) {
 }
 
 void UpdateManager::RequestRemoteVersion(const std::string& url) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) return;  // no request, no callback
     const std::string address =
         GetRemotePlatformPath(url) + "/version.txt?time=" + std::to_string(GetTimeRandom());
     Log("RemoteVersion URL:" + address);
@@ -88,8 +93,8 @@ void UpdateManager::RequestRemoteVersion(const std::string& url) {
 
 std::vector<ChannelVersion> UpdateManager::ParseVersionList(std::string_view text) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray()) {
+    if (!engine::json::Parse(document, engine::strings::WithoutByteOrderMark(text)).empty() ||
+        !document.IsArray()) {
         throw engine::FormatException("version.txt is not a JSON array");
     }
     std::vector<ChannelVersion> list;
@@ -114,13 +119,16 @@ void UpdateManager::SelectChannelVersion(const std::vector<ChannelVersion>& list
             return;
         }
     }
-    if (latestVersion.empty()) latestVersion = list.back().version;
+    if (latestVersion.empty()) {
+        // With nothing known yet, an empty list leaves nothing to ask for.
+        if (list.empty()) throw engine::FormatException("version.txt lists no version");
+        latestVersion = list.back().version;
+    }
 }
 
 void UpdateManager::OnRemoteVersion(const std::string& text) {
     try {
         const std::vector<ChannelVersion> list = ParseVersionList(text);
-        if (list.empty()) throw engine::FormatException("version.txt lists no version");
         if (UsesCandidates()) remoteUrl = CurrentCandidate();
         SelectChannelVersion(list);
         Log("channel = " + std::to_string(channel) + "   latestVersion = " + latestVersion);
@@ -351,6 +359,11 @@ DownLoadGame& UpdateManager::RegisterGame(const std::string& gameName,
 
 void UpdateManager::StartCheckGameUpdate(const std::vector<std::string>& gameNames,
                                          GameSizeCallback needDownLoad) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) {
+        for (const std::string& name : gameNames)
+            if (needDownLoad) needDownLoad(name, 0);
+        return;
+    }
     for (const std::string& name : gameNames)
         RegisterGame(name, needDownLoad);
     // Every registered game is checked, each reporting through its own callback; the map is
@@ -363,6 +376,10 @@ void UpdateManager::StartCheckGameUpdate(const std::vector<std::string>& gameNam
 
 void UpdateManager::StartCheckOneGameUpdate(const std::string& gameName,
                                             GameSizeCallback needDownLoad) {
+    if (AssetBundleMgr::SimulateAssetBundleInEditor) {
+        if (needDownLoad) needDownLoad(gameName, 0);
+        return;
+    }
     RegisterGame(gameName, std::move(needDownLoad)).Check();
 }
 

@@ -124,7 +124,9 @@ public:
     // one) through the web request facility into the configured fields, starts the attribution
     // services that have credentials, shows the in-app log viewer exactly when openLog is on,
     // and calls `onLoaded` exactly once at the end — also when the file is missing or
-    // malformed (then the fields keep their defaults and the error is logged).
+    // malformed (then the fields keep their defaults and the error is logged). Under the bundle
+    // manager's simulate switch only the shipped file is read, if there is one; a malformed one
+    // then ends the load with its exception, and `onLoaded` is not called.
     engine::FrameTask LoadConfig(std::function<void()> onLoaded);
 
     // How the loader starts the attribution services, which live in a layer above this one; the
@@ -152,6 +154,10 @@ protected:
     void Init() override;
 
 private:
+    engine::FrameTask LoadConfigFile(std::string& adjustToken, bool& adjustSandbox,
+                                     std::string& appsFlyerKey);
+    engine::FrameTask LoadSimulatedConfig(std::string& adjustToken, bool& adjustSandbox,
+                                          std::string& appsFlyerKey);
     bool UsesCandidates() const { return remoteUrls && !remoteUrls->empty(); }
     std::string CurrentCandidate() const;
     // The address of latestVersion's versions.csv on the server in use, without a query.

@@ -41,6 +41,7 @@ using Lines = std::vector<std::string>;
 TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
     const brivok::TransferFigures idle;
     const brivok::TransferFigures measured{1024.0, 3.0};
+    const brivok::TransferFigures arriving{std::nullopt, std::nullopt, 2048};
 
     LoadingScreenView copying;
     copying.shown = true;
@@ -95,6 +96,11 @@ TEST(ConsoleView, TheBlockShowsWhatTheLoadingScreenShows) {
          &idle,
          60,
          {"Inisialisasi sumber daya", "[########......................] 25%(1.00KB/4.00KB)"}},
+        {"bytes on their way move the bar",
+         downloading,
+         &arriving,
+         60,
+         {"Inisialisasi sumber daya", "[#######################.......] 25%(1.00KB/4.00KB)"}},
         {"waiting", checking, &idle, 80, {"- please wait"}},
         {"error dialog",
          error,
@@ -324,8 +330,9 @@ protected:
     }
 
     // Reads the terminal until `text` has appeared `count` times in all of the output.
-    bool WaitFor(const std::string& text, int count = 1) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool WaitFor(const std::string& text, int count = 1,
+                 std::chrono::milliseconds within = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < deadline) {
             int seen = 0;
             for (auto at = output_.find(text); at != std::string::npos;
@@ -399,6 +406,22 @@ TEST_F(PlayerOnATerminal, EnterAnswersTheUpdateErrorDialogAndTheTerminalIsRestor
     ASSERT_EQ(::tcgetattr(master_, &after), 0);
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal is handed back as it was";
     EXPECT_NE(output_.find("Player stopped after "), std::string::npos);
+}
+
+TEST_F(PlayerOnATerminal, AStoppedLaunchStaysOnScreenUntilTheUserQuitsThenEndsWithOne) {
+    // An empty data folder: no loading screen, so the launch stops for good.
+    engine::files::EnsureDirectory(dir() / "data");
+    Start({"--data", (dir() / "data").string(), "--persistent", (dir() / "persistent").string(),
+           "--prefs", (dir() / "prefs.json").string()});
+    ASSERT_TRUE(WaitFor("(Ctrl-C quits)")) << output_;
+    EXPECT_NE(output_.find("! Launch stopped: the loading screen 'uiinitloading'"),
+              std::string::npos)
+        << output_;
+    EXPECT_FALSE(WaitFor("Player stopped after ", 1, std::chrono::milliseconds(500)))
+        << "a live console waits for the user";
+    EXPECT_EQ(Stop(), 1);
+    EXPECT_NE(output_.find("(stop signal, after the launch stopped)"), std::string::npos)
+        << output_;
 }
 
 }  // namespace

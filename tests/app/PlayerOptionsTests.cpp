@@ -207,11 +207,22 @@ TEST(PlayerOptions, HelpExitsWithZeroAndListsTheOptions) {
     const auto* exit = std::get_if<PlayerExit>(&parsed);
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->code, 0);
-    for (const char* option :
-         {"--data", "--persistent", "--prefs", "--platform", "--screen", "--safe-area", "--fps",
-          "--frames", "--seconds", "--log-level", "--log-file", "--console", "--quiet"}) {
+    for (const char* option : {"--data", "--persistent", "--prefs", "--platform", "--screen",
+                               "--safe-area", "--fps", "--frames", "--seconds", "--log-level",
+                               "--log-file", "--console", "--quiet", "--strict", "--version"}) {
         EXPECT_NE(exit->text.find(option), std::string::npos) << option;
     }
+}
+
+TEST(PlayerOptions, VersionExitsWithZeroAndTheProgramsVersion) {
+    const auto parsed = Parse({"--version", "--frames", "x"});
+    const auto* exit = std::get_if<PlayerExit>(&parsed);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->code, 0);
+    EXPECT_EQ(exit->text, std::string("brivok ") + BRIVOK_VERSION);
+    const auto strict = Parse({"--strict"});
+    ASSERT_TRUE(std::holds_alternative<brivok::PlayerOptions>(strict));
+    EXPECT_TRUE(std::get<brivok::PlayerOptions>(strict).strict);
 }
 
 struct BadCase {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "EngineFixture.h"
 #include "app/Player.h"
+#include "content/ContentBuilder.h"
 #include "engine/core/Debug.h"
 
 namespace {
@@ -51,15 +53,30 @@ protected:
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }
 
+    // The sample content, built into a data folder, with an update server that refuses every
+    // connection: the launch goes on (the check fails and waits for the user), never stops.
+    std::string SampleContent() {
+        const fs::path source = dir_ / "content";
+        fs::copy(fs::path(BRIVOK_SOURCE_DIR) / "content", source, fs::copy_options::recursive);
+        std::ofstream(source / "config.bytes", std::ios::trunc)
+            << R"({"channel": 2019999, "version": "1.0.0", "gameParam": "all",
+                  "updateUrls": [], "updateUrl": "http://127.0.0.1:1"})";
+        brivok::content::BuildOptions options;
+        options.source = source;
+        options.output = dir_ / "data";
+        options.version = "1.0.0";
+        brivok::content::BuildContent(options);
+        return Path("data");
+    }
+
     TempDir dir_;
     std::string xdg_;
     engine::ScopedLogCapture log_;
 };
 
 TEST_F(PlayerTest, RunsTheFramesAskedForAndCreatesTheDefaultFolders) {
-    fs::create_directories(dir_ / "data");
-    EXPECT_EQ(brivok::RunPlayer(Options({"--data", Path("data"), "--frames", "3", "--fps", "0"})),
-              0);
+    EXPECT_EQ(
+        brivok::RunPlayer(Options({"--data", SampleContent(), "--frames", "3", "--fps", "0"})), 0);
 
     EXPECT_TRUE(fs::is_directory(dir_ / "xdg/brivok/persistent"));
     EXPECT_FALSE(fs::exists(dir_ / "xdg/brivok/data")) << "a given data folder replaces it";
@@ -70,14 +87,45 @@ TEST_F(PlayerTest, RunsTheFramesAskedForAndCreatesTheDefaultFolders) {
                                 "/brivok/persistent', platform Android, screen 1080x1920, fps 0 "
                                 "(frames back to back)");
     EXPECT_EQ(info.back(), "Player stopped after 3 frames");
-    // An empty data folder has no loading screen: the launch stops there, naming the bundle
-    // (if the read of the missing file has ended within the three frames).
-    for (const auto& error : log_->Messages(engine::LogLevel::Error)) {
-        EXPECT_TRUE(error == "uiinitloading" ||
-                    error.starts_with("Launch stopped: the loading screen 'uiinitloading' could "
-                                      "not be read from "))
-            << error;
-    }
+    EXPECT_TRUE(log_->Messages(engine::LogLevel::Error).empty());
+}
+
+// A process id that no process has now: a child that has ended and been waited for.
+pid_t DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(PlayerTest, StartRemovesTemporariesThatACrashedWriteLeftBehind) {
+    const std::string dead = std::to_string(DeadProcessId());
+    const std::string alive = std::to_string(::getppid());
+    const fs::path persistent = dir_ / "persistent";
+    const fs::path prefs = dir_ / "prefs";
+    const auto touch = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "partial";
+    };
+    const std::vector<fs::path> gone = {persistent / ("a.bin.tmp." + dead + ".0"),
+                                        persistent / "game/sub" / ("b.bundle.tmp." + dead + ".7"),
+                                        prefs / ("prefs.json.tmp." + dead + ".3")};
+    const std::vector<fs::path> kept = {persistent / ("c.bin.tmp." + alive + ".1"),
+                                        persistent / "notes.tmp.txt", persistent / "d.tmp.x.1",
+                                        prefs / ("other.json.tmp." + dead + ".2")};
+    for (const auto& path : gone)
+        touch(path);
+    for (const auto& path : kept)
+        touch(path);
+    EXPECT_EQ(brivok::RunPlayer(
+                  Options({"--persistent", persistent.string(), "--prefs",
+                           (prefs / "prefs.json").string(), "--frames", "1", "--fps", "0"})),
+              0);
+    for (const auto& path : gone)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 TEST_F(PlayerTest, FirstRunCreatesTheDefaultDataFolder) {
@@ -87,21 +135,51 @@ TEST_F(PlayerTest, FirstRunCreatesTheDefaultDataFolder) {
     EXPECT_TRUE(log_->Contains("Player stopped after 1 frame"));
 }
 
+TEST_F(PlayerTest, AStoppedLaunchEndsAPlainRunAtOnceWithStatusOne) {
+    // An empty data folder has no loading screen: the launch stops there, naming the bundle.
+    fs::create_directories(dir_ / "data");
+    EXPECT_EQ(brivok::RunPlayer(Options({"--data", Path("data"), "--console", "plain", "--frames",
+                                         "100000", "--fps", "0"})),
+              1);
+    EXPECT_TRUE(
+        log_->ContainsPart("Launch stopped: the loading screen 'uiinitloading' could not "
+                           "be read from "));
+    const auto info = log_->Messages(engine::LogLevel::Info);
+    ASSERT_FALSE(info.empty());
+    EXPECT_TRUE(info.back().ends_with(" (the launch stopped)")) << info.back();
+}
+
+TEST_F(PlayerTest, StrictEndsTheRunAtTheFirstErrorLine) {
+    fs::create_directories(dir_ / "data");
+    EXPECT_EQ(brivok::RunPlayer(Options({"--data", Path("data"), "--console", "plain", "--strict",
+                                         "--frames", "100000", "--fps", "0"})),
+              1);
+    const auto info = log_->Messages(engine::LogLevel::Info);
+    ASSERT_FALSE(info.empty());
+    EXPECT_TRUE(info.back().ends_with(" (an error line, with --strict)")) << info.back();
+}
+
 TEST_F(PlayerTest, TheFirstLimitReachedEndsTheRun) {
-    EXPECT_EQ(brivok::RunPlayer(Options({"--frames", "4", "--seconds", "600", "--fps", "0"})), 0);
+    const std::string data = SampleContent();
+    EXPECT_EQ(brivok::RunPlayer(
+                  Options({"--data", data, "--frames", "4", "--seconds", "600", "--fps", "0"})),
+              0);
     EXPECT_TRUE(log_->Contains("Player stopped after 4 frames"));
 
     log_->Clear();
-    EXPECT_EQ(
-        brivok::RunPlayer(Options({"--frames", "1000000", "--seconds", "0.2", "--fps", "50"})), 0);
+    EXPECT_EQ(brivok::RunPlayer(Options(
+                  {"--data", data, "--frames", "1000000", "--seconds", "0.2", "--fps", "50"})),
+              0);
     EXPECT_FALSE(log_->ContainsPart("after 1000000 frames"));
     EXPECT_TRUE(log_->ContainsPart("Player stopped after "));
 }
 
 TEST_F(PlayerTest, LogFileGetsEveryLineWhateverTheConsoleLevel) {
+    const std::string data = SampleContent();
     ::testing::internal::CaptureStderr();
-    const int code = brivok::RunPlayer(Options(
-        {"--frames", "2", "--fps", "0", "--log-level", "error", "--log-file", Path("run.log")}));
+    const int code =
+        brivok::RunPlayer(Options({"--data", data, "--frames", "2", "--fps", "0", "--log-level",
+                                   "error", "--log-file", Path("run.log")}));
     const std::string console = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 0);
     std::istringstream lines(console);
@@ -116,12 +194,14 @@ TEST_F(PlayerTest, LogFileGetsEveryLineWhateverTheConsoleLevel) {
 TEST_F(PlayerTest, QuietPrintsOnlyErrorsAndNoStatusBlock) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    // Live asked for, but --quiet holds: nothing but errors, on stderr.
+    // Live asked for, but --quiet holds: nothing but errors, on stderr. The empty data folder
+    // stops the launch, which ends the run (plain output) with status 1.
     const int code = brivok::RunPlayer(
-        Options({"--frames", "30", "--fps", "0", "--quiet", "--console", "live"}));
+        Options({"--frames", "100000", "--fps", "0", "--quiet", "--console", "live"}));
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("Launch stopped: "), std::string::npos) << errors;
     std::istringstream lines(errors);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_NE(line.find(" E "), std::string::npos) << line;

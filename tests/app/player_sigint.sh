@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Starts the built player without limits, interrupts it as Ctrl-C would, and checks that it
-# stops cleanly with exit code 0. Every wait is bounded.
-#   player_sigint.sh <brivok>
+# Starts the built player without limits on the sample content (built by the content tool, with
+# an update server that refuses connections, so the launch waits and never stops), interrupts
+# it as Ctrl-C would, and checks that it stops cleanly with exit code 0. Every wait is bounded.
+#   player_sigint.sh <brivok> <brivok-content> <sample content folder>
 set -euo pipefail
 
 brivok=$1
+content_tool=$2
+sample=$3
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -33,7 +36,12 @@ wait_for() {
 started() { grep -q "Player starting" "$work/run.log" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; }
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 
-mkdir -p "$work/data"
+cp -r "$sample" "$work/source"
+cat >"$work/source/config.bytes" <<'CONFIG'
+{"channel": 2019999, "version": "1.0.0", "gameParam": "all", "updateUrls": [],
+ "updateUrl": "http://127.0.0.1:1"}
+CONFIG
+"$content_tool" build -s "$work/source" -o "$work/data" >/dev/null || fail "content build failed"
 XDG_DATA_HOME="$work/xdg" "$brivok" --data "$work/data" --log-file "$work/run.log" \
     2>"$work/stderr" &
 pid=$!

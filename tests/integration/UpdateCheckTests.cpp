@@ -3,6 +3,7 @@
 #include "UpdateFixture.h"
 #include "common/FileTool.h"
 #include "engine/platform/FileSystem.h"
+#include "resources/AssetBundleMgr.h"
 #include "update/GloablVersionTool.h"
 #include "update/ManifestSignature.h"
 
@@ -92,6 +93,59 @@ TEST_F(UpdateCheckTest, AMalformedManifestCountsAsAFailedManifestRequest) {
     const auto result = RunCheck();
     EXPECT_EQ(result->error, EUpdateError::None);
     EXPECT_EQ(server_->CountOf(ServerFileUrlPath("1.0.0", "versions.csv")), 2u);
+}
+
+TEST_F(UpdateCheckTest, SimulateModeAsksNoServerAndReportsEveryGameCurrent) {
+    Brivok::AssetBundleMgr::SimulateAssetBundleInEditor = true;
+    struct Off {
+        ~Off() { Brivok::AssetBundleMgr::SimulateAssetBundleInEditor = false; }
+    } off;
+    const auto result = StartCheck();
+    std::vector<std::pair<std::string, std::uint64_t>> sizes;
+    const auto record = [&](const std::string& name, std::uint64_t size) {
+        sizes.emplace_back(name, size);
+    };
+    Manager().StartCheckGameUpdate({"game_a", "game_b"}, record);
+    Manager().StartCheckOneGameUpdate("game_c", record);
+    Step(20);
+    EXPECT_FALSE(result->done);
+    EXPECT_EQ(server_->RequestCount(), 0u);
+    EXPECT_EQ(sizes, (std::vector<std::pair<std::string, std::uint64_t>>{
+                         {"game_a", 0}, {"game_b", 0}, {"game_c", 0}}));
+}
+
+TEST_F(UpdateCheckTest, AnEmptyListKeepsTheKnownVersionAndFailsOnlyWithoutOne) {
+    Manager().remoteUrls =
+        std::vector<std::string>{server_->Url("/a"), server_->Url(), server_->Url("/c")};
+    Manager().SetRemoteUrl("");
+    server_->Respond("/a" + ListPath(), 500);
+    server_->Serve(ListPath(), "[]");
+    auto result = RunCheck();
+    EXPECT_EQ(result->error, EUpdateError::HttpUrlError);
+    EXPECT_EQ(Manager().GetRemoteUrl(), server_->Url()) << "the server that answered is kept";
+    EXPECT_TRUE(log().Contains("version.txt lists no version"));
+
+    Manager().latestVersion = "1.0.0";
+    result = RunCheck();
+    EXPECT_EQ(result->error, EUpdateError::None);
+    EXPECT_EQ(result->version, "1.0.0");
+}
+
+TEST_F(UpdateCheckTest, ADeeplyNestedListIsAFailedRequest) {
+    server_->Serve(ListPath(), std::string(300000, '['), "text/plain");
+    const auto result = RunCheck();
+    EXPECT_EQ(result->error, EUpdateError::HttpUrlError);
+    EXPECT_EQ(server_->CountOf(ListPath()), 21u);
+    EXPECT_TRUE(log().Contains("version.txt is not a JSON array"));
+}
+
+TEST_F(UpdateCheckTest, AListWithAByteOrderMarkIsRead) {
+    server_->Serve(ListPath(),
+                   "\xEF\xBB\xBF"
+                   R"([{"channel":9,"version":"1.0.0"}])");
+    const auto result = RunCheck();
+    EXPECT_EQ(result->error, EUpdateError::None);
+    EXPECT_EQ(result->version, "1.0.0");
 }
 
 TEST_F(UpdateCheckTest, TheChannelSelectsItsVersionFromTheList) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 
+#include "TestData.h"
 #include "UpdateFixture.h"
 #include "common/FileTool.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/web/WebRequest.h"
 #include "update/DownLoadGame.h"
 #include "update/DownLoadTask.h"
 #include "update/GloablVersionTool.h"
@@ -16,6 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using Brivok::EUpdateError;
+
+// Files left in the folder whose names mark them as unfinished writes.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".tmp.") != std::string::npos)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
 
 std::shared_ptr<Brivok::VersionInfo> LocalManifest(const fs::path& persistent) {
     return Brivok::VersionInfo::Parse(engine::files::ReadFile(persistent / "versions.csv"), true);
@@ -122,6 +136,54 @@ TEST_F(UpdateDownloadTest, EachKindOfFaultIsAFailedAttemptAndTheRetryGetsTheRigh
     }
 }
 
+TEST_F(UpdateDownloadTest, AnEndlessBodyStopsAtTheRowsSizeInEveryKindOfDownload) {
+    RunCheck();
+    const std::uint64_t before = engine::WebRequest::totalBytesReceived();
+    // The batch retries the file at once; a game package and a single file too.
+    server_->Endless(a, "", 2);
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(a), 3u);
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha two");
+
+    const std::string reel = File("game_slots/reel.bin");
+    server_->Endless(reel, "", 1);
+    bool gameDone = false, gameOk = false;
+    Manager().StartCheckOneGameUpdate("game_slots", nullptr);
+    Manager().StartDownLoadGame("game_slots", nullptr, [&](const std::string&, bool ok) {
+        gameDone = true;
+        gameOk = ok;
+    });
+    ASSERT_TRUE(StepUntil([&] { return gameDone; }));
+    EXPECT_TRUE(gameOk);
+    EXPECT_EQ(server_->CountOf(reel), 2u);
+
+    server_->Endless(File("b.bin"));
+    std::vector<int> errors;
+    Brivok::DownLoadTaskManager::Instance().AddTask(
+        server_->Url("/version/Android/1.0.1"), "b.bin", nullptr,
+        [&](int error) { errors.push_back(error); }, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, (std::vector<int>{static_cast<int>(EUpdateError::NetError)}));
+
+    // Each stop came a few buffers past the row's size, not after megabytes.
+    EXPECT_LT(engine::WebRequest::totalBytesReceived() - before, 4u << 20);
+    EXPECT_EQ(Temporaries(Persistent()), std::vector<std::string>{});
+}
+
+TEST_F(UpdateDownloadTest, ADigestInCapitalsMatchesTheFile) {
+    std::string manifest =
+        engine::files::ReadFile(ServerRoot() / "version/Android/1.0.1/versions.csv");
+    const auto row = manifest.find("\na.bin,");
+    ASSERT_NE(row, std::string::npos);
+    for (std::size_t i = row + 7; manifest[i] != ','; ++i)
+        manifest[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(manifest[i])));
+    server_->Serve(File("versions.csv"), manifest);
+    RunCheck();
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(a), 1u);
+    EXPECT_EQ(PersistentFile("a.bin"), "alpha two");
+}
+
 TEST_F(UpdateDownloadTest, WrongBytesAreNeverStoredOrRecorded) {
     server_->ServeWrongBytes(a);
     RunCheck();
@@ -170,6 +232,29 @@ TEST_F(UpdateDownloadTest, ABatchLargerThanTheFreeSpaceWritesNothing) {
     EXPECT_EQ(server_->RequestCount(), 0u);
     EXPECT_EQ(engine::files::ReadFile(Persistent() / "versions.csv"), before);
     EXPECT_TRUE(log().ContainsPart("not enough free space"));
+    EXPECT_GT(Manager().GetInitDownLoadGame().storageShortfall, 0u);
+}
+
+TEST_F(UpdateDownloadTest, FilesThatReplaceOthersOfTheirSizeNeedNoMoreRoomThanTheLargest) {
+    // Sparse files: as large as the free space in name, taking none of it.
+    const auto free = fs::space(Persistent()).available;
+    const std::uintmax_t each = std::min<std::uintmax_t>(free / 2, 4294967295u);  // a row's most
+    const std::uintmax_t count = free / each + 2;  // together more than is free
+    std::string manifest = "1.0.1\n";
+    for (std::uintmax_t i = 0; i < count; ++i) {
+        const std::string name = "huge" + std::to_string(i) + ".bin";
+        std::ofstream(Persistent() / name, std::ios::binary).close();
+        fs::resize_file(Persistent() / name, each);
+        manifest += name + ",00," + std::to_string(each) + ",1.0.1\n";
+        server_->Respond(File(name), 404);
+    }
+    server_->Serve(File("versions.csv"), manifest);
+    RunCheck();
+    // The requests going out are the proof; the server has none of the files.
+    Manager().StartUpdate(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(StepUntil([&] { return server_->CountOf(File("huge0.bin")) > 0; }));
+    EXPECT_FALSE(log().ContainsPart("not enough free space"));
+    EXPECT_EQ(Manager().GetInitDownLoadGame().storageShortfall, 0u);
 }
 
 TEST_F(UpdateDownloadTest, TheLocalPathReadsEveryFileFromTheShippedFolder) {
@@ -268,6 +353,36 @@ TEST_F(UpdateDownloadTest, ACurrentGameReportsZeroAndCannotStart) {
     Step(2);
     EXPECT_EQ(reports->sizes, (std::vector<std::uint64_t>{0}));
     EXPECT_EQ(reports->results, (std::vector<bool>{false}));
+}
+
+// ---- slow networks ----------------------------------------------------------------------
+
+class SlowNetworkTest : public UpdateFlowTest {
+protected:
+    void SetUp() override {
+        Build("1.0.0", {{"big.bin", "small"}}, true);
+        InstallShipped();
+        Build("1.0.1", {{"big.bin", big}});
+    }
+    const std::string big = testing_support::RandomBytes(12'000, 4);
+    const std::string path = ServerFileUrlPath("1.0.1", "big.bin");
+};
+
+TEST_F(SlowNetworkTest, AFileThatKeepsMovingFinishesHoweverLongItTakes) {
+    // About three seconds in all, past the two-second stall window, never stalling.
+    server_->Trickle(path, 2'000, std::chrono::milliseconds(500));
+    RunCheck();
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(path), 1u);
+    EXPECT_EQ(PersistentFile("big.bin"), big);
+}
+
+TEST_F(SlowNetworkTest, AStalledTransferStillFailsItsAttempt) {
+    server_->Trickle(path, 100, std::chrono::seconds(30), "", 1);
+    RunCheck();
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(path), 2u);
+    EXPECT_EQ(PersistentFile("big.bin"), big);
 }
 
 // ---- single files and the first-start copy -------------------------------------------------

@@ -253,6 +253,33 @@ TEST_F(LaunchFlowTest, AFailedCheckShowsTheDialogAndConfirmingRetriesASecondLate
     EXPECT_TRUE(log().ContainsPart("RemoteVersion URL:"));
 }
 
+TEST_F(LaunchFlowTest, AFailedDownloadShowsTheDialogSaysSoAndConfirmingRetriesASecondLater) {
+    BuildVersion("1.0.1", dir() / "out-1.0.1", "changed text");
+    const fs::path served = dir() / "server/version/Android/1.0.1";
+    for (const auto& entry : fs::recursive_directory_iterator(served)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "versions.csv") continue;
+        server_.Respond("/version/Android/1.0.1/" + fs::relative(entry.path(), served).string(),
+                        500);
+    }
+    GameLaunch* launch = BuildFirstScene();
+    ASSERT_TRUE(testing_support::StepUntil(
+        engine(), [&] { return launch->uiLoading && launch->uiLoading->tipsPanel->activeSelf(); },
+        std::chrono::seconds(30), 0.05));
+    EXPECT_TRUE(log().Contains("这里报错了"));
+    EXPECT_TRUE(log().Contains("The update stopped and waits for a retry: " +
+                               launch->uiLoading->panelTips->text()));
+    EXPECT_FALSE(launch->uiLoading->panelTips->text().empty());
+    EXPECT_EQ(scriptStarts, 0);
+    server_.ClearRules();
+    log().Clear();
+    auto* confirm = static_cast<engine::RectTransform*>(launch->uiLoading->confirm->transform());
+    engine::EventSystem::current()->Tap(engine::ScreenCenterOf(*confirm));
+    Step(1, 0.9);
+    EXPECT_FALSE(log().ContainsPart("RemoteVersion URL:")) << "the new check waits a second";
+    ASSERT_TRUE(WaitForScripts(1));
+    EXPECT_EQ(Brivok::GloablVersionTool::localVersionInfo->version, "1.0.1");
+}
+
 TEST_F(LaunchFlowTest, RestarTearsDownAndGoesThroughTheCheckAgain) {
     GameLaunch* launch = BuildFirstScene();
     ASSERT_TRUE(WaitForScripts(1));

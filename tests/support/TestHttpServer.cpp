@@ -43,6 +43,7 @@ enum class RuleKind {
     Respond,
     Stall,
     Trickle,
+    Endless,
     // The body under a Content-Length of `declaredLength`, whether longer or shorter.
     SendDeclared,
     ResetAfterHeaders,
@@ -179,6 +180,10 @@ struct TestHttpServer::State {
     void ServeFile(const std::string& path, httplib::Response& response, bool wrongBytes);
     // Waits `interval`, or less when the server stops. False when it stops.
     bool Pause(std::chrono::milliseconds interval);
+    bool Stopping() const {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
     void SetRule(std::string path, Rule rule) {
         std::lock_guard lock(mutex);
         rules[std::move(path)] = std::move(rule);
@@ -292,6 +297,18 @@ void TestHttpServer::State::Apply(const Rule& rule, const httplib::Request& requ
                                               httplib::DataSink& sink) {
                     if (offset > 0 && !Pause(interval)) return false;
                     return sink.write(body->data() + offset, std::min(chunk, length));
+                });
+            return;
+        }
+        case RuleKind::Endless: {
+            auto piece = std::make_shared<std::string>();
+            const std::string unit = rule.body.empty() ? std::string("x") : rule.body;
+            while (piece->size() < 64 * 1024)
+                *piece += unit;
+            response.status = 200;
+            response.set_chunked_content_provider(
+                "application/octet-stream", [this, piece](std::size_t, httplib::DataSink& sink) {
+                    return !Stopping() && sink.write(piece->data(), piece->size());
                 });
             return;
         }
@@ -429,6 +446,11 @@ void TestHttpServer::ReleaseStalls() {
         ++state_->stallGeneration;
     }
     state_->changed.notify_all();
+}
+
+void TestHttpServer::Endless(std::string path, std::string body, int times) {
+    state_->SetRule(std::move(path),
+                    {.kind = RuleKind::Endless, .times = times, .body = std::move(body)});
 }
 
 void TestHttpServer::Trickle(std::string path, std::size_t chunkSize,

@@ -79,6 +79,9 @@ public:
     // `chunkSize` bytes with `interval` between them; Content-Length is the full size.
     void Trickle(std::string path, std::size_t chunkSize, std::chrono::milliseconds interval,
                  std::string body = {}, int times = kAlways);
+    // Answers 200 with a chunked body (no Content-Length) that never ends: `body` (or "x")
+    // repeated until the client goes away.
+    void Endless(std::string path, std::string body = {}, int times = kAlways);
     // Declares the whole body's length, sends only its first `sentBytes`, closes.
     void Truncate(std::string path, std::string body, std::size_t sentBytes, int times = kAlways);
     // Sends the whole body under a Content-Length of `declaredLength`: a longer one makes the

@@ -2,6 +2,8 @@
 // layout, and everything it wrote is read back through the engine and the manifest readers.
 
 #include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +231,8 @@ TEST_F(ContentToolTest, BadContentFailsNamingTheFile) {
          nullptr, "atlas.atlas: sprite 'assets/common/big' is not inside the 32×16 texture"},
         {"lua/Start/readme.txt", "x", nullptr,
          "readme.txt: the scripts folder holds Lua modules only"},
+        {"lua/Games/Slot/Main.lua", "local a = 1\nlocal x = = 1\n", nullptr,
+         "Slot/Main.lua:2: unexpected symbol near '='"},
         {"build.json", R"({"version": "1", "bundles": [{"name": "x", "files": ["../outside"]}]})",
          "", "is not inside"},
         {"build.json", R"({"version": "1", "bundles": [{"name": "../x", "files": []}]})", "",
@@ -258,6 +262,49 @@ TEST_F(ContentToolTest, BadContentFailsNamingTheFile) {
             Put(c.file, before);
         }
     }
+}
+
+TEST_F(ContentToolTest, NamesTheUpdateCannotDeliverAndSymlinksOutOfTheTreeAreRefused) {
+    for (const char* name :
+         {"odd name.txt", "a,b.txt", "tag#1.txt", "what?.txt", "100%.txt", "two\nlines.txt"}) {
+        SCOPED_TRACE(name);
+        Put(name, "x");
+        rapidjson::StringBuffer list;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(list);
+        writer.StartArray();
+        writer.String(name);
+        writer.EndArray();
+        Put("build.json", std::string(R"({"version": "1", "files": )") + list.GetString() + "}");
+        try {
+            BuildContent(Options());
+            ADD_FAILURE() << "built";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot be delivered by the update"),
+                      std::string::npos)
+                << e.what();
+        }
+        fs::remove(source() / name);
+    }
+
+    engine::files::WriteFileAtomic(dir() / "secret.txt", "not for publishing");
+    fs::create_symlink(dir() / "secret.txt", source() / "common/leak.txt");
+    fs::create_symlink(source() / "common/hello.txt", source() / "common/alias.txt");
+    for (const char* files : {R"(["common/leak.txt"])", R"(["common"])"}) {
+        SCOPED_TRACE(files);
+        Put("build.json", std::string(R"({"version": "1", "files": )") + files + "}");
+        try {
+            BuildContent(Options());
+            ADD_FAILURE() << "built";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("leak.txt: a symlink that leads out of the "
+                                                 "source tree"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    fs::remove(source() / "common/leak.txt");
+    Put("build.json", R"({"version": "1", "files": ["common"]})");
+    EXPECT_NO_THROW(BuildContent(Options())) << "a symlink inside the tree is fine";
 }
 
 std::string RunTool(const std::string& arguments, int& status) {
@@ -365,6 +412,24 @@ TEST_F(ContentToolTest, ThePacedServerSendsWholeFilesAndNothingOutsideItsFolder)
     ::waitpid(server, &status, 0);
     ASSERT_TRUE(serving) << engine::files::TryReadFile(output).value_or("");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it stops cleanly";
+    // One line a request: time, method, path, status.
+    const std::string lines = engine::files::ReadFile(output);
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(
+        lines, testing::internal::RE("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9][0-9] GET "
+                                     "/version/big\\.bin 200")))
+        << lines;
+    EXPECT_NE(lines.find(" GET /version 404"), std::string::npos) << lines;
+}
+
+TEST_F(ContentToolTest, UsageErrorsEndWithTwoAndEveryProgramAnswersVersion) {
+    int status = 0;
+    const std::string unknown = RunTool("build --no-such-option", status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << unknown;
+    EXPECT_EQ(unknown.rfind("brivok-content: ", 0), 0u) << unknown;
+    EXPECT_NE(RunTool("", status).find("(see --help)"), std::string::npos);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(RunTool("--version", status), std::string("brivok-content ") + BRIVOK_VERSION + "\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "StepUntil.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/FileSystem.h"
+#include "resources/AssetBundleMgr.h"
 #include "update/AppConfig.h"
 #include "update/UpdateManager.h"
 
 namespace {
 
+using Brivok::AssetBundleMgr;
 using Brivok::UpdateManager;
 
 class ConfigLoaderTest : public testing_support::EngineTest {
@@ -95,8 +97,11 @@ TEST_F(ConfigLoaderTest, AMissingOrBrokenFileKeepsTheDefaultsAndStartsAdjustInTh
     struct Case {
         const char* text;  // null: no file
     };
-    for (const Case c : {Case{nullptr}, Case{"not json"}, Case{R"({"channel": "seven"})"}}) {
-        SCOPED_TRACE(c.text ? c.text : "(no file)");
+    // A server can ship a config.bytes of any shape with a matching digest.
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    for (const Case c :
+         {Case{nullptr}, Case{"not json"}, Case{R"({"channel": "seven"})"}, Case{deep.c_str()}}) {
+        SCOPED_TRACE(c.text ? std::string(c.text).substr(0, 40) : "(no file)");
         Restart();
         adjustStarts.clear();
         loaded = 0;
@@ -109,7 +114,52 @@ TEST_F(ConfigLoaderTest, AMissingOrBrokenFileKeepsTheDefaultsAndStartsAdjustInTh
         EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{
                                     {Brivok::AppConfig::DefaultAdjustToken(), true}}));
         EXPECT_FALSE(log().Messages(engine::LogLevel::Error).empty());
+        if (!c.text) {
+            EXPECT_TRUE(log().ContainsPart("Cannot read " + (dir() / "data/config.bytes").string() +
+                                           ": No such file or directory"));
+        }
     }
+}
+
+TEST_F(ConfigLoaderTest, ANullValueLeavesItsKeyAtTheDefault) {
+    Write("data", R"({"channel": null, "version": null, "gameParam": "lobby", "updateUrl": null,
+                      "openLog": null, "adJustToken": "TOKEN", "isAdJustSandBox": null,
+                      "appsFlyerKey": null, "appVersionUrl": null, "updateUrls": null})");
+    UpdateManager& manager = Load();
+    EXPECT_TRUE(log().Messages(engine::LogLevel::Error).empty());
+    EXPECT_EQ(manager.GetGameParam(), std::optional<std::string>("lobby"));
+    EXPECT_EQ(manager.GetChannel(), UpdateManager::kDefaultChannel);
+    EXPECT_EQ(manager.remoteUrls, Brivok::AppConfig::PlaceholderUpdateUrls());
+    EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{{"TOKEN", false}}));
+}
+
+TEST_F(ConfigLoaderTest, ARepeatedCredentialKeyIsLoggedInNoCopy) {
+    Write("data", R"({"openLog": true, "adJustToken": "FIRSTTOKEN", "adJustToken": "SECONDTOKEN",
+                      "appsFlyerKey": "FIRSTKEY", "appsFlyerKey": "SECONDKEY"})");
+    Load();
+    ASSERT_TRUE(log().ContainsPart("config = "));
+    for (const auto& line : log().Messages()) {
+        for (const char* secret : {"FIRSTTOKEN", "SECONDTOKEN", "FIRSTKEY", "SECONDKEY"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+}
+
+TEST_F(ConfigLoaderTest, SimulateModeReadsOnlyTheShippedFileAndKeepsTheServerItKnows) {
+    AssetBundleMgr::SimulateAssetBundleInEditor = true;
+    struct Off {
+        ~Off() { AssetBundleMgr::SimulateAssetBundleInEditor = false; }
+    } off;
+    Write("data", R"({"channel": 5, "gameParam": "lobby", "updateUrl": "",
+                      "updateUrls": ["https://a.example"], "adJustToken": "TOKEN"})");
+    Write("persistent", R"({"channel": 6})");
+    UpdateManager& manager = UpdateManager::Instance();
+    manager.SetRemoteUrl("https://kept.example");
+    Load();
+    EXPECT_EQ(manager.channel, 5);
+    EXPECT_EQ(manager.GetRemoteUrl(), "https://kept.example");
+    EXPECT_EQ(manager.GetGameParam(), std::optional<std::string>("all")) << "not applied";
+    EXPECT_TRUE(log().Contains("channel = 5"));
+    EXPECT_EQ(adjustStarts, (std::vector<std::pair<std::string, bool>>{{"TOKEN", false}}));
 }
 
 TEST_F(ConfigLoaderTest, TheLogViewerFollowsOpenLog) {

@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <lua.hpp>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "engine/assets/BundleArchive.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Json.h"
 #include "engine/core/Strings.h"
 #include "engine/platform/FileSystem.h"
 #include "update/Csv.h"
@@ -44,12 +46,8 @@ std::string ReadText(const fs::path& path) {
 }
 
 void Parse(rapidjson::Document& document, std::string_view json, const std::string& file) {
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
-                                                                                       json.size());
-    if (document.HasParseError()) {
-        throw ContentError(file + ": broken JSON (" +
-                           rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
-                           std::to_string(document.GetErrorOffset()) + ")");
+    if (const std::string error = engine::json::ParseFirstValue(document, json); !error.empty()) {
+        throw ContentError(file + ": broken JSON (" + error + ")");
     }
 }
 
@@ -136,6 +134,50 @@ fs::path Inside(const fs::path& root, const std::string& relative, const std::st
     return *resolved;
 }
 
+// A source file that is, or leads through, a symlink out of the source tree would publish
+// whatever it points at.
+void CheckInsideTree(const fs::path& root, const fs::path& path) {
+    std::error_code error;
+    const fs::path tree = fs::weakly_canonical(root, error);
+    const fs::path real = error ? fs::path() : fs::weakly_canonical(path, error);
+    if (error) throw ContentError(path.string() + ": " + error.message());
+    const fs::path inside = real.lexically_relative(tree);
+    if (inside.empty() || *inside.begin() == "..") {
+        throw ContentError(path.string() + ": a symlink that leads out of the source tree (to " +
+                           real.string() + ")");
+    }
+}
+
+// The update fetches a copied file by its path in a URL and lists it in versions.csv, so the
+// path may hold none of what either would read differently.
+void CheckDeliverableName(const std::string& relative) {
+    static constexpr std::string_view kRefused = "\n\r,#?% ";
+    const auto at = relative.find_first_of(kRefused);
+    if (at == std::string::npos) return;
+    const char c = relative[at];
+    const std::string shown = c == '\n'   ? "a line break"
+                              : c == '\r' ? "a carriage return"
+                              : c == ' '  ? "a space"
+                                          : std::string("'") + c + "'";
+    throw ContentError("'" + relative + "' cannot be delivered by the update: its name holds " +
+                       shown + " (names may not hold line breaks, spaces, ',', '#', '?' or '%')");
+}
+
+// A Lua source with a syntax error fails the build here rather than the game at run time:
+// "<file>:<line>: <what>".
+void CheckLuaSyntax(const fs::path& file, const std::string& bytes) {
+    lua_State* L = luaL_newstate();
+    if (!L) throw ContentError(file.string() + ": no memory to check the Lua source");
+    // Lua shortens long chunk names; the message gets the whole path below instead.
+    const int loaded = luaL_loadbufferx(L, bytes.data(), bytes.size(), "=", "t");
+    const char* raw = loaded == LUA_OK ? nullptr : lua_tostring(L, -1);
+    std::string message = raw ? raw : "cannot be loaded";
+    lua_close(L);
+    if (loaded == LUA_OK) return;
+    if (message.starts_with(":")) message.erase(0, 1);  // "=" left an empty chunk name
+    throw ContentError(file.string() + ":" + message + " (Lua syntax error)");
+}
+
 bool Hidden(const fs::path& path) {
     const std::string name = path.filename().string();
     return !name.empty() && name[0] == '.';
@@ -161,8 +203,11 @@ std::vector<std::string> Expand(const fs::path& root, const std::vector<std::str
             }
             if (error) throw ContentError(path.string() + ": " + error.message());
             std::sort(found.begin(), found.end());
+            for (const std::string& file : found)
+                CheckInsideTree(root, root / file);
             files.insert(files.end(), found.begin(), found.end());
         } else if (fs::is_regular_file(path, error)) {
+            CheckInsideTree(root, path);
             files.push_back(Relative(path, root));
         } else {
             throw ContentError(what + " '" + entry + "' does not exist in " + root.string());
@@ -440,8 +485,11 @@ void WriteArchive(const engine::BundleWriter& writer, const BundleIndex& index,
 
 void WriteBundle(const PlannedBundle& bundle, const fs::path& output) {
     engine::BundleWriter writer;
-    for (const auto& [entry, file] : bundle.entries)
-        writer.AddEntry(entry, ReadText(file));
+    for (const auto& [entry, file] : bundle.entries) {
+        std::string bytes = ReadText(file);
+        if (ToLower(file.extension().string()) == ".lua") CheckLuaSyntax(file, bytes);
+        writer.AddEntry(entry, std::move(bytes));
+    }
     WriteArchive(writer, bundle.index, output);
 }
 
@@ -501,8 +549,10 @@ BuildResult BuildContent(const BuildOptions& options) {
     };
     for (const PlannedBundle& bundle : bundles)
         claim(bundle.index.name, "the bundle");
-    for (const std::string& file : copied)
+    for (const std::string& file : copied) {
+        CheckDeliverableName(file);
         claim(file, "the copied file");
+    }
 
     const fs::path output = options.output;
     std::vector<engine::AssetBundleManifest::Entry> manifest;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -20,6 +22,21 @@ namespace brivok::content {
 
 namespace {
 httplib::Server* g_server = nullptr;
+
+// "HH:MM:SS.mmm" in local time, as the player's log lines start.
+std::string LocalTime() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
+                  local.tm_sec, static_cast<int>(millis));
+    return text;
+}
 void StopServer(int) {
     if (g_server) g_server->stop();
 }
@@ -75,7 +92,9 @@ int Serve(const std::filesystem::path& root, int port, std::uint64_t rate) {
         return 1;
     }
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        std::cout << response.status << " " << request.path << "\n" << std::flush;
+        std::cout << LocalTime() << " " << request.method << " " << request.path << " "
+                  << response.status << "\n"
+                  << std::flush;
     });
     // Address reuse only: the library's default also shares the port with any other server
     // on it, which would then answer some of the requests unseen.

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CommandLine.h"
 #include "content/ContentBuilder.h"
 #include "content/Serve.h"
 #include "engine/platform/FileSystem.h"
@@ -88,7 +89,9 @@ int main(int argc, char** argv) {
                      "1024 and 1024*1024), as a slow network would")
         ->type_name("BYTES");
 
-    CLI11_PARSE(app, argc, argv);
+    if (int code = 0; !brivok::tools::ParseCommandLine(app, argc, argv, "brivok-content", code)) {
+        return code;
+    }
     try {
         if (*build) {
             if (!server.empty()) options.server = server;

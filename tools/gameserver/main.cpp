@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
+
 namespace {
 
 constexpr std::int16_t kLogin = 1;
@@ -112,7 +114,10 @@ int main(int argc, char** argv) {
     CLI::App app{"The demo game server: logins and spins over the client's packet framing"};
     int port = 9000;
     app.add_option("--port", port, "The port on 127.0.0.1")->check(CLI::Range(1, 65535));
-    CLI11_PARSE(app, argc, argv);
+    if (int code = 0;
+        !brivok::tools::ParseCommandLine(app, argc, argv, "brivok-gameserver", code)) {
+        return code;
+    }
 
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;

@@ -22,7 +22,7 @@ public:
     std::shared_ptr<const SkeletonData> Read(std::string_view json) {
         if (json.size() > SkeletonData::kMaxBytes) Bad("the export is larger than 16 MiB");
         rapidjson::Document document;
-        if (!detail::ParseContentJson(document, json)) Bad(detail::JsonErrorText(document));
+        if (std::string error = engine::json::ParseFirstValue(document, json); !error.empty()) Bad(error);
         if (!document.IsObject()) Bad("the export is not a JSON object");
         auto data = std::make_shared<SkeletonData>();
         data_ = data.get();
@@ -31,11 +31,11 @@ public:
             data_->height_ = Number(*skeleton, "height", 0);
             data_->name_ = String(*skeleton, "name");
         }
-        const auto* bones = detail::JsonMember(document, "bones");
+        const auto* bones = engine::json::Member(document, "bones");
         if (!bones || !bones->IsArray()) Bad("the export has no \"bones\" list");
         ReadBones(*bones);
         if (const auto* slots = List(document, "slots")) ReadSlots(*slots);
-        if (const auto* skins = detail::JsonMember(document, "skins")) ReadSkins(*skins);
+        if (const auto* skins = engine::json::Member(document, "skins")) ReadSkins(*skins);
         if (const auto* events = Object(document, "events")) ReadEvents(*events);
         if (const auto* animations = Object(document, "animations")) ReadAnimations(*animations);
         return data;
@@ -50,25 +50,25 @@ private:
         if (items_ > SkeletonData::kMaxItems) Bad("the export holds too many items");
     }
     const rapidjson::Value* Object(const rapidjson::Value& parent, const char* name) const {
-        const auto* value = detail::JsonMember(parent, name);
+        const auto* value = engine::json::Member(parent, name);
         if (!value) return nullptr;
         if (!value->IsObject()) Bad(std::string("\"") + name + "\" is not an object");
         return value;
     }
     const rapidjson::Value* List(const rapidjson::Value& parent, const char* name) const {
-        const auto* value = detail::JsonMember(parent, name);
+        const auto* value = engine::json::Member(parent, name);
         if (!value) return nullptr;
         if (!value->IsArray()) Bad(std::string("\"") + name + "\" is not a list");
         return value;
     }
     std::string String(const rapidjson::Value& parent, const char* name) const {
-        const auto* value = detail::JsonMember(parent, name);
+        const auto* value = engine::json::Member(parent, name);
         if (!value || value->IsNull()) return {};
         if (!value->IsString()) Bad(std::string("\"") + name + "\" is not a string");
         return {value->GetString(), value->GetStringLength()};
     }
     float Number(const rapidjson::Value& parent, const char* name, float fallback) const {
-        const auto* value = detail::JsonMember(parent, name);
+        const auto* value = engine::json::Member(parent, name);
         if (!value) return fallback;
         if (!value->IsNumber()) Bad(std::string("\"") + name + "\" is not a number");
         return static_cast<float>(value->GetDouble());
@@ -155,7 +155,7 @@ private:
     SkeletonEventData ReadEventValues(const rapidjson::Value& value, std::string name) const {
         SkeletonEventData event;
         event.name = std::move(name);
-        const auto* integer = detail::JsonMember(value, "int");
+        const auto* integer = engine::json::Member(value, "int");
         if (integer && integer->IsInt()) event.intValue = integer->GetInt();
         event.floatValue = Number(value, "float", 0);
         event.stringValue = String(value, "string");
@@ -198,10 +198,10 @@ private:
             if (!declared) Bad("an event key names an undeclared event: " + name);
             SkeletonEventKey event{Number(key, "time", 0), *declared};
             // A key may override the declared values.
-            if (const auto* integer = detail::JsonMember(key, "int"); integer && integer->IsInt())
+            if (const auto* integer = engine::json::Member(key, "int"); integer && integer->IsInt())
                 event.event.intValue = integer->GetInt();
-            if (detail::JsonMember(key, "float")) event.event.floatValue = Number(key, "float", 0);
-            if (detail::JsonMember(key, "string")) event.event.stringValue = String(key, "string");
+            if (engine::json::Member(key, "float")) event.event.floatValue = Number(key, "float", 0);
+            if (engine::json::Member(key, "string")) event.event.stringValue = String(key, "string");
             animation.events.push_back(std::move(event));
         }
         std::stable_sort(animation.events.begin(), animation.events.end(),

@@ -142,8 +142,12 @@ AssetBundle* AssetBundle::LoadFromFile(const std::filesystem::path& path) {
 }
 
 AssetBundle* AssetBundle::LoadFromMemory(std::string bytes) {
+    return LoadFromMemory(std::move(bytes), "memory");
+}
+
+AssetBundle* AssetBundle::LoadFromMemory(std::string bytes, const std::string& source) {
     try {
-        return Register(BundleArchive::Open(std::move(bytes), "memory"));
+        return Register(BundleArchive::Open(std::move(bytes), source));
     } catch (const Exception& e) {
         Debug::LogError(std::string(kLoadFailed) + e.what());
         return nullptr;
@@ -379,11 +383,11 @@ std::string ShaderNameOf(std::string_view text, std::string_view fallback) {
 std::unique_ptr<Material> ParseMaterial(std::string_view json, std::string name,
                                         const AssetLookup& assets) {
     rapidjson::Document document;
-    if (!detail::ParseContentJson(document, json) || !document.IsObject()) {
+    if (!engine::json::ParseFirstValue(document, json).empty() || !document.IsObject()) {
         throw FormatException("a material is a JSON object");
     }
     std::string shaderName = "Standard";
-    if (const rapidjson::Value* shader = detail::JsonMember(document, "shader")) {
+    if (const rapidjson::Value* shader = json::Member(document, "shader")) {
         if (!shader->IsString()) throw FormatException("'shader' must be a name");
         shaderName = shader->GetString();
     }
@@ -398,7 +402,7 @@ std::unique_ptr<Material> ParseMaterial(std::string_view json, std::string name,
         return true;
     };
     auto section = [&](const char* key) -> const rapidjson::Value* {
-        const rapidjson::Value* value = detail::JsonMember(document, key);
+        const rapidjson::Value* value = json::Member(document, key);
         if (value && !value->IsObject())
             throw FormatException(std::string("'") + key + "' must be an object");
         return value;

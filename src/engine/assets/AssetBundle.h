@@ -71,8 +71,10 @@ public:
     // or unreadable, not a bundle, truncated or corrupt, or when a bundle of the same name is
     // loaded already.
     static AssetBundle* LoadFromFile(const std::filesystem::path& path);
-    // The same for a bundle held in memory (a download, say); errors name it "memory".
+    // The same for a bundle held in memory (a download, say); errors name it `source` (the
+    // address it came from), or "memory".
     static AssetBundle* LoadFromMemory(std::string bytes);
+    static AssetBundle* LoadFromMemory(std::string bytes, const std::string& source);
     static AssetBundle* LoadFromMemory(std::span<const std::uint8_t> bytes);
     // Starts reading the file on a worker thread; see AssetBundleCreateRequest.
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(

@@ -21,9 +21,8 @@ std::vector<AssetBundleManifest::Entry> AssetBundleManifest::Parse(std::string_v
         return FormatException(std::string(source) + ": " + problem);
     };
     rapidjson::Document document;
-    if (!detail::ParseContentJson(document, json)) {
-        throw bad(std::string("the manifest is not JSON (") +
-                  rapidjson::GetParseError_En(document.GetParseError()) + ")");
+    if (const std::string error = engine::json::ParseFirstValue(document, json); !error.empty()) {
+        throw bad("the manifest is not JSON (" + error + ")");
     }
     if (!document.IsObject() || !document.HasMember("bundles") || !document["bundles"].IsArray()) {
         throw bad("the manifest needs a list 'bundles'");

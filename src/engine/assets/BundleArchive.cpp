@@ -23,11 +23,11 @@ constexpr std::string_view kKindNames[] = {"text",  "texture",  "sprite",   "aud
     throw FormatException(std::string(source) + ": " + problem);
 }
 
-using detail::JsonMember;
+using json::Member;
 
 std::string RequireString(const rapidjson::Value& object, const char* name, std::string_view source,
                           const std::string& where) {
-    const rapidjson::Value* value = JsonMember(object, name);
+    const rapidjson::Value* value = Member(object, name);
     if (!value || !value->IsString() || value->GetStringLength() == 0) {
         Bad(source, where + "needs a non-empty string '" + name + "'");
     }
@@ -37,7 +37,7 @@ std::string RequireString(const rapidjson::Value& object, const char* name, std:
 // Reads an optional list of `count` finite numbers into `out`.
 void ReadFloats(const rapidjson::Value& object, const char* name, float* out, std::size_t count,
                 bool required, std::string_view source, const std::string& where) {
-    const rapidjson::Value* value = JsonMember(object, name);
+    const rapidjson::Value* value = Member(object, name);
     if (!value) {
         if (required) Bad(source, where + "needs '" + name + "'");
         return;
@@ -83,7 +83,7 @@ BundleAssetInfo ParseAsset(const rapidjson::Value& value, std::size_t position,
     float border[4] = {};
     ReadFloats(value, "border", border, 4, false, source, where);
     asset.border = {border[0], border[1], border[2], border[3]};
-    if (const rapidjson::Value* ppu = JsonMember(value, "pixelsPerUnit")) {
+    if (const rapidjson::Value* ppu = Member(value, "pixelsPerUnit")) {
         if (!ppu->IsNumber() || !(ppu->GetDouble() > 0) || !std::isfinite(ppu->GetDouble())) {
             Bad(source, where + "needs a positive 'pixelsPerUnit'");
         }
@@ -152,18 +152,18 @@ std::string_view AssetShortName(std::string_view assetPath) {
 
 BundleIndex ParseBundleIndex(std::string_view json, std::string_view source) {
     rapidjson::Document document;
-    if (!detail::ParseContentJson(document, json)) {
-        Bad(source, "the index is not JSON (" + detail::JsonErrorText(document) + ")");
+    if (const std::string error = engine::json::ParseFirstValue(document, json); !error.empty()) {
+        Bad(source, "the index is not JSON (" + error + ")");
     }
     if (!document.IsObject()) Bad(source, "the index is not a JSON object");
-    const rapidjson::Value* format = JsonMember(document, "format");
+    const rapidjson::Value* format = Member(document, "format");
     if (!format || !format->IsInt() || format->GetInt() != BundleIndex::kFormat) {
         Bad(source, "the index is not of bundle format " + std::to_string(BundleIndex::kFormat));
     }
     BundleIndex index;
     index.name = RequireString(document, "name", source, "the index ");
     if (!IsValidBundleName(index.name)) Bad(source, "'" + index.name + "' is no bundle name");
-    if (const rapidjson::Value* deps = JsonMember(document, "dependencies")) {
+    if (const rapidjson::Value* deps = Member(document, "dependencies")) {
         if (!deps->IsArray()) Bad(source, "'dependencies' must be a list of bundle names");
         for (const rapidjson::Value& dep : deps->GetArray()) {
             if (!dep.IsString() || !IsValidBundleName(dep.GetString())) {
@@ -178,7 +178,7 @@ BundleIndex ParseBundleIndex(std::string_view json, std::string_view source) {
             index.dependencies.push_back(std::move(name));
         }
     }
-    const rapidjson::Value* assets = JsonMember(document, "assets");
+    const rapidjson::Value* assets = Member(document, "assets");
     if (!assets || !assets->IsArray()) Bad(source, "the index needs a list 'assets'");
     std::size_t position = 0;
     for (const rapidjson::Value& asset : assets->GetArray())

@@ -52,11 +52,11 @@ FieldValue ToFieldValue(const rapidjson::Value& v, int depth) {
     return {};
 }
 
-using detail::JsonMember;
+using json::Member;
 
 void ParseJson(rapidjson::Document& document, std::string_view json) {
-    if (!detail::ParseContentJson(document, json)) {
-        throw FormatException("broken JSON (" + detail::JsonErrorText(document) + ")");
+    if (const std::string error = engine::json::ParseFirstValue(document, json); !error.empty()) {
+        throw FormatException("broken JSON (" + error + ")");
     }
 }
 
@@ -215,17 +215,17 @@ private:
         if (depth > kMaxTemplateDepth) throw FormatException(where + "the tree is too deep");
         if (!json.IsObject()) throw FormatException(where + "an object must be a JSON object");
         std::string name = std::move(defaultName);
-        if (const rapidjson::Value* n = JsonMember(json, "name")) {
+        if (const rapidjson::Value* n = Member(json, "name")) {
             if (!n->IsString()) throw FormatException(where + "'name' must be a string");
             name.assign(n->GetString(), n->GetStringLength());
         }
         bool active = true;
-        if (const rapidjson::Value* a = JsonMember(json, "active")) {
+        if (const rapidjson::Value* a = Member(json, "active")) {
             if (!a->IsBool()) throw FormatException(where + "'active' must be true or false");
             active = a->GetBool();
         }
-        const rapidjson::Value* transform = JsonMember(json, "transform");
-        const rapidjson::Value* rect = JsonMember(json, "rectTransform");
+        const rapidjson::Value* transform = Member(json, "transform");
+        const rapidjson::Value* rect = Member(json, "rectTransform");
         if (transform && rect) {
             throw FormatException(where + "has both a 'transform' and a 'rectTransform'");
         }
@@ -235,18 +235,18 @@ private:
         if (const rapidjson::Value* placement = rect ? rect : transform) {
             ApplyTransform(ToFieldValue(*placement, 0), *object->transform(), where);
         }
-        if (const rapidjson::Value* components = JsonMember(json, "components")) {
+        if (const rapidjson::Value* components = Member(json, "components")) {
             if (!components->IsArray())
                 throw FormatException(where + "'components' must be a list");
             for (const rapidjson::Value& component : components->GetArray())
                 AddComponent(*object, component, where);
         }
-        if (const rapidjson::Value* children = JsonMember(json, "children")) {
+        if (const rapidjson::Value* children = Member(json, "children")) {
             if (!children->IsArray()) throw FormatException(where + "'children' must be a list");
             for (const rapidjson::Value& child : children->GetArray()) {
                 std::string childName = "GameObject";
                 if (child.IsObject()) {
-                    if (const rapidjson::Value* n = JsonMember(child, "name"); n && n->IsString())
+                    if (const rapidjson::Value* n = Member(child, "name"); n && n->IsString())
                         childName.assign(n->GetString(), n->GetStringLength());
                 }
                 const std::string childPath = path.empty() ? childName : path + "/" + childName;
@@ -258,7 +258,7 @@ private:
 
     void AddComponent(GameObject& object, const rapidjson::Value& json, const std::string& where) {
         if (!json.IsObject()) throw FormatException(where + "a component must be a JSON object");
-        const rapidjson::Value* type = JsonMember(json, "type");
+        const rapidjson::Value* type = Member(json, "type");
         if (!type || !type->IsString()) throw FormatException(where + "a component needs a 'type'");
         const std::string typeName(type->GetString(), type->GetStringLength());
         const ComponentType* registered = ComponentTypes::Find(typeName);
@@ -273,13 +273,13 @@ private:
             throw FormatException(where + "the component type '" + typeName +
                                   "' cannot be made from a template");
         }
-        if (const rapidjson::Value* enabled = JsonMember(json, "enabled")) {
+        if (const rapidjson::Value* enabled = Member(json, "enabled")) {
             if (!enabled->IsBool())
                 throw FormatException(where + "'enabled' must be true or false");
             component->SetEnabled(enabled->GetBool());
         }
         Pending pending{component, {}, where + typeName + " "};
-        if (const rapidjson::Value* fields = JsonMember(json, "fields")) {
+        if (const rapidjson::Value* fields = Member(json, "fields")) {
             if (!fields->IsObject()) throw FormatException(where + "'fields' must be an object");
             FieldValue value = ToFieldValue(*fields, 0);
             pending.fields = *value.AsRecord();
@@ -351,12 +351,12 @@ SceneTemplate ReadSceneTemplate(std::string_view json, Scene& holder, std::strin
         if (!document.IsObject()) throw FormatException("a scene file must be a JSON object");
         SceneTemplate scene;
         scene.name = std::move(defaultName);
-        if (const rapidjson::Value* name = JsonMember(document, "name")) {
+        if (const rapidjson::Value* name = Member(document, "name")) {
             if (!name->IsString() || name->GetStringLength() == 0)
                 throw FormatException("'name' must be a non-empty string");
             scene.name.assign(name->GetString(), name->GetStringLength());
         }
-        const rapidjson::Value* roots = JsonMember(document, "roots");
+        const rapidjson::Value* roots = Member(document, "roots");
         if (roots && !roots->IsArray()) throw FormatException("'roots' must be a list");
         TemplateBuilder builder(holder, source, assets, true);
         if (roots) {

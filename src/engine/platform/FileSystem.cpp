@@ -1,6 +1,7 @@
 #include "engine/platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,79 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
         // The new content is in place; only its durability across a power loss is in doubt.
         ThrowIO("wrote but cannot sync the folder of", path, error);
     }
+}
+
+std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& target) {
+    int rawFd = -1;
+    auto temporary = OpenTemporary(target, rawFd);
+    FileDescriptor fd(rawFd);
+    if (const int error = fd.Close()) {
+        ::unlink(temporary.c_str());
+        ThrowIO("cannot write", target, error);
+    }
+    return temporary;
+}
+
+void ReplaceWithTemporary(const std::filesystem::path& temporary,
+                          const std::filesystem::path& target) {
+    const auto fail = [&](int error) {
+        ::unlink(temporary.c_str());
+        ThrowIO("cannot write", target, error);
+    };
+    {
+        FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CLOEXEC));
+        if (fd.get() < 0) fail(errno);
+        if (::fsync(fd.get()) != 0) fail(errno);
+        if (const int error = fd.Close()) fail(error);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    if (const int error = SyncFolder(folder)) {
+        ThrowIO("wrote but cannot sync the folder of", target, error);
+    }
+}
+
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, bool recursive,
+                                   std::string_view onlyOf) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return 0;
+    std::size_t removed = 0;
+    const auto visit = [&](const std::filesystem::directory_entry& entry) {
+        if (!entry.is_regular_file(error)) return;
+        const std::string name = entry.path().filename().string();
+        const auto mark = name.rfind(".tmp.");
+        if (mark == std::string::npos || mark == 0) return;
+        if (!onlyOf.empty() && std::string_view(name).substr(0, mark) != onlyOf) return;
+        // "<name>.tmp.<pid>.<n>", both numbers in digits only.
+        const std::string tail = name.substr(mark + 5);
+        const auto dot = tail.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == tail.size()) return;
+        const std::string pidText = tail.substr(0, dot);
+        const std::string counter = tail.substr(dot + 1);
+        const auto digits = [](const std::string& text) {
+            return text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (!digits(pidText) || !digits(counter)) return;
+        const auto pid = static_cast<pid_t>(std::stol(pidText));
+        // A writer that still runs (this process, or another player on the same folder) is
+        // left alone; only what a dead process left behind goes.
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) return;
+        if (std::filesystem::remove(entry.path(), error)) ++removed;
+    };
+    if (recursive) {
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 folder, std::filesystem::directory_options::skip_permission_denied, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            visit(*it);
+        }
+    } else {
+        for (auto it = std::filesystem::directory_iterator(folder, error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+            visit(*it);
+        }
+    }
+    return removed;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

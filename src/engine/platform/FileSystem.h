@@ -19,6 +19,19 @@ namespace engine::files {
 // mid-write may leave its temporary behind; readers of the target never see it.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Creates an empty temporary file beside `target`, named as WriteFileAtomic names its own, for
+// a writer that fills it bit by bit (a download). Throws IOException when it cannot.
+std::filesystem::path CreateTemporaryBeside(const std::filesystem::path& target);
+// Puts a filled temporary in the place of `target` as WriteFileAtomic does (synced, renamed
+// over it, the folder synced). On failure the temporary is removed and IOException thrown.
+void ReplaceWithTemporary(const std::filesystem::path& temporary,
+                          const std::filesystem::path& target);
+// Removes the temporaries ("<name>.tmp.<pid>.<n>") in `folder` (and its sub-folders when
+// `recursive`) that a process which no longer runs left behind; with `onlyOf`, only those of
+// files of that name. A missing folder is fine. Returns how many went. Never throws.
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, bool recursive,
+                                   std::string_view onlyOf = {});
+
 // The whole content of a file. Throws IOException when it is missing or cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 // Same, but nullopt instead of the exception.

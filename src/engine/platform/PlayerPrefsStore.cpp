@@ -12,6 +12,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Json.h"
 #include "engine/platform/FileSystem.h"
 
 namespace engine {
@@ -57,13 +58,9 @@ void PlayerPrefsStore::Load() {
     if (!read) return;  // first run
     const std::string& text = *read;
 
-    std::string problem;
     rapidjson::Document document;
-    document.Parse<kParseFlags>(text.data(), text.size());
-    if (document.HasParseError()) {
-        problem = std::string(rapidjson::GetParseError_En(document.GetParseError())) +
-                  " at offset " + std::to_string(document.GetErrorOffset());
-    } else if (!document.IsObject()) {
+    std::string problem = json::Parse<kParseFlags>(document, text);
+    if (problem.empty() && !document.IsObject()) {
         problem = "the top level is not an object";
     }
 

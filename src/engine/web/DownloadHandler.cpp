@@ -23,12 +23,22 @@ bool DownloadHandler::Complete(std::string body, bool process) {
     return false;
 }
 
+DownloadHandlerFile::DownloadHandlerFile(std::filesystem::path path, std::uint64_t maxBytes)
+    : path_(std::move(path)) {
+    SetMaxBytes(maxBytes);
+}
+
+void DownloadHandlerFile::Streamed(std::uint64_t bytes, std::string md5) {
+    written_ = bytes;
+    md5_ = std::move(md5);
+}
+
 AssetBundle* DownloadHandlerAssetBundle::assetBundle() const {
     return bundle_.get();
 }
 
 void DownloadHandlerAssetBundle::ProcessData(std::string& body) {
-    bundle_ = AssetBundle::LoadFromMemory(std::move(body));
+    bundle_ = AssetBundle::LoadFromMemory(std::move(body), source());
     body.clear();
     if (!bundle_) throw FormatException("the downloaded bytes cannot be opened as a bundle");
 }

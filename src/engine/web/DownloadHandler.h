@@ -17,9 +17,14 @@
 //     };
 //
 // Handlers belong to the main thread: the transfer collects the body on the web worker and
-// hands it over whole when the request completes.
+// hands it over whole when the request completes. A body held in memory is capped (64 MB
+// unless SetMaxBytes says otherwise): a longer one stops the transfer, which ends as a
+// connection error "Response exceeds the size limit". DownloadHandlerFile keeps nothing in
+// memory: the body goes to a file as it arrives.
 
 #include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -49,8 +54,17 @@ public:
     // Why ProcessData refused the body; empty when it did not.
     const std::string& error() const { return error_; }
 
+    static constexpr std::uint64_t kDefaultMaxBytes = 64ull << 20;
+    static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+    // The longest body accepted; set before the request is sent.
+    void SetMaxBytes(std::uint64_t bytes) { maxBytes_ = bytes; }
+    std::uint64_t maxBytes() const { return maxBytes_; }
+
 protected:
     DownloadHandler() = default;
+
+    // Where the body came from (the request's address); set when the request completes.
+    const std::string& source() const { return source_; }
 
     // Called once on the main thread when the transfer succeeded (a file read, or an HTTP
     // status below 400), with the whole body, which data() and text() show. Builds the
@@ -59,6 +73,13 @@ protected:
     // error() holds the exception's message.
     virtual void ProcessData(std::string& /*body*/) {}
 
+    // The file that the transfer writes the body into instead of memory; null for none.
+    virtual const std::filesystem::path* StreamTarget() const { return nullptr; }
+    // Told, before Complete, what went into StreamTarget: its size and MD5 digest (lower-case
+    // hex), or the errno of a write to it that failed (then the request failed too).
+    virtual void Streamed(std::uint64_t /*bytes*/, std::string /*md5*/) {}
+    virtual void StreamFailed(int /*error*/) {}
+
 private:
     friend class WebRequest;
     // Takes the body; runs ProcessData when `process`. Returns false when ProcessData refused.
@@ -66,7 +87,35 @@ private:
 
     std::string body_;
     std::string error_;
+    std::string source_;
+    std::uint64_t maxBytes_ = kDefaultMaxBytes;
     bool done_ = false;
+};
+
+// Writes the body into a file as it arrives (created, or emptied first), taking its MD5 digest
+// on the way, so that a body of any size costs no memory; data() and text() stay empty. Without
+// `maxBytes` there is no size limit. A failed transfer leaves what arrived in the file: the
+// caller removes it.
+class DownloadHandlerFile final : public DownloadHandler {
+public:
+    explicit DownloadHandlerFile(std::filesystem::path path, std::uint64_t maxBytes = kNoLimit);
+    const std::filesystem::path& path() const { return path_; }
+    // Once done: how many bytes the file received and their MD5 digest (lower-case hex).
+    std::uint64_t writtenBytes() const { return written_; }
+    const std::string& md5() const { return md5_; }
+    // The errno of a write to the file that failed (the disk is full, say); 0 when none did.
+    int writeError() const { return writeError_; }
+
+protected:
+    const std::filesystem::path* StreamTarget() const override { return &path_; }
+    void Streamed(std::uint64_t bytes, std::string md5) override;
+    void StreamFailed(int error) override { writeError_ = error; }
+
+private:
+    std::filesystem::path path_;
+    std::uint64_t written_ = 0;
+    std::string md5_;
+    int writeError_ = 0;
 };
 
 // Keeps the body as text and bytes; what Get and Post use unless told otherwise.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <system_error>
 #include <unordered_map>
 
 #include "engine/core/Debug.h"
@@ -308,6 +309,13 @@ void WebRequest::SetTimeout(int seconds) {
     timeout_ = seconds;
 }
 
+void WebRequest::SetStallLimit(int seconds, int minBytesPerSecond) {
+    RequireNotSent();
+    if (seconds < 0) throw ArgumentException("A web request stall limit cannot be negative");
+    stallSeconds_ = seconds;
+    minBytesPerSecond_ = std::max(minBytesPerSecond, 1);
+}
+
 void WebRequest::SetDownloadHandler(std::unique_ptr<DownloadHandler> handler) {
     RequireNotSent();
     downloadHandler_ = std::move(handler);
@@ -324,6 +332,14 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     order.method = method_;
     order.file = LocalFileOf(url_);
     order.timeoutSeconds = timeout_;
+    order.stallSeconds = stallSeconds_;
+    order.minBytesPerSecond = minBytesPerSecond_;
+    if (downloadHandler_) {
+        order.maxBodyBytes = downloadHandler_->maxBytes();
+        if (const std::filesystem::path* file = downloadHandler_->StreamTarget()) {
+            order.bodyFile = *file;
+        }
+    }
     order.body = body_;
     bool labelled = false;
     for (const auto& [name, value] : headers_) {
@@ -381,7 +397,7 @@ void WebRequest::FinishWithError(Result result, std::string error) {
 void WebRequest::Finish(detail::TransferOutcome outcome) {
     state_ = State::Done;
     done_ = true;
-    received_ = outcome.body.size();
+    received_ = outcome.bodyBytes;
     responseHeaders_ = std::move(outcome.headers);
     const bool local = static_cast<bool>(LocalFileOf(url_));
     if (local) {
@@ -391,9 +407,18 @@ void WebRequest::Finish(detail::TransferOutcome outcome) {
     }
 
     bool transferred = false;
-    if (local && outcome.fileError != 0) {
+    if (outcome.bodyTooLarge) {
         result_ = Result::ConnectionError;
-        error_ = "Cannot connect to destination host";
+        error_ = "Response exceeds the size limit";
+    } else if (outcome.bodyFileError != 0) {
+        result_ = Result::ConnectionError;
+        error_ = "Cannot write " + downloadHandler_->StreamTarget()->string() + ": " +
+                 std::generic_category().message(outcome.bodyFileError);
+        downloadHandler_->StreamFailed(outcome.bodyFileError);
+    } else if (local && outcome.fileError != 0) {
+        result_ = Result::ConnectionError;
+        error_ = "Cannot read " + LocalFileOf(url_)->string() + ": " +
+                 std::generic_category().message(outcome.fileError);
     } else if (!local && outcome.curlCode != CURLE_OK) {
         result_ = Result::ConnectionError;
         error_ = ConnectionErrorText(outcome.curlCode);
@@ -411,6 +436,10 @@ void WebRequest::Finish(detail::TransferOutcome outcome) {
     if (!downloadHandler_) {
         if (transferred) result_ = Result::Success;
         return;
+    }
+    downloadHandler_->source_ = url_;
+    if (downloadHandler_->StreamTarget()) {
+        downloadHandler_->Streamed(outcome.bodyBytes, std::move(outcome.bodyMd5));
     }
     const bool accepted = downloadHandler_->Complete(std::move(outcome.body), transferred);
     if (!transferred) return;

@@ -26,7 +26,10 @@
 //   Success              the body arrived (file read, or HTTP status below 400);
 //   ConnectionError      no complete response: "Cannot resolve destination host", "Cannot
 //                        connect to destination host", "Request timeout", "Failed to receive
-//                        data", "Received no data in response", "Unable to complete SSL
+//                        data", "Response exceeds the size limit" (the download handler's
+//                        maxBytes), "Cannot write <file>: <reason>" (DownloadHandlerFile),
+//                        "Cannot read <file>: <reason>" (a local file), "Received no data in
+//                        response", "Unable to complete SSL
 //                        connection", "Destination host has an erroneous SSL certificate",
 //                        "Redirect limit exceeded", "Unsupported Protocol", "Malformed URL",
 //                        "Request aborted", ...;
@@ -114,6 +117,12 @@ public:
     // Seconds for the whole request, 0 for none. Throws ArgumentException when negative.
     void SetTimeout(int seconds);
     int timeout() const { return timeout_; }
+    // Ends the request as "Request timeout" once it has averaged fewer than
+    // `minBytesPerSecond` (at least 1) for `seconds`, or spent as long connecting: a stalled
+    // transfer stops, a slow one that keeps moving finishes however long it takes. 0 seconds
+    // for none. Throws ArgumentException when negative.
+    void SetStallLimit(int seconds, int minBytesPerSecond = 1);
+    int stallSeconds() const { return stallSeconds_; }
     // Null is allowed: the body is then dropped.
     void SetDownloadHandler(std::unique_ptr<DownloadHandler> handler);
     DownloadHandler* downloadHandler() const { return downloadHandler_.get(); }
@@ -171,6 +180,8 @@ private:
     std::vector<std::pair<std::string, std::string>> headers_;
     std::optional<std::string> body_;
     int timeout_ = 0;
+    int stallSeconds_ = 0;
+    int minBytesPerSecond_ = 1;
     std::unique_ptr<DownloadHandler> downloadHandler_;
 
     enum class State { Created, Running, Done, Disposed } state_ = State::Created;

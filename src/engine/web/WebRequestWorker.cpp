@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,111 @@ void InitCurlOnce() {
 
 std::atomic<std::uint64_t> networkBytesReceived{0};
 
+// Where a transfer's body goes: into memory up to the order's limit, or into the order's file
+// with its MD5 digest taken as the bytes pass, so that a file of any size costs no memory.
+class BodySink {
+public:
+    explicit BodySink(const TransferOrder& order)
+        : limit_(order.maxBodyBytes), toFile_(order.bodyFile.has_value()) {
+        if (!toFile_) return;
+        fd_ = ::open(order.bodyFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        digest_ = EVP_MD_CTX_new();
+        if (!digest_ || EVP_DigestInit_ex(digest_, EVP_md5(), nullptr) != 1) error_ = ENOMEM;
+    }
+    ~BodySink() {
+        if (fd_ >= 0) ::close(fd_);
+        EVP_MD_CTX_free(digest_);
+    }
+    BodySink(const BodySink&) = delete;
+    BodySink& operator=(const BodySink&) = delete;
+
+    bool ToFile() const { return toFile_; }
+    // A declared length helps only memory: it is the server's word, so at most this much is
+    // reserved up front.
+    void Expect(std::uint64_t bytes) {
+        if (ToFile()) return;
+        try {
+            body_.reserve(static_cast<std::size_t>(std::min({bytes, limit_, kMaxReserve})));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    // False when the transfer must stop: past the limit, or the file cannot take the bytes.
+    bool Append(const char* data, std::size_t length) {
+        if (error_ != 0 || tooLarge_) return false;
+        if (length > limit_ - size_) {
+            tooLarge_ = true;
+            return false;
+        }
+        if (ToFile()) {
+            if (const int error = WriteAll(data, length)) {
+                error_ = error;
+                return false;
+            }
+            EVP_DigestUpdate(digest_, data, length);
+        } else {
+            try {
+                body_.append(data, length);
+            } catch (const std::bad_alloc&) {
+                error_ = ENOMEM;
+                return false;
+            }
+        }
+        size_ += length;
+        return true;
+    }
+    std::uint64_t size() const { return size_; }
+    bool failed() const { return error_ != 0 || tooLarge_; }
+
+    void Into(TransferOutcome& outcome) {
+        outcome.bodyBytes = size_;
+        outcome.bodyTooLarge = tooLarge_;
+        outcome.bodyFileError = ToFile() ? error_ : 0;
+        if (!ToFile() && error_ != 0 && outcome.curlCode == CURLE_OK)
+            outcome.curlCode = CURLE_OUT_OF_MEMORY;
+        outcome.body = std::move(body_);
+        if (digest_ && error_ == 0) {
+            unsigned char bytes[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            EVP_DigestFinal_ex(digest_, bytes, &length);
+            static constexpr char kHex[] = "0123456789abcdef";
+            for (unsigned int i = 0; i < length; ++i) {
+                outcome.bodyMd5.push_back(kHex[bytes[i] >> 4]);
+                outcome.bodyMd5.push_back(kHex[bytes[i] & 15]);
+            }
+        }
+        if (fd_ >= 0 && ::close(fd_) != 0 && outcome.bodyFileError == 0)
+            outcome.bodyFileError = errno;
+        fd_ = -1;
+    }
+
+private:
+    int WriteAll(const char* data, std::size_t length) const {
+        while (length > 0) {
+            const ssize_t written = ::write(fd_, data, length);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            data += written;
+            length -= static_cast<std::size_t>(written);
+        }
+        return 0;
+    }
+
+    std::uint64_t limit_;
+    bool toFile_;
+    std::uint64_t size_ = 0;
+    std::string body_;
+    int fd_ = -1;
+    EVP_MD_CTX* digest_ = nullptr;
+    int error_ = 0;
+    bool tooLarge_ = false;
+};
+
 }  // namespace
 
 struct WebRequestWorker::Command {
@@ -42,10 +148,12 @@ struct WebRequestWorker::Command {
 };
 
 struct WebRequestWorker::Transfer {
-    CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    explicit Transfer(TransferOrder o) : order(std::move(o)), sink(order) {}
+    CURL* easy = nullptr;  // first two members set by the loop
     TransferOrder order;
-    std::string body;
+    BodySink sink;
+    bool sawLength = false;
     std::vector<Header> responseHeaders;
 };
 
@@ -113,8 +221,7 @@ private:
         }
         const std::uint64_t id = order.id;
         try {
-            auto transfer = std::make_unique<Transfer>();
-            transfer->order = std::move(order);
+            auto transfer = std::make_unique<Transfer>(std::move(order));
             transfer->easy = TakeEasyHandle();
             if (!transfer->easy) throw std::bad_alloc();
             Configure(*transfer);
@@ -147,7 +254,7 @@ private:
             outcome.id = transfer->order.id;
             outcome.curlCode = message->data.result;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &outcome.status);
-            outcome.body = std::move(transfer->body);
+            transfer->sink.Into(outcome);
             outcome.headers = std::move(transfer->responseHeaders);
             finished.push_back(std::move(outcome));
             Cancel(transfer->order.id);  // `message` is not used past this point
@@ -195,6 +302,8 @@ private:
             const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
             order.progress->expected.store(size, std::memory_order_relaxed);
         }
+        BodySink sink(order);
+        if (!sink.ToFile()) sink.Expect(order.progress->expected.load(std::memory_order_relaxed));
         try {
             std::string chunk(kFileChunk, '\0');
             for (;;) {
@@ -204,14 +313,14 @@ private:
                     outcome.fileError = errno;
                     break;
                 }
-                if (got == 0) break;
-                outcome.body.append(chunk.data(), static_cast<std::size_t>(got));
-                order.progress->received.store(outcome.body.size(), std::memory_order_relaxed);
+                if (got == 0 || !sink.Append(chunk.data(), static_cast<std::size_t>(got))) break;
+                order.progress->received.store(sink.size(), std::memory_order_relaxed);
             }
         } catch (const std::bad_alloc&) {
             outcome.fileError = ENOMEM;
         }
         ::close(fd);
+        sink.Into(outcome);
         return outcome;
     }
 
@@ -256,6 +365,11 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
         if (order.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, order.timeoutSeconds);
+        if (order.stallSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, order.stallSeconds);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, order.stallSeconds);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(order.minBytesPerSecond, 1L));
+        }
 
         if (order.method == "GET") {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -285,21 +399,19 @@ private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
         auto& transfer = *static_cast<Transfer*>(user);
         const std::size_t length = size * count;
-        try {
-            if (transfer.body.empty()) {
-                curl_off_t expected = -1;
-                curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-                if (expected > 0) {
-                    const auto known = static_cast<std::uint64_t>(expected);
-                    transfer.order.progress->expected.store(known, std::memory_order_relaxed);
-                    transfer.body.reserve(static_cast<std::size_t>(std::min(known, kMaxReserve)));
-                }
+        if (!transfer.sawLength) {
+            transfer.sawLength = true;
+            curl_off_t expected = -1;
+            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+            if (expected > 0) {
+                const auto known = static_cast<std::uint64_t>(expected);
+                transfer.order.progress->expected.store(known, std::memory_order_relaxed);
+                transfer.sink.Expect(known);
             }
-            transfer.body.append(data, length);
-        } catch (...) {
-            return 0;  // ends the transfer with a write error
         }
-        transfer.order.progress->received.store(transfer.body.size(), std::memory_order_relaxed);
+        // A short count ends the transfer with a write error.
+        if (!transfer.sink.Append(data, length)) return 0;
+        transfer.order.progress->received.store(transfer.sink.size(), std::memory_order_relaxed);
         networkBytesReceived.fetch_add(length, std::memory_order_relaxed);
         return length;
     }

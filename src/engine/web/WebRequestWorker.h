@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,14 @@ struct TransferOrder {
     std::vector<std::string> headers;  // "Name: value"
     std::optional<std::string> body;
     long timeoutSeconds = 0;  // 0: none
+    // A transfer that averages fewer than `minBytesPerSecond` over `stallSeconds` (or takes as
+    // long to connect) ends as timed out; 0 seconds: no such limit.
+    long stallSeconds = 0;
+    long minBytesPerSecond = 1;
+    // The body goes into this file instead of memory.
+    std::optional<std::filesystem::path> bodyFile;
+    // A longer body stops the transfer.
+    std::uint64_t maxBodyBytes = std::numeric_limits<std::uint64_t>::max();
     // Set for file:// URLs and plain paths: the worker reads this file instead.
     std::optional<std::filesystem::path> file;
     std::shared_ptr<TransferProgress> progress;
@@ -50,11 +59,15 @@ using Header = std::pair<std::string, std::string>;
 // How a transfer ended, as neutral facts; the main thread turns them into a result.
 struct TransferOutcome {
     std::uint64_t id = 0;
-    int curlCode = 0;   // CURLE_OK when the exchange completed
-    int fileError = 0;  // errno of a failed file read
-    long status = 0;    // last HTTP status received (0: none)
-    std::string body;
+    int curlCode = 0;             // CURLE_OK when the exchange completed
+    int fileError = 0;            // errno of a failed file read
+    long status = 0;              // last HTTP status received (0: none)
+    std::string body;             // empty when it went to the order's bodyFile
     std::vector<Header> headers;  // of the final response
+    bool bodyTooLarge = false;    // stopped at the order's maxBodyBytes
+    int bodyFileError = 0;        // errno of a failed write to the order's bodyFile
+    std::uint64_t bodyBytes = 0;  // received, wherever it went
+    std::string bodyMd5;          // of what went to the bodyFile (lower-case hex)
 };
 
 class WebRequestWorker {

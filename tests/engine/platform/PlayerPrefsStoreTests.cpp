@@ -365,6 +365,7 @@ TEST_F(PlayerPrefsStoreTest, CorruptFileIsMovedAsideWithOneErrorLine) {
         "{\"int\": {\"coins\": 9999999999}}",  // out of range
         "{\"string\": [\"a\"]}",               // section not an object
         std::string("\xff\xfe{", 3),
+        "{\"int\": " + std::string(300000, '['),  // nested past any stack
     };
     const auto aside = folder_ / "prefs.json.corrupt";
     for (const auto& content : corrupt) {

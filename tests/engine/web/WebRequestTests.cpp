@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -92,6 +93,7 @@ TEST_F(WebRequestTest, EveryWayOfFailingEndsInItsResultAndErrorText) {
     tlsServer.Serve("/secure.txt", "secret");
     server_.Respond("/boom", 500, "it broke");
     server_.Stall("/stall");
+    server_.Endless("/endless");
     server_.Truncate("/truncated", RandomBytes(4000, 1), 1000);
     server_.WrongContentLength("/short", "abc", 10);
     server_.ResetAfterHeaders("/reset");
@@ -106,6 +108,7 @@ TEST_F(WebRequestTest, EveryWayOfFailingEndsInItsResultAndErrorText) {
         std::string error;
         int timeout = 0;
         bool refusingHandler = false;
+        int stallSeconds = 0;
     };
     const std::vector<Case> cases = {
         {"missing page", server_.Url("/missing.txt"), Result::ProtocolError,
@@ -132,9 +135,13 @@ TEST_F(WebRequestTest, EveryWayOfFailingEndsInItsResultAndErrorText) {
         {"untrusted certificate", tlsServer.Url("/secure.txt"), Result::ConnectionError,
          "Destination host has an erroneous SSL certificate"},
         {"missing file", "file://" + (dir() / "nothing.txt").string(), Result::ConnectionError,
-         "Cannot connect to destination host"},
+         "Cannot read " + (dir() / "nothing.txt").string() + ": No such file or directory"},
         {"folder read as a file", dir().path().string(), Result::ConnectionError,
-         "Cannot connect to destination host"},
+         "Cannot read " + dir().path().string() + ": Is a directory"},
+        {"endless body", server_.Url("/endless"), Result::ConnectionError,
+         "Response exceeds the size limit"},
+        {"stalled past the stall limit", server_.Url("/stall"), Result::ConnectionError,
+         "Request timeout", 0, false, 1},
         {"handler refuses the body", server_.Url("/picture.png"), Result::DataProcessingError,
          "Data Processing Error, see Download Handler error", 0, true},
     };
@@ -144,6 +151,7 @@ TEST_F(WebRequestTest, EveryWayOfFailingEndsInItsResultAndErrorText) {
     for (const Case& c : cases) {
         auto request = WebRequest::Get(c.url);
         request->SetTimeout(c.timeout);
+        request->SetStallLimit(c.stallSeconds);
         if (c.refusingHandler) request->SetDownloadHandler(std::make_unique<RefusingHandler>());
         request->SendWebRequest();
         requests.push_back(request);
@@ -168,6 +176,62 @@ TEST_F(WebRequestTest, EveryWayOfFailingEndsInItsResultAndErrorText) {
     EXPECT_EQ(refusing->text(), "not a picture");
     EXPECT_EQ(tlsServer.RequestCount(), 0u) << "no request may pass an unverified handshake";
     server_.ReleaseStalls();
+}
+
+TEST_F(WebRequestTest, AFileHandlerStreamsTheBodyToDiskWithItsDigest) {
+    const std::string big = RandomBytes(3'000'000, 5);
+    Write("big.bin", big);
+    Write("abc.txt", "abc");
+    struct Case {
+        std::string name;
+        std::string url;
+        std::uint64_t limit;
+        std::string body;  // what the file holds afterwards; empty for a failed request
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"digest", server_.Url("/abc.txt"), engine::DownloadHandler::kNoLimit, "abc", ""},
+        {"big body", server_.Url("/big.bin"), big.size(), big, ""},
+        {"local file", (www_ / "big.bin").string(), big.size(), big, ""},
+        {"past the limit", server_.Url("/big.bin"), big.size() - 1, "",
+         "Response exceeds the size limit"},
+        {"endless", server_.Url("/endless"), 100'000, "", "Response exceeds the size limit"},
+        {"local file past the limit", (www_ / "big.bin").string(), 10, "",
+         "Response exceeds the size limit"},
+    };
+    server_.Endless("/endless");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir() / ("out" + std::to_string(i));
+        auto request = WebRequest::Get(c.url);
+        request->SetDownloadHandler(std::make_unique<engine::DownloadHandlerFile>(target, c.limit));
+        Fetch(request);
+        auto* handler = static_cast<engine::DownloadHandlerFile*>(request->downloadHandler());
+        EXPECT_EQ(request->error(), c.error);
+        EXPECT_TRUE(handler->text().empty());
+        if (!c.error.empty()) {
+            EXPECT_LE(engine::files::ReadFile(target).size(), c.limit);
+            continue;
+        }
+        EXPECT_EQ(engine::files::ReadFile(target), c.body);
+        EXPECT_EQ(handler->writtenBytes(), c.body.size());
+        EXPECT_EQ(request->downloadedBytes(), c.body.size());
+    }
+    auto request = WebRequest::Get(server_.Url("/abc.txt"));
+    request->SetDownloadHandler(std::make_unique<engine::DownloadHandlerFile>(dir() / "abc"));
+    Fetch(request);
+    EXPECT_EQ(static_cast<engine::DownloadHandlerFile*>(request->downloadHandler())->md5(),
+              "900150983cd24fb0d6963f7d28e17f72");
+
+    // A full disk: the transfer stops and says so.
+    request = WebRequest::Get(server_.Url("/big.bin"));
+    request->SetDownloadHandler(std::make_unique<engine::DownloadHandlerFile>("/dev/full"));
+    Fetch(request);
+    EXPECT_EQ(request->result(), Result::ConnectionError);
+    EXPECT_EQ(request->error(), "Cannot write /dev/full: No space left on device");
+    EXPECT_EQ(static_cast<engine::DownloadHandlerFile*>(request->downloadHandler())->writeError(),
+              ENOSPC);
 }
 
 TEST_F(WebRequestTest, AHandlerIsNotAskedToProcessAnErrorPage) {
@@ -506,6 +570,9 @@ TEST_F(WebRequestTest, BundleRequestsOpenTheBundleOrRefuseIt) {
     EXPECT_TRUE(bundle->Contains("hello"));
     EXPECT_EQ(bad->result(), Result::DataProcessingError);
     EXPECT_EQ(bad->error(), "Data Processing Error, see Download Handler error");
+    const auto errors = log().Messages(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(server_.Url("/junk")), std::string::npos) << errors[0];
     bundle->Unload(true);
 }
 

@@ -1,0 +1,1 @@
+brivok_add_fuzzer(prefs_store LIBS brivok_engine)

@@ -1,0 +1,1 @@
+brivok_add_fuzzer(script_json LIBS brivok_scripting)

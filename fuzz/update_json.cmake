@@ -1,0 +1,1 @@
+brivok_add_fuzzer(update_json LIBS brivok_update)
