@@ -276,9 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlayerTest, ScreenshotsAreWrittenAtTheirFramesAndAtTheEnd) {
     const int code = brivok::RunPlayer(
-        Options({"--frames", "3", "--fps", "0", "--screen", "90x160", "--screenshot",
-                 "2:" + Path("shots/two.png"), "--screenshot", "end:" + Path("end.png"),
-                 "--screenshot", "7:" + Path("never.png")}));
+        Options({"--data", SampleContent(), "--frames", "3", "--fps", "0", "--screen", "90x160",
+                 "--screenshot", "2:" + Path("shots/two.png"), "--screenshot",
+                 "end:" + Path("end.png"), "--screenshot", "7:" + Path("never.png")}));
     EXPECT_EQ(code, 0);
     for (const char* name : {"shots/two.png", "end.png"}) {
         const std::string png = ReadAll(dir_ / name);
