@@ -70,17 +70,10 @@ window=
 find_window() { window=$(xdotool search --name '^Brivok$' 2>/dev/null | head -n 1); [[ -n $window ]]; }
 wait_for find_window || fail "no window appeared"
 wait_for more_checks_than 0 || fail "no update check began"
-# The check retries for about a second, then the dialog asks: wait for the checks to stop.
-wait_for_dialog() {
-    local last=-1 now i
-    for ((i = 0; i < 120; i++)); do
-        now=$(checks)
-        if [[ $now == "$last" ]]; then return; fi
-        last=$now
-        sleep 1
-    done
-}
-wait_for_dialog
+# The check retries for about a second, then the dialog asks; a plain run logs each dialog.
+dialogs() { grep -c "The update stopped and waits for a retry" "$work/run.log" 2>/dev/null || true; }
+more_dialogs_than() { (($(dialogs) > $1)); }
+wait_for more_dialogs_than 0 || fail "the dialog never came"
 before=$(checks)
 
 # The confirm button sits 110 units below the centre of the 1080x1920 layout: (270, 535) here.
@@ -88,7 +81,7 @@ xdotool mousemove --window "$window" 270 535 click 1
 wait_for more_checks_than "$before" || fail "the click on the confirm button started no new check"
 
 # The new check fails too and the dialog asks again; Enter answers it as the confirm button.
-wait_for_dialog
+wait_for more_dialogs_than 1 || fail "the dialog did not come back"
 again=$(checks)
 xdotool key --window "$window" Return
 wait_for more_checks_than "$again" || fail "Enter on the dialog started no new check"
