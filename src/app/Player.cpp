@@ -21,6 +21,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/FileSystem.h"
 #include "lua/LuaRegistry.h"
+#include "net/WebGLManager.h"
 
 namespace brivok {
 
@@ -252,6 +253,12 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Engine engine(MakeSettings(options, folders));
         engine::Debug::Log(StartLine(options, folders));
         BuildFirstScene(*engine.activeScene(), options);
+        if (!options.startUrl.empty()) {
+            engine::GameObject* host = engine::GameObject::Create("WebGLManager");
+            auto* receiver = host->AddComponent<Brivok::WebGLReceiver>();
+            host->AddComponent<Brivok::WebGLManager>();
+            receiver->OnUrlCallback(options.startUrl);
+        }
         if (liveConsole) {
             auto* view = engine::GameObject::Create("PlayerConsole")->AddComponent<PlayerConsole>();
             view->console = liveConsole.get();

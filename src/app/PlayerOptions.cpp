@@ -217,6 +217,10 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "Write the scripts' API reference (lua-api.md) and Lua language-server "
                    "annotations (lua-api.lua) into DIR, then quit")
         ->type_name("DIR");
+    app.add_option("--url", options.startUrl,
+                   "Start URL whose query parameters the content receives (lang=en or lang=pt "
+                   "sets the language)")
+        ->type_name("URL");
     app.footer("$XDG_DATA_HOME stands for $HOME/.local/share when it is unset or empty.");
 
     try {

@@ -53,6 +53,10 @@ struct PlayerOptions {
     // lua-api.lua, annotations for the Lua language server) into this folder and quit,
     // without running the content.
     std::filesystem::path luaApiFolder;
+
+    // A start URL for the content: its query parameters go to the URL start parameters
+    // (WebGLReceiver.OnUrlCallback) before the first frame. Empty: none.
+    std::string startUrl;
 };
 
 // The process should end at once: after --help (code 0, text for stdout) or on a bad command

@@ -1,8 +1,9 @@
-// What scripts reach of the WebSocket client: the single instance, its operations and its
-// handler fields. Byte arrays cross as Lua strings (copies).
+// What scripts reach of the WebSocket client (the single instance, its operations and its
+// handler fields) and of the URL start parameters. Byte arrays cross as Lua strings (copies).
 
 #include "lua/LuaRegistry.h"
 #include "net/BrivokWebSocket.h"
+#include "net/WebGLManager.h"
 
 namespace lua {
 
@@ -32,6 +33,9 @@ using Brivok::BrivokWebSocket;
 BrivokWebSocket& Instance() {
     return BrivokWebSocket::Instance();
 }
+Brivok::WebGLManager& WebGL() {
+    return Brivok::WebGLManager::Instance();
+}
 
 }  // namespace
 
@@ -51,4 +55,17 @@ BRIVOK_LUA_BINDINGS(WebSocket) {
         .Property<&BrivokWebSocket::OnClosed, &BrivokWebSocket::OnClosed>("OnClosed")
         .Property<&BrivokWebSocket::OnError, &BrivokWebSocket::OnError>("OnError")
         .Property<&BrivokWebSocket::address>("address");
+
+    registry.Class<Brivok::WebGLReceiver, engine::Component>("Brivok", "WebGLReceiver")
+        .Property<&Brivok::WebGLReceiver::Inited, &Brivok::WebGLReceiver::Inited>("Inited")
+        .Method<&Brivok::WebGLReceiver::Init>("Init")
+        .Method<&Brivok::WebGLReceiver::OnUrlCallback>("OnUrlCallback", {"url"});
+    registry.Class<Brivok::WebGLManager, engine::Component>("Brivok", "WebGLManager")
+        .StaticProperty<&WebGL>("Instance")
+        .Method<&Brivok::WebGLManager::Startup>("Startup")
+        .Method<&Brivok::WebGLManager::DestroySelf>("DestroySelf")
+        .Property<&Brivok::WebGLManager::receiver>("receiver")
+        .Method<&Brivok::WebGLManager::GetKey>("GetKey", {"key"})
+        .Method<&Brivok::WebGLManager::AddKey>("AddKey", {"key", "keyValue"})
+        .Method<&Brivok::WebGLManager::UrlEncode>("UrlEncode", {"url"});
 }

@@ -58,7 +58,7 @@ TEST_F(WebSocketBindingsTest, EveryListedMemberResolves) {
                                                     : K::Static;
         EXPECT_EQ(found->kind, expected) << path << " " << member << " " << form;
     }
-    EXPECT_EQ(rows, 13);
+    EXPECT_EQ(rows, 23);
 }
 
 TEST_F(WebSocketBindingsTest, AScriptTalksToTheServer) {
