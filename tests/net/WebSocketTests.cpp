@@ -160,6 +160,16 @@ TEST_F(WebSocketTest, CloseConnectCallsNoHandler) {
     EXPECT_TRUE(log().Contains("CloseConnect  false"));
 }
 
+TEST_F(WebSocketTest, DisposeClosesAndOnClosedStillFollows) {
+    Server server;
+    auto peer = Open(server);
+    ASSERT_TRUE(peer);
+    ws_.Dispose();
+    EXPECT_EQ(peer->ReadClose(), std::optional<std::uint16_t>(1000));
+    ASSERT_TRUE(StepUntilLines(2));
+    EXPECT_EQ(timeline_, (Timeline{"open", "closed 1000 "}));
+}
+
 TEST_F(WebSocketTest, MessagesSentWhileConnectingGoOutOnceOpenEachAsOneMessage) {
     Server server;
     ws_.StartConnect(server.url());
