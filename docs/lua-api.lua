@@ -2091,6 +2091,62 @@ function Shell.Brivok.UpdateManager:ClearFolder() end
 
 function Shell.Brivok.UpdateManager:QuitApp() end
 
+---@class Shell.Brivok.BrivokWebSocket : Shell.Engine.Component
+---@field Instance Shell.Brivok.BrivokWebSocket
+---@field ReceivePkgHandle fun(p1: integer, p2: string)
+---@field OnConnect fun()
+---@field OnClosed fun(p1: integer, p2: string)
+---@field OnError fun(p1: string)
+---@field address string
+Shell.Brivok.BrivokWebSocket = {}
+
+function Shell.Brivok.BrivokWebSocket:Startup() end
+
+function Shell.Brivok.BrivokWebSocket:DestroySelf() end
+
+---@param address string
+function Shell.Brivok.BrivokWebSocket:StartConnect(address) end
+
+function Shell.Brivok.BrivokWebSocket:CloseConnect() end
+
+---@param msgObj string
+function Shell.Brivok.BrivokWebSocket:SendMessage(msgObj) end
+
+---@return boolean
+function Shell.Brivok.BrivokWebSocket:IsConnect() end
+
+function Shell.Brivok.BrivokWebSocket:Dispose() end
+
+---@class Shell.Brivok.WebGLReceiver : Shell.Engine.Component
+---@field Inited boolean
+Shell.Brivok.WebGLReceiver = {}
+
+function Shell.Brivok.WebGLReceiver:Init() end
+
+---@param url string
+function Shell.Brivok.WebGLReceiver:OnUrlCallback(url) end
+
+---@class Shell.Brivok.WebGLManager : Shell.Engine.Component
+---@field Instance Shell.Brivok.WebGLManager
+---@field receiver Shell.Brivok.WebGLReceiver?
+Shell.Brivok.WebGLManager = {}
+
+function Shell.Brivok.WebGLManager:Startup() end
+
+function Shell.Brivok.WebGLManager:DestroySelf() end
+
+---@param key string
+---@return string?
+function Shell.Brivok.WebGLManager:GetKey(key) end
+
+---@param key string
+---@param keyValue string
+function Shell.Brivok.WebGLManager:AddKey(key, keyValue) end
+
+---@param url string?
+---@return string?
+function Shell.Brivok.WebGLManager:UrlEncode(url) end
+
 ---@enum Shell.Engine.RuntimePlatform
 Shell.Engine.RuntimePlatform = {
     Android = 0,
