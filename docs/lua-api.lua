@@ -3642,6 +3642,77 @@ function Shell.Brivok.UpdateManager:ClearFolder() end
 
 function Shell.Brivok.UpdateManager:QuitApp() end
 
+--- The scripts' WebSocket connection to the game server: one binary message per packet, each carrying the TCP framing (see WebSocketFraming.h).
+---@class Shell.Brivok.BrivokWebSocket : Shell.Engine.Component
+---@field Instance Shell.Brivok.BrivokWebSocket The one instance.
+---@field ReceivePkgHandle fun(arg1: integer, arg2: string)
+---@field OnConnect fun()
+---@field OnClosed fun(arg1: integer, arg2: string)
+---@field OnError fun(arg1: string)
+---@field address string The URL of the last StartConnect.
+Shell.Brivok.BrivokWebSocket = {}
+
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.Brivok.BrivokWebSocket:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.Brivok.BrivokWebSocket:DestroySelf() end
+
+--- Opens a new connection to `address` (ws:// or wss://), replacing any earlier one, whose events and unread packets are dropped.
+---@param address string
+function Shell.Brivok.BrivokWebSocket:StartConnect(address) end
+
+--- Closes the connection; neither OnClosed nor OnError is called for it.
+function Shell.Brivok.BrivokWebSocket:CloseConnect() end
+
+--- Sends the bytes as one binary message (no framing added), also while connecting; dropped silently without a connection or once it is closing.
+---@param msgObj string
+function Shell.Brivok.BrivokWebSocket:SendMessage(msgObj) end
+
+--- False without network, without a connection, or unless it is open or connecting.
+---@return boolean
+function Shell.Brivok.BrivokWebSocket:IsConnect() end
+
+--- Starts closing the connection; OnClosed still follows if the frame tick runs again.
+function Shell.Brivok.BrivokWebSocket:Dispose() end
+
+---@class Shell.Brivok.WebGLReceiver : Shell.Engine.Component
+---@field Inited boolean
+Shell.Brivok.WebGLReceiver = {}
+
+--- One-time set-up of the concrete manager; called when the component is created.
+function Shell.Brivok.WebGLReceiver:Init() end
+
+--- Takes a full URL or a bare query string: the text between the first "?" and the next (or the end) is split at "&", and every piece with "=" is added as key and value (text after a second "=" is dropped).
+---@param url string
+function Shell.Brivok.WebGLReceiver:OnUrlCallback(url) end
+
+--- Start parameters handed to the app through a URL: WebGLReceiver splits the URL's query into key/value pairs for WebGLManager, which keeps them for the scripts and turns `lang` into the stored language choice ("languageid": 1 English, 2 Portuguese).
+---@class Shell.Brivok.WebGLManager : Shell.Engine.Component
+---@field Instance Shell.Brivok.WebGLManager The one instance.
+---@field receiver Shell.Brivok.WebGLReceiver?
+Shell.Brivok.WebGLManager = {}
+
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.Brivok.WebGLManager:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.Brivok.WebGLManager:DestroySelf() end
+
+---@param key string
+---@return string?
+function Shell.Brivok.WebGLManager:GetKey(key) end
+
+--- A key is set once: a later value for it is logged and dropped ("lang" still stores the language each time).
+---@param key string
+---@param keyValue string
+function Shell.Brivok.WebGLManager:AddKey(key, keyValue) end
+
+--- Form encoding of the UTF-8 bytes: letters, digits and - _ . ! * ( ) stay, a space becomes "+", every other byte "%XX".
+---@param url string?
+---@return string?
+function Shell.Brivok.WebGLManager:UrlEncode(url) end
+
 ---@enum Shell.Engine.RuntimePlatform
 Shell.Engine.RuntimePlatform = {
     Android = 0,

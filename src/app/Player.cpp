@@ -27,6 +27,7 @@
 #include "engine/render/Window.h"
 #include "launch/GameLaunch.h"
 #include "lua/LuaRegistry.h"
+#include "net/WebGLManager.h"
 
 namespace brivok {
 
@@ -342,6 +343,12 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Engine engine(MakeSettings(options, folders));
         engine::Debug::Log(StartLine(options, folders));
         BuildFirstScene(*engine.activeScene(), options);
+        if (!options.startUrl.empty()) {
+            engine::GameObject* host = engine::GameObject::Create("WebGLManager");
+            auto* receiver = host->AddComponent<Brivok::WebGLReceiver>();
+            host->AddComponent<Brivok::WebGLManager>();
+            receiver->OnUrlCallback(options.startUrl);
+        }
         if (output) {
             auto* screen = engine::GameObject::Create("PlayerScreen")->AddComponent<PlayerScreen>();
             screen->renderer = output->renderer.get();

@@ -259,6 +259,10 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "Font file for labels that name no font (default: DejaVu Sans of "
                    "fonts-dejavu-core)")
         ->type_name("FILE");
+    app.add_option("--url", options.startUrl,
+                   "Start URL whose query parameters the content receives (lang=en or lang=pt "
+                   "sets the language)")
+        ->type_name("URL");
     app.footer("$XDG_DATA_HOME stands for $HOME/.local/share when it is unset or empty.");
 
     try {

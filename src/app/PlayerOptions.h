@@ -77,6 +77,10 @@ struct PlayerOptions {
     // components templates can name (components.md) into this folder and quit, without
     // running the content.
     std::filesystem::path luaApiFolder;
+
+    // A start URL for the content: its query parameters go to the URL start parameters
+    // (WebGLReceiver.OnUrlCallback) before the first frame. Empty: none.
+    std::string startUrl;
 };
 
 // The process should end at once: after --help or --version (code 0, text for stdout) or on a bad

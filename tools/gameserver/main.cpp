@@ -5,7 +5,10 @@
 //   2 spin:   body = the bet (int32)        → reply 2: win (int32), balance (int32)
 // The server decides each spin's result from a fixed sequence, so runs are repeatable.
 //
-//   brivok-gameserver [--port 9000]
+// The same games are served over WebSocket too, one binary message per packet with the same
+// framing, on a port of their own.
+//
+//   brivok-gameserver [--port 9000] [--ws-port 9001]
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +17,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -23,51 +27,15 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Games.h"
 
 namespace {
 
-constexpr std::int16_t kLogin = 1;
-constexpr std::int16_t kSpin = 2;
-constexpr std::uint32_t kMaxFrame = 64 * 1024;
-constexpr std::int32_t kStartingBalance = 1000;
+using namespace gameserver;
 
-volatile std::sig_atomic_t g_stop = 0;
+std::atomic<bool> g_stop{false};  // lock-free, so a signal handler may set it
 void Stop(int) {
-    g_stop = 1;
-}
-
-void PutInt32(std::string& out, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-std::int32_t GetInt32(const std::string& in, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        v = (v << 8) | static_cast<unsigned char>(in[at + i]);
-    return static_cast<std::int32_t>(v);
-}
-
-std::string Frame(std::int16_t code, const std::string& body) {
-    std::string out;
-    PutInt32(out, static_cast<std::int32_t>(2 + body.size()));
-    out.push_back(static_cast<char>((code >> 8) & 0xFF));
-    out.push_back(static_cast<char>(code & 0xFF));
-    return out + body;
-}
-
-struct Player {
-    std::string pending;  // bytes received and not yet framed
-    std::string name;
-    std::int32_t balance = kStartingBalance;
-    int spins = 0;
-};
-
-// The result of a player's n-th spin: a repeating pattern of losses and wins.
-std::int32_t WinOf(int spin, std::int32_t bet) {
-    static constexpr int kMultipliers[] = {0, 2, 0, 5, 1};
-    return bet * kMultipliers[spin % 5];
+    g_stop = true;
 }
 
 // Answers every complete frame in `player.pending`; false when the client broke the framing.
@@ -82,27 +50,8 @@ bool Answer(int fd, Player& player) {
         const std::string body = player.pending.substr(6, length - 2);
         player.pending.erase(0, 4 + length);
 
-        std::string reply;
-        if (code == kLogin) {
-            player.name = body;
-            std::string out;
-            PutInt32(out, player.balance);
-            reply = Frame(kLogin, out + player.name);
-            std::cout << "login " << player.name << "\n" << std::flush;
-        } else if (code == kSpin && body.size() >= 4) {
-            const std::int32_t bet = std::min(GetInt32(body, 0), player.balance);
-            const std::int32_t win = WinOf(player.spins++, bet);
-            player.balance += win - bet;
-            std::string out;
-            PutInt32(out, win);
-            PutInt32(out, player.balance);
-            reply = Frame(kSpin, out);
-            std::cout << "spin " << player.name << " bet " << bet << " win " << win << " balance "
-                      << player.balance << "\n"
-                      << std::flush;
-        } else {
-            continue;  // unknown messages are ignored
-        }
+        const std::string reply = Reply(player, code, body);
+        if (reply.empty()) continue;  // unknown messages are ignored
         if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) return false;
     }
     return true;
@@ -113,7 +62,10 @@ bool Answer(int fd, Player& player) {
 int main(int argc, char** argv) {
     CLI::App app{"The demo game server: logins and spins over the client's packet framing"};
     int port = 9000;
+    int wsPort = 9001;
     app.add_option("--port", port, "The port on 127.0.0.1")->check(CLI::Range(1, 65535));
+    app.add_option("--ws-port", wsPort, "The WebSocket port on 127.0.0.1; 0: none")
+        ->check(CLI::Range(0, 65535));
     if (int code = 0;
         !brivok::tools::ParseCommandLine(app, argc, argv, "brivok-gameserver", code)) {
         return code;
@@ -135,7 +87,8 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, Stop);
     std::signal(SIGTERM, Stop);
-    std::cout << "serving games on 127.0.0.1:" << port << "\n" << std::flush;
+    if (wsPort != 0 && !ServeWebSocket(wsPort, g_stop)) return 1;
+    Say("serving games on 127.0.0.1:" + std::to_string(port));
 
     std::map<int, Player> players;
     while (!g_stop) {

@@ -1,7 +1,8 @@
 -- The entry module: the shell requires it, then calls GameMain.Start with its game parameter.
 -- A small real session: it closes the loading screen, reads its settings with the rapidjson
--- module, connects to the game server, logs in, plays a few spins on the timer wheel with
--- messages built and read with ByteBuffer, and quits the app.
+-- module, connects to the game server (over TCP, or over WebSocket when session.json says
+-- "transport": "websocket"), logs in, plays a few spins on the timer wheel with messages built
+-- and read with ByteBuffer, and quits the app.
 
 -- Modules of other script bundles are required once their bundle is loaded.
 if Shell and Shell.Brivok and Shell.Brivok.ResourcesManager then
@@ -51,14 +52,14 @@ end
 local function Quit(reason)
     local function Now()
         Log("quitting: " .. reason)
-        if GameMain.client then GameMain.client:Close("session over") end
+        if GameMain.close then GameMain.close() end
         Shell.Engine.Application.Quit()
     end
     if Demo then Demo.WhenDone(Now) else Now() end
 end
 
 local function Spin()
-    GameMain.client:SendMessage(Packet(SPIN, Int32(GameMain.settings.bet)))
+    GameMain.send(Packet(SPIN, Int32(GameMain.settings.bet)))
 end
 
 local function OnPacket(code, body)
@@ -88,6 +89,8 @@ local function Connect()
     end
     local client = Shell.Networks.HjTcpNetwork()
     GameMain.client = client
+    GameMain.send = function(bytes) client:SendMessage(bytes) end
+    GameMain.close = function() client:Close("session over") end
     client.ReceivePkgHandle = OnPacket
     client.OnConnect = function(_, result, message)
         if result == 0 then
@@ -105,6 +108,27 @@ local function Connect()
     client:Connect()
 end
 
+-- The same session over WebSocket: one binary message per packet, with the same framing.
+local function ConnectWebSocket()
+    local url = GameMain.settings.webSocketUrl or "ws://127.0.0.1:9001/"
+    local ws = Shell.Brivok.BrivokWebSocket.Instance
+    GameMain.send = function(bytes) ws:SendMessage(bytes) end
+    GameMain.close = function() ws:CloseConnect() end
+    ws.ReceivePkgHandle = OnPacket
+    ws.OnConnect = function()
+        Log("connected to " .. url)
+        ws:SendMessage(Packet(LOGIN, GameMain.settings.player))
+    end
+    ws.OnError = function(message)
+        Log("websocket error: " .. tostring(message))
+    end
+    ws.OnClosed = function(code, reason)
+        Log("connection closed (" .. tostring(code) .. " " .. tostring(reason) .. ")")
+        if GameMain.spins < GameMain.settings.spins then Quit("the game server went away") end
+    end
+    ws:StartConnect(url)
+end
+
 function GameMain.Start(gameParam)
     GameMain.gameParam = gameParam
     GameMain.started = Util.Greeting(gameParam)
@@ -114,7 +138,11 @@ function GameMain.Start(gameParam)
     CloseLoadingScreen()
     if Demo then Demo.Show() end
     GameMain.settings = ReadSettings()
-    Connect()
+    if GameMain.settings.transport == "websocket" then
+        ConnectWebSocket()
+    else
+        Connect()
+    end
 end
 
 function GameMain.OnApplicationFocus(hasFocus)

@@ -1,0 +1,1 @@
+brivok_add_fuzzer(websocket_message LIBS brivok_net)
