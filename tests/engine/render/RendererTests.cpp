@@ -272,6 +272,40 @@ TEST_F(RendererTest, TextIsAlignedWrappedAndTruncatedInItsRectangle) {
     EXPECT_LT(InkExtent().bottom, 52) << "one line";
 }
 
+TEST_F(RendererTest, TurnedTextTurnsWithItsRectangle) {
+    // A line of text in an 80 × 20 rectangle centred on (100, 50), then turned a quarter.
+    engine::GameObject* object = Place(canvas, 100, 50, 80, 20);
+    dynamic_cast<engine::RectTransform*>(object->transform())->SetPivot({0.5f, 0.5f});
+    auto* text = object->AddComponent<engine::Text>();
+    text->fontSize = 14;
+    text->SetText("HHHHHHHH");
+    text->alignment = engine::Text::Anchor::MiddleCenter;
+    text->color = Color{1, 0.5f, 0, 1};
+    renderer.Render();
+    Extent e = InkExtent();
+    EXPECT_GT(e.right - e.left, 3 * (e.bottom - e.top)) << "upright: a wide line";
+
+    object->transform()->SetLocalRotation(engine::math::Euler(0, 0, 90));
+    renderer.Render();
+    e = InkExtent();
+    EXPECT_GT(e.bottom - e.top, 2 * (e.right - e.left)) << "turned: a tall line";
+    EXPECT_GE(e.left, 88);
+    EXPECT_LE(e.right, 112);
+    EXPECT_NEAR((e.top + e.bottom) / 2, 50, 3) << "about its centre";
+    // Its colour, once: the brightest pixel is the label's orange.
+    int reddest = 0, greenOfIt = 0;
+    for (int y = e.top; y < e.bottom; ++y) {
+        for (int x = e.left; x < e.right; ++x) {
+            if (At(x, y).r > reddest) {
+                reddest = At(x, y).r;
+                greenOfIt = At(x, y).g;
+            }
+        }
+    }
+    EXPECT_GT(reddest, 240);
+    EXPECT_NEAR(greenOfIt, 128, 12);
+}
+
 TEST_F(RendererTest, RichTextDrawsItsRunsInTheirColours) {
     auto* text = Place(canvas, 0, 0, 200, 100)->AddComponent<engine::RichText>();
     text->fontSize = 30;
