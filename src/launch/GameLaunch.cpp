@@ -18,6 +18,7 @@
 #include "engine/web/WebRequest.h"
 #include "resources/AssetBundleMgr.h"
 #include "services/SoundPlayerManager.h"
+#include "ui/UiComponents.h"
 #include "update/DownLoadTask.h"
 #include "update/GloablVersionTool.h"
 #include "update/InitDownLoadGame.h"
@@ -336,6 +337,7 @@ void RegisterLaunchComponents() {
     engine::ComponentTypes::Register<UIInitLoading>();
     engine::ComponentTypes::Register<StartLanguage>();
     RegisterSoundComponents();  // the loading screen's buttons click
+    RegisterUiComponents();     // its common mask and safe panel
 }
 
 }  // namespace Brivok

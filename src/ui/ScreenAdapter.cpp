@@ -167,6 +167,7 @@ void ScreenAdapter::TryUpdateMaskRect() {
 
 void ScreenAdapter::ApplyBars(const Rect& r) {
     ScreenAdapter& mask = *instance;
+    mask.FitToScreen();
     for (auto* bar : {mask.left.get(), mask.right.get(), mask.top.get(), mask.bottom.get()})
         bar->gameObject()->SetActive(false);
     const auto L = static_cast<float>(m_InitMax);
@@ -200,11 +201,29 @@ void ScreenAdapter::ResetState() {
     m_clipUnsafe = false;
 }
 
+void ScreenAdapter::FitToScreen() {
+    auto* rect = dynamic_cast<engine::RectTransform*>(transform());
+    if (!rect) return;
+    const engine::Transform* up = rect->parent();
+    const Vector3 parentScale = up ? up->lossyScale() : Vector3{1, 1, 1};
+    if (parentScale.x == 0 || parentScale.y == 0 || parentScale.z == 0) return;
+    const Vector3 scale{1 / parentScale.x, 1 / parentScale.y, 1 / parentScale.z};
+    if (!engine::math::Approximately(rect->localScale(), scale)) rect->SetLocalScale(scale);
+    const Vector3 centre{static_cast<float>(engine::Screen::width()) / 2,
+                         static_cast<float>(engine::Screen::height()) / 2, 0};
+    if (!engine::math::Approximately(rect->position(), centre)) rect->SetPosition(centre);
+}
+
+void ScreenAdapter::Update() {
+    if (instance.get() == this) FitToScreen();
+}
+
 void ScreenAdapter::Awake() {
     if (instance && instance.get() != this) {
         throw engine::InvalidOperationException("commommask can only be one");
     }
     instance = this;
+    FitToScreen();
     // Whatever was asked for before the mask existed applies now.
     lastMaskRect = Rect{-1, -1, -1, -1};
     if (top && bottom && left && right) TryUpdateMaskRect();

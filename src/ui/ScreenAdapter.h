@@ -31,6 +31,9 @@ class ScreenAdapter : public engine::Component {
 public:
     // The four bars (authored), children of the mask; the mask's space is screen pixels with
     // the origin at the screen centre, and each bar's pivot sits on its screen-edge side.
+    // Whatever canvas (and canvas scaler) the mask sits in, it lays itself over the screen at
+    // one pixel per unit, as a root canvas does, when created, each frame and before the
+    // bars are placed.
     engine::Ref<engine::RectTransform> top;
     engine::Ref<engine::RectTransform> bottom;
     engine::Ref<engine::RectTransform> left;
@@ -90,10 +93,12 @@ public:
     // Becomes the instance; a second mask throws InvalidOperationException
     // ("commommask can only be one") and the first stays.
     void Awake() override;
+    void Update() override;
     void Reflect(engine::FieldVisitor& visitor) override;
 
 private:
     static void ApplyBars(const engine::Rect& r);
+    void FitToScreen();
 };
 
 // A panel that must stay inside the safe window. Registers with the mask while enabled.

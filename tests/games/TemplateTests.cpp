@@ -7,6 +7,7 @@
 
 #include "EngineFixture.h"
 #include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -30,9 +31,13 @@ protected:
         holder_ = std::make_unique<engine::Scene>("templates", false, true);
         skeleton_ = engine::Asset::Adopt(std::make_unique<engine::TextAsset>(
             "coin", R"({"bones": [{"name": "root"}], "animations": {"spin": {}}})"));
+        picture_ =
+            engine::Sprite::Create(engine::Texture2D::Create(2, 2), {0, 0, 2, 2}, {0.5f, 0.5f});
         lookup_ =
             [this](std::string_view, std::string_view asset,
                    const std::function<bool(const engine::Object*)>& accepts) -> engine::Object* {
+            if ((asset == "coin_face" || asset == "coin_shine") && accepts(picture_))
+                return picture_;
             return (asset == "coin" || asset == "coin_spin") && accepts(skeleton_) ? skeleton_
                                                                                    : nullptr;
         };
@@ -43,6 +48,7 @@ protected:
     }
     std::unique_ptr<engine::Scene> holder_;
     engine::TextAsset* skeleton_ = nullptr;
+    engine::Sprite* picture_ = nullptr;
     engine::AssetLookup lookup_;
 };
 

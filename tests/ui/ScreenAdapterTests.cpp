@@ -226,6 +226,31 @@ TEST_F(ScreenAdapterTest, SwitchingToPortraitTurnsTheScreenAndReanchorsPanelsWit
     EXPECT_FLOAT_EQ(mask->top->localPosition().y, 2960 / 2.0f);
 }
 
+TEST_F(ScreenAdapterTest, BarsLieInScreenPixelsWhateverTheCanvasScalesBy) {
+    // A square foldable under a canvas scaled for a 1080-wide layout (1840 / 1080 ≈ 1.7).
+    canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = {1080, 1920};
+    Device(1840, 1840);
+    Step(1);
+    MakeMask();
+    ScreenAdapter::Init();
+    ScreenAdapter::SetOrientation(1);  // upright again: 230 pixels off each side
+    ASSERT_TRUE(Shown(mask->left) && Shown(mask->right));
+    const auto left = mask->left->GetWorldCorners();  // world units are screen pixels
+    const auto right = mask->right->GetWorldCorners();
+    EXPECT_NEAR(left[0].x, 0, 0.01);
+    EXPECT_NEAR(left[2].x, 230, 0.01);
+    EXPECT_NEAR(left[0].y, 0, 0.01);
+    EXPECT_NEAR(left[2].y, 1840, 0.01);
+    EXPECT_NEAR(right[0].x, 1610, 0.01);
+    EXPECT_NEAR(right[2].x, 1840, 0.01);
+
+    // A canvas that scales again later (a new screen size) leaves the mask at one pixel a unit.
+    Screen::SetResolution(920, 920);
+    Step(1);
+    EXPECT_NEAR(mask->transform()->lossyScale().x, 1, 1e-4);
+    EXPECT_NEAR(mask->transform()->position().x, 460, 0.01);
+}
+
 TEST_F(ScreenAdapterTest, AMaskWithoutBarsFailsOnlyWhenThereIsSomethingToApply) {
     GameObject* object = GameObject::CreateUI("CommonMask");
     object->AddComponent<ScreenAdapter>();

@@ -1,19 +1,16 @@
 // The loading screen as a player sees it, drawn headless and compared with the committed
-// pictures within a small tolerance. On a difference the test writes the picture it got and a
-// difference picture (differing pixels in red over the expected picture, dimmed) into the build
-// folder and names them. With BRIVOK_UPDATE_SCREENSHOTS=1 it writes the committed pictures
-// instead (scripts/update-screenshots).
+// pictures (ScreenCompare.h): on the phone it is laid out for, and on devices where the
+// common mask puts bars around it.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "EngineFixture.h"
+#include "ScreenCompare.h"
 #include "StepUntil.h"
-#include "content/ContentBuilder.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/GameObject.h"
@@ -24,113 +21,25 @@
 #include "engine/ui/EventSystem.h"
 #include "launch/GameLaunch.h"
 #include "launch/UIInitLoading.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "ui/DeviceProfiles.h"
+#include "ui/ScreenAdapter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A pixel differs when a channel is off by more than this (font rasterisers of other
-// releases shift edges by a few levels) ...
-constexpr int kChannelTolerance = 24;
-// ... and a picture differs when more than this share of its pixels do.
-constexpr double kPixelShareTolerance = 0.002;
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;  // top row first
-};
-
-std::optional<Picture> ReadPng(const fs::path& file) {
-    int w = 0, h = 0, channels = 0;
-    const std::string path = file.string();
-    stbi_set_flip_vertically_on_load(0);
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) return std::nullopt;
-    Picture picture{w, h, std::vector<std::uint8_t>(data, data + std::size_t(w) * h * 4)};
-    stbi_image_free(data);
-    return picture;
-}
-
-// Compares `actual` with the committed picture `name`; "" when they match, otherwise what is
-// wrong and where the pictures to look at are.
-std::string Compare(const engine::Renderer& renderer, const std::string& name) {
-    const fs::path expectedFile = fs::path(BRIVOK_EXPECTED_SCREENS) / (name + ".png");
-    const char* update = std::getenv("BRIVOK_UPDATE_SCREENSHOTS");
-    if (update && std::string(update) == "1") {
-        renderer.SavePng(expectedFile);
-        return {};
-    }
-    const fs::path actualFile = fs::path(BRIVOK_ACTUAL_SCREENS) / (name + ".png");
-    const fs::path diffFile = fs::path(BRIVOK_ACTUAL_SCREENS) / (name + ".diff.png");
-    fs::remove(actualFile);
-    fs::remove(diffFile);
-    const auto expected = ReadPng(expectedFile);
-    if (!expected) {
-        renderer.SavePng(actualFile);
-        return "no committed picture " + expectedFile.string() + "; the screen is in " +
-               actualFile.string() + " (scripts/update-screenshots commits it)";
-    }
-    const auto pixels = renderer.pixels();
-    if (expected->width != renderer.width() || expected->height != renderer.height()) {
-        renderer.SavePng(actualFile);
-        return "the committed picture is " + std::to_string(expected->width) + "x" +
-               std::to_string(expected->height) + ", the screen " +
-               std::to_string(renderer.width()) + "x" + std::to_string(renderer.height()) +
-               "; see " + actualFile.string();
-    }
-    std::vector<std::uint8_t> diff(pixels.size());
-    std::size_t differing = 0;
-    int worst = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        int off = 0;
-        for (std::size_t c = 0; c < 4; ++c)
-            off = std::max(off, std::abs(int(pixels[i + c]) - int(expected->rgba[i + c])));
-        worst = std::max(worst, off);
-        const bool differs = off > kChannelTolerance;
-        differing += differs ? 1 : 0;
-        const auto grey = static_cast<std::uint8_t>(
-            (expected->rgba[i] + expected->rgba[i + 1] + expected->rgba[i + 2]) / 12);
-        diff[i] = differs ? 255 : grey;
-        diff[i + 1] = differs ? 0 : grey;
-        diff[i + 2] = differs ? 0 : grey;
-        diff[i + 3] = 255;
-    }
-    const double share = double(differing) / double(pixels.size() / 4);
-    if (share <= kPixelShareTolerance) return {};
-    renderer.SavePng(actualFile);
-    engine::WritePng(diffFile, renderer.width(), renderer.height(), diff);
-    return std::to_string(differing) + " pixels differ from " + expectedFile.string() +
-           " (by up to " + std::to_string(worst) + " levels); the screen is in " +
-           actualFile.string() + ", the differences in red in " + diffFile.string();
-}
-
 class LoadingScreenPictures : public testing_support::EngineTest {
 protected:
-    LoadingScreenPictures() {
-        Brivok::RegisterLaunchComponents();
-        brivok::content::BuildOptions options;
-        options.source = fs::path(BRIVOK_SOURCE_DIR) / "content";
-        options.output = dir() / "data";
-        options.version = "1.0.0";
-        brivok::content::BuildContent(options);
+    // Half the phone's size keeps the pictures small; the canvas scaler lays the screen out as
+    // on the phone.
+    LoadingScreenPictures() : LoadingScreenPictures(540, 960, std::nullopt) {}
 
-        // Half the phone's size keeps the pictures small; the canvas scaler lays the screen
-        // out as on the phone.
-        engine::Screen::SetResolution(540, 960);
+    LoadingScreenPictures(int width, int height, std::optional<engine::Rect> safeArea) {
+        Brivok::ScreenAdapter::ResetState();
+        Brivok::RegisterLaunchComponents();
+        testing_support::BuildSampleContent(dir() / "data");
+        engine::Screen::SetResolution(width, height);
+        if (safeArea) engine::Screen::SetSafeArea(*safeArea);
         engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         engine::GameObject* canvas = engine::GameObject::CreateUI("UIRoot");
         canvas->AddComponent<engine::Canvas>();
@@ -149,10 +58,12 @@ protected:
         Step(2);
     }
 
+    ~LoadingScreenPictures() override { Brivok::ScreenAdapter::ResetState(); }
+
     std::string Draw(const std::string& name) {
         Step(1);
         renderer.Render();
-        return Compare(renderer, name);
+        return testing_support::CompareWithCommittedPicture(renderer, name);
     }
 
     Brivok::UIInitLoading* screen = nullptr;
@@ -183,5 +94,55 @@ TEST_F(LoadingScreenPictures, WithTheAppVersionPrompt) {
         config, [] {}, [] {});
     EXPECT_EQ(Draw("loading-app-version"), "");
 }
+
+// The sample's screen on a named device, with the bars of its common mask where the device
+// needs them: set up as a portrait game's scripts do (the mask takes the screen in landscape,
+// then the game turns upright).
+class LoadingScreenOnDevices : public LoadingScreenPictures,
+                               public testing::WithParamInterface<std::string> {
+protected:
+    LoadingScreenOnDevices()
+        : LoadingScreenPictures(Device().width, Device().height, Device().safeArea) {}
+
+    static Brivok::DeviceProfile Device() {
+        const auto device = Brivok::FindDeviceProfile(GetParam());
+        EXPECT_TRUE(device) << GetParam();
+        return device.value_or(Brivok::DeviceProfile{});
+    }
+
+    static bool Shown(const engine::Ref<engine::RectTransform>& bar) {
+        return bar && bar->gameObject()->activeInHierarchy();
+    }
+};
+
+TEST_P(LoadingScreenOnDevices, DuringADownloadWithTheBarsOfTheCommonMask) {
+    Brivok::ScreenAdapter::Init();
+    Brivok::ScreenAdapter::SetOrientation(1);
+    screen->UpdateProgress(std::uint64_t{786432}, std::uint64_t{3145728});
+    const Brivok::ScreenAdapter* mask = Brivok::ScreenAdapter::instance.get();
+    ASSERT_NE(mask, nullptr) << "the template holds the common mask";
+    if (GetParam() == "foldable-square") {
+        // 1840 × 1840 is wider than 4:3 upright: 230 pixels off each side.
+        EXPECT_TRUE(Shown(mask->left) && Shown(mask->right));
+        EXPECT_FALSE(Shown(mask->top) || Shown(mask->bottom));
+        EXPECT_FLOAT_EQ(mask->left->sizeDelta().x, 230);
+    } else {
+        // The 90-pixel notch: the panel keeps out of it at both ends, the bars cover them.
+        EXPECT_TRUE(Shown(mask->top) && Shown(mask->bottom));
+        EXPECT_FALSE(Shown(mask->left) || Shown(mask->right));
+        EXPECT_FLOAT_EQ(mask->top->sizeDelta().y, 90);
+    }
+    EXPECT_EQ(Draw("loading-" + GetParam()), "");
+}
+
+// Test names without the dashes of the device names.
+std::string DeviceTestName(const testing::TestParamInfo<std::string>& device) {
+    std::string name = device.param;
+    std::erase(name, '-');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LoadingScreenOnDevices,
+                         testing::Values("foldable-square", "phone-20x9-notch"), DeviceTestName);
 
 }  // namespace

@@ -444,6 +444,13 @@ AnimationState& SkeletonInstance::state() {
     return state_;
 }
 
+Sprite* SkeletonInstance::FindAttachmentImage(std::string_view attachment) const {
+    for (const Ref<Sprite>& image : attachmentImages) {
+        if (Sprite* sprite = image.get(); sprite && sprite->name() == attachment) return sprite;
+    }
+    return nullptr;
+}
+
 void SkeletonInstance::SetData(std::shared_ptr<const SkeletonData> data) {
     loaded_ = true;
     data_ = std::move(data);
@@ -466,6 +473,7 @@ void ReflectSkeleton(FieldVisitor& visitor, SkeletonInstance& skeleton) {
     visitor.Field("timeScale", skeleton.timeScale);
     visitor.Field("startingAnimation", skeleton.startingAnimation);
     visitor.Field("startingLoop", skeleton.startingLoop);
+    visitor.Field("attachmentImages", skeleton.attachmentImages);
 }
 }  // namespace
 
@@ -486,6 +494,7 @@ void RendererSettings::Reflect(FieldVisitor& visitor) {
     visitor.Field("sortingOrder", sortingOrder);
     visitor.Field("sortingLayerName", sortingLayerName);
     visitor.Field("enabled", enabled);
+    visitor.Field("material", material);
 }
 
 std::string SkeletonMeshView::CurrentAnimation(int track) const {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/Material.h"
+#include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -179,6 +181,12 @@ public:
     // The animation a freshly loaded skeleton starts on track 0 (empty: none).
     std::string startingAnimation;
     bool startingLoop = true;
+    // The pictures of the attachments, each named after the attachment it shows (as an
+    // atlas names its regions). The renderer draws a slot's attachment with the picture of
+    // that name; a skeleton without any shows as a labelled box.
+    std::vector<Ref<Sprite>> attachmentImages;
+    // The picture named `attachment`, or null.
+    Sprite* FindAttachmentImage(std::string_view attachment) const;
 
     void Update(float delta);
     // Gives data made in code (tests, tools) instead of a text asset.
@@ -211,6 +219,8 @@ struct RendererSettings {
     int sortingOrder = 0;
     std::string sortingLayerName = "Default";
     bool enabled = true;
+    // What it is drawn with: the colour and main texture of its material (none: plain).
+    Ref<Material> material;
     void Reflect(FieldVisitor& visitor);
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "engine/anim/ParticleSystem.h"
+#include "engine/anim/Skeleton.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
@@ -18,6 +20,11 @@
 namespace engine {
 
 namespace {
+
+// A particle system draws at most this many of its particles ...
+constexpr int kMaxDrawnParticles = 4096;
+// ... each at least this large, so that they are seen.
+constexpr float kMinParticlePixels = 4;
 
 std::map<std::type_index, ComponentDrawer>& Drawers() {
     static std::map<std::type_index, ComponentDrawer> drawers;
@@ -65,15 +72,12 @@ private:
             alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
         }
         if (alpha <= 0) return;
-        if (layer) {
-            context_.alpha = alpha;
-            std::vector<DrawItem>& items = layers_[*layer].items;
-            const std::size_t first = items.size();
-            for (const auto& component : object.components()) {
-                if (component->enabled()) Draw(*component, items);
-            }
-            if (clip) Clip(items, first, *clip);
+        context_.alpha = alpha;
+        const std::size_t first = layer ? layers_[*layer].items.size() : 0;
+        for (const auto& component : object.components()) {
+            if (component->enabled()) Draw(*component, layer);
         }
+        if (layer && clip) Clip(layers_[*layer].items, first, *clip);
         if (const auto* rect = dynamic_cast<const RectTransform*>(object.transform());
             rect && HasMask(object)) {
             DrawItem box;
@@ -120,12 +124,35 @@ private:
         items.resize(kept);
     }
 
-    void Draw(Component& component, std::vector<DrawItem>& out) {
+    // Draws `component` into its canvas's layer (`layer`; null outside any canvas), or, for a
+    // renderer (a particle system, a skeleton mesh), into a layer of its own that sorts by
+    // the renderer's sorting order among the canvases, wherever it is.
+    void Draw(Component& component, const std::size_t* layer) {
         if (auto found = Drawers().find(typeid(component)); found != Drawers().end()) {
-            found->second(component, context_, out);
+            if (layer) found->second(component, context_, layers_[*layer].items);
             return;
         }
-        if (auto* text = dynamic_cast<Text*>(&component)) {
+        if (auto* particles = dynamic_cast<ParticleSystem*>(&component)) {
+            if (particles->renderer.enabled) DrawParticles(*particles, RendererLayer(*particles));
+            return;
+        }
+        if (auto* mesh = dynamic_cast<SkeletonMeshView*>(&component)) {
+            if (mesh->renderer.enabled) DrawSkeletonMesh(*mesh, RendererLayer(*mesh));
+            return;
+        }
+        if (layer) DrawGraphic(component, layers_[*layer].items);
+    }
+
+    template <class R>
+    std::vector<DrawItem>& RendererLayer(const R& renderer) {
+        layers_.push_back({renderer.sortingOrder(), {}});
+        return layers_.back().items;
+    }
+
+    void DrawGraphic(Component& component, std::vector<DrawItem>& out) {
+        if (auto* skeleton = dynamic_cast<SkeletonUIView*>(&component)) {
+            DrawSkeletonView(*skeleton, out);
+        } else if (auto* text = dynamic_cast<Text*>(&component)) {
             DrawText(*text, out);
         } else if (auto* image = dynamic_cast<Image*>(&component)) {
             DrawImage(*image, out);
@@ -141,15 +168,177 @@ private:
     void DrawStandIn(const Graphic& graphic, std::vector<DrawItem>& out) const {
         DrawItem box;
         if (!Start(graphic, box)) return;
+        DrawLabelledBox(box, detail::ShortComponentName(typeid(graphic)),
+                        std::abs(graphic.transform()->lossyScale().y), out);
+    }
+
+    // `box` as a faint box in its colour with `name` in the middle (14 pixels × `scale`).
+    static void DrawLabelledBox(DrawItem box, const std::string& name, float scale,
+                                std::vector<DrawItem>& out) {
+        box.kind = DrawItem::Kind::Solid;
         DrawItem label = box;
         box.color.a *= 0.25f;
         out.push_back(box);
         label.kind = DrawItem::Kind::Text;
         label.alignment = Text::Anchor::MiddleCenter;
-        label.baseSize = 14 * std::abs(graphic.transform()->lossyScale().y);
-        label.runs.push_back({detail::ShortComponentName(typeid(graphic)), false, false,
-                              label.color, label.baseSize});
+        label.baseSize = 14 * scale;
+        label.runs.push_back({name, false, false, label.color, label.baseSize});
         out.push_back(std::move(label));
+    }
+
+    // A particle system: as many small sprites as it has particles alive, scattered over the
+    // emitter's rectangle (or around its position), in its start colour times its material's
+    // colour, showing the material's main texture if it has one.
+    void DrawParticles(const ParticleSystem& system, std::vector<DrawItem>& out) const {
+        const int count = std::min(system.particleCount(), kMaxDrawnParticles);
+        if (count <= 0) return;
+        DrawItem particle;
+        particle.color = Tinted(system.startColor, system.renderer.material.get());
+        if (particle.color.a <= 0) return;
+        if (Texture2D* texture = MainTexture(system.renderer.material.get())) {
+            particle.kind = DrawItem::Kind::Texture;
+            SetTexture(particle, *texture);
+            particle.source = {0, 0, static_cast<float>(texture->width()),
+                               static_cast<float>(texture->height())};
+        }
+        const Transform* transform = system.transform();
+        const float scale = std::abs(transform->lossyScale().y);
+        const float size = std::clamp(system.startSize * scale, kMinParticlePixels, 512.0f);
+        const Vector2 centre = context_.ToScreen(transform->position());
+        // Where they may lie: the emitter's rectangle, else a disc that holds them all.
+        std::optional<Rect> area;
+        if (const auto* rect = dynamic_cast<const RectTransform*>(transform)) {
+            DrawItem box;
+            const auto world = rect->GetWorldCorners();
+            for (std::size_t i = 0; i < 4; ++i)
+                box.corners[i] = context_.ToScreen(world[i]);
+            if (const Rect bounds = box.Bounds(); bounds.width > 0 && bounds.height > 0)
+                area = bounds;
+        }
+        const float radius = size * std::max(2.0f, std::sqrt(static_cast<float>(count)));
+        for (int i = 0; i < count; ++i) {
+            // The same particle lands at the same place from frame to frame.
+            const float u = Scatter(static_cast<std::uint32_t>(i) * 2u);
+            const float v = Scatter(static_cast<std::uint32_t>(i) * 2u + 1u);
+            Vector2 at;
+            if (area) {
+                at = {area->x + u * area->width, area->y + v * area->height};
+            } else {
+                const float r = radius * std::sqrt(u);
+                const float angle = v * 6.2831853f;
+                at = {centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
+            }
+            const float h = size / 2;
+            particle.corners = {Vector2{at.x - h, at.y + h}, Vector2{at.x - h, at.y - h},
+                                Vector2{at.x + h, at.y - h}, Vector2{at.x + h, at.y + h}};
+            out.push_back(particle);
+        }
+    }
+
+    // A number in [0, 1) from `n`, spread evenly (an integer hash).
+    static float Scatter(std::uint32_t n) {
+        n ^= n >> 16;
+        n *= 0x7feb352du;
+        n ^= n >> 15;
+        n *= 0x846ca68bu;
+        n ^= n >> 16;
+        return static_cast<float>(n >> 8) / 16777216.0f;
+    }
+
+    // A skeleton in a canvas: its slots' current attachments, in slot order, as the pictures
+    // of those names, placed in its rectangle at the skeleton's own scale; without any
+    // picture, a labelled box.
+    void DrawSkeletonView(SkeletonUIView& view, std::vector<DrawItem>& out) const {
+        DrawItem frame;
+        if (!Start(view, frame)) return;
+        frame.color = Tinted(frame.color, view.skeleton.color);
+        DrawSkeleton(view.skeleton, frame, view.CurrentAnimation(0),
+                     std::abs(view.transform()->lossyScale().y), out);
+    }
+
+    // A skeleton in the world: the same, centred on its position, as large as the skeleton
+    // says (100 × 100 when it does not), in its renderer's material colour.
+    void DrawSkeletonMesh(SkeletonMeshView& mesh, std::vector<DrawItem>& out) const {
+        const SkeletonData* data = mesh.skeletonData();
+        const Transform* transform = mesh.transform();
+        const Vector3 scale = transform->lossyScale();
+        const float w = (data && data->width() > 0 ? data->width() : 100.0f) * std::abs(scale.x);
+        const float h = (data && data->height() > 0 ? data->height() : 100.0f) * std::abs(scale.y);
+        const Vector3 p = transform->position();
+        DrawItem frame;
+        frame.corners = {context_.ToScreen({p.x - w / 2, p.y - h / 2, 0}),
+                         context_.ToScreen({p.x - w / 2, p.y + h / 2, 0}),
+                         context_.ToScreen({p.x + w / 2, p.y + h / 2, 0}),
+                         context_.ToScreen({p.x + w / 2, p.y - h / 2, 0})};
+        frame.color = Tinted(mesh.skeleton.color, mesh.renderer.material.get());
+        if (frame.color.a <= 0 || w <= 0 || h <= 0) return;
+        DrawSkeleton(mesh.skeleton, frame, mesh.CurrentAnimation(0), std::abs(scale.y), out);
+    }
+
+    void DrawSkeleton(SkeletonInstance& skeleton, const DrawItem& frame,
+                      const std::string& animation, float labelScale,
+                      std::vector<DrawItem>& out) const {
+        const SkeletonData* data = skeleton.data();
+        const std::size_t first = out.size();
+        if (data) {
+            const float frameWidth = Length(frame.corners[3] - frame.corners[0]);
+            const float frameHeight = Length(frame.corners[1] - frame.corners[0]);
+            const bool sized = data->width() > 0 && data->height() > 0;
+            for (const SkeletonSlotData& slot : data->slots()) {
+                if (slot.attachment.empty()) continue;
+                Sprite* sprite = skeleton.FindAttachmentImage(slot.attachment);
+                if (!sprite || !sprite->texture()) continue;
+                const Rect source = sprite->rect();
+                // The picture's share of the frame: at the skeleton's scale (its size fills
+                // the frame), or fitted into the frame for a skeleton without a size.
+                float du = source.width / data->width(), dv = source.height / data->height();
+                if (!sized) {
+                    const float fit =
+                        std::min(frameWidth / source.width, frameHeight / source.height);
+                    du = source.width * fit / frameWidth;
+                    dv = source.height * fit / frameHeight;
+                }
+                DrawItem item;
+                item.kind = DrawItem::Kind::Sprite;
+                SetTexture(item, *sprite->texture());
+                item.source = source;
+                item.border = sprite->border();
+                item.corners = {Within(frame, 0.5f - du / 2, 0.5f - dv / 2),
+                                Within(frame, 0.5f - du / 2, 0.5f + dv / 2),
+                                Within(frame, 0.5f + du / 2, 0.5f + dv / 2),
+                                Within(frame, 0.5f + du / 2, 0.5f - dv / 2)};
+                item.color = Tinted(frame.color, slot.color);
+                if (item.color.a > 0) out.push_back(std::move(item));
+            }
+        }
+        if (out.size() > first) return;
+        // Nothing to show of its own: a faint box with what it is and what it plays.
+        std::string name = data && !data->name().empty() ? data->name() : "skeleton";
+        if (!animation.empty()) name += ": " + animation;
+        DrawLabelledBox(frame, name, labelScale, out);
+    }
+
+    // The point at (u, v) of the frame, from its bottom-left corner (u along its bottom edge,
+    // v along its left edge), so that turned frames turn what lies inside them.
+    static Vector2 Within(const DrawItem& frame, float u, float v) {
+        const Vector2 bl = frame.corners[0], tl = frame.corners[1], br = frame.corners[3];
+        return {bl.x + u * (br.x - bl.x) + v * (tl.x - bl.x),
+                bl.y + u * (br.y - bl.y) + v * (tl.y - bl.y)};
+    }
+
+    static float Length(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+    static Color Tinted(Color color, const Color& tint) {
+        return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+    }
+
+    static Color Tinted(Color color, const Material* material) {
+        if (material && material->HasProperty("_Color")) return Tinted(color, material->color());
+        return color;
+    }
+
+    static Texture2D* MainTexture(const Material* material) {
+        return material ? material->mainTexture() : nullptr;
     }
 
     // The graphic's corners and colour, or false when it shows nothing.

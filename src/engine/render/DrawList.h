@@ -8,8 +8,12 @@
 // exactly when they would draw the same pixels, which is how the renderer knows it may skip
 // a frame.
 //
-// Graphics of other kinds (the stand-ins of other folders) are drawn by the drawer registered
-// for their type (RegisterComponentDrawer), or else as a faint box with their class name.
+// The presentation stand-ins draw as what they hold: a particle system as one small sprite for
+// each alive particle (its material's texture and colour), a skeleton as the pictures of its
+// slots' attachments (or a faint box naming it and its animation when it has none). Renderers
+// (particle systems, skeleton meshes) sort among the canvases by their own sorting order,
+// wherever they sit. Graphics of other kinds are drawn by the drawer registered for their
+// type (RegisterComponentDrawer), or else as a faint box with their class name.
 //
 // Masks: a component whose class is named RectMask2D or Mask clips the object's children to
 // the object's rectangle (as a rectangle, whatever the mask's sprite), nested masks to the

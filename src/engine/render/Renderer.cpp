@@ -682,7 +682,20 @@ struct Renderer::Impl {
     void DrawText(const DrawItem& original) {
         DrawItem item = original;
         item.runs = WithFallbacks(original);
-        const Rect box = item.Bounds();
+        // A turned rectangle lays its lines out in its own frame (origin at its top-left
+        // corner, x along its top edge, y down its left edge); the glyphs turn with it.
+        const bool turned = !item.IsAxisAligned();
+        const Vector2 origin = item.corners[1];
+        Vector2 across{1, 0}, down{0, 1};
+        Rect box = item.Bounds();
+        if (turned) {
+            const Vector2 top = item.corners[2] - item.corners[1];
+            const Vector2 side = item.corners[0] - item.corners[1];
+            box = {0, 0, glm::length(top), glm::length(side)};
+            if (box.width <= 0 || box.height <= 0) return;
+            across = top / box.width;
+            down = side / box.height;
+        }
         std::vector<Line> lines = LayOut(item, box.width);
         // Truncate keeps the lines that fit in the rectangle's height, whole.
         if (item.verticalOverflow == Text::VerticalOverflow::Truncate) {
@@ -711,9 +724,9 @@ struct Renderer::Impl {
                 // Off the surface, or too wide to be worth an image of its own (a run-away
                 // line of content): nothing to see.
                 const float x = left + piece.x;
-                if (piece.width > kMaxTextPixels || x > static_cast<float>(surface->w) ||
-                    x + piece.width < 0 || top > static_cast<float>(surface->h) ||
-                    top + line.height < 0) {
+                if (piece.width > kMaxTextPixels ||
+                    (!turned && (x > static_cast<float>(surface->w) || x + piece.width < 0 ||
+                                 top > static_cast<float>(surface->h) || top + line.height < 0))) {
                     continue;
                 }
                 const TextRun& run = item.runs[piece.run];
@@ -722,6 +735,19 @@ struct Renderer::Impl {
                 if (!texture) continue;
                 Tint(texture, run.color);
                 const float ascent = static_cast<float>(TTF_FontAscent(Face(item, run)));
+                if (turned) {
+                    const float y = top + line.ascent - ascent;
+                    const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+                    const auto at = [&](float px, float py) {
+                        return origin + across * px + down * py;
+                    };
+                    DrawItem glyphs;
+                    glyphs.color = run.color;
+                    glyphs.corners = {at(x, y + fh), at(x, y), at(x + fw, y), at(x + fw, y + fh)};
+                    Tint(texture, Color::White());
+                    DrawQuad(glyphs, texture, {0, 0, w, h}, w, h);
+                    continue;
+                }
                 const SDL_FRect target{std::round(left + piece.x),
                                        std::round(top + line.ascent - ascent),
                                        static_cast<float>(w), static_cast<float>(h)};

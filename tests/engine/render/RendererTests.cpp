@@ -5,6 +5,8 @@
 
 #include "AssetTestFiles.h"
 #include "EngineFixture.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/anim/Skeleton.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
@@ -270,6 +272,40 @@ TEST_F(RendererTest, TextIsAlignedWrappedAndTruncatedInItsRectangle) {
     EXPECT_LT(InkExtent().bottom, 52) << "one line";
 }
 
+TEST_F(RendererTest, TurnedTextTurnsWithItsRectangle) {
+    // A line of text in an 80 × 20 rectangle centred on (100, 50), then turned a quarter.
+    engine::GameObject* object = Place(canvas, 100, 50, 80, 20);
+    dynamic_cast<engine::RectTransform*>(object->transform())->SetPivot({0.5f, 0.5f});
+    auto* text = object->AddComponent<engine::Text>();
+    text->fontSize = 14;
+    text->SetText("HHHHHHHH");
+    text->alignment = engine::Text::Anchor::MiddleCenter;
+    text->color = Color{1, 0.5f, 0, 1};
+    renderer.Render();
+    Extent e = InkExtent();
+    EXPECT_GT(e.right - e.left, 3 * (e.bottom - e.top)) << "upright: a wide line";
+
+    object->transform()->SetLocalRotation(engine::math::Euler(0, 0, 90));
+    renderer.Render();
+    e = InkExtent();
+    EXPECT_GT(e.bottom - e.top, 2 * (e.right - e.left)) << "turned: a tall line";
+    EXPECT_GE(e.left, 88);
+    EXPECT_LE(e.right, 112);
+    EXPECT_NEAR((e.top + e.bottom) / 2, 50, 3) << "about its centre";
+    // Its colour, once: the brightest pixel is the label's orange.
+    int reddest = 0, greenOfIt = 0;
+    for (int y = e.top; y < e.bottom; ++y) {
+        for (int x = e.left; x < e.right; ++x) {
+            if (At(x, y).r > reddest) {
+                reddest = At(x, y).r;
+                greenOfIt = At(x, y).g;
+            }
+        }
+    }
+    EXPECT_GT(reddest, 240);
+    EXPECT_NEAR(greenOfIt, 128, 12);
+}
+
 TEST_F(RendererTest, RichTextDrawsItsRunsInTheirColours) {
     auto* text = Place(canvas, 0, 0, 200, 100)->AddComponent<engine::RichText>();
     text->fontSize = 30;
@@ -365,6 +401,155 @@ TEST_F(RendererTest, UnknownGraphicsShowAsLabelledBoxesUnlessADrawerIsRegistered
     EXPECT_EQ(At(5, 95), (Rgba{0, 255, 0, 255})) << "the registered drawer";
     EXPECT_EQ(At(50, 50), (Rgba{0, 0, 0, 255}));
     engine::RegisterComponentDrawer(typeid(Puppet), nullptr);
+}
+
+// A texture of one colour.
+engine::Texture2D* Plain(int w, int h, engine::Color32 colour) {
+    engine::Texture2D* texture = engine::Texture2D::Create(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            texture->SetPixel32(x, y, colour);
+    }
+    return texture;
+}
+
+TEST_F(RendererTest, ParticlesAreTheirAliveCountOfSpritesSortedByTheirOrder) {
+    // A canvas at 0 (red) and one at 5 (blue, left half), the particles sort at 3 between.
+    Box(canvas, 0, 0, 200, 100, Color{1, 0, 0, 1});
+    engine::GameObject* above = engine::GameObject::CreateUI("Above");
+    above->AddComponent<engine::Canvas>()->SetSortingOrder(5);
+    Box(above, 0, 0, 100, 100, Color{0, 0, 1, 1});
+    engine::GameObject* emitter = Place(canvas, 0, 0, 200, 100);
+    auto* particles = emitter->AddComponent<engine::ParticleSystem>();
+    particles->playOnAwake = false;
+    particles->startSize = 6;
+    particles->startColor = Color{0, 1, 0, 1};
+    particles->renderer.sortingOrder = 3;
+    particles->Emit(40);
+
+    auto items = engine::CollectDrawList(100);
+    ASSERT_EQ(items.size(), 42u) << "two boxes and one sprite for each particle";
+    EXPECT_EQ(items.front().color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(items.back().color, (Color{0, 0, 1, 1}));
+    for (std::size_t i = 1; i < 41; ++i) {
+        EXPECT_EQ(items[i].color, (Color{0, 1, 0, 1}));
+        const engine::Rect bounds = items[i].Bounds();
+        EXPECT_FLOAT_EQ(bounds.width, 6);
+        EXPECT_GE(bounds.x + 3, 0);
+        EXPECT_LE(bounds.x + 3, 200) << "scattered over the emitter's rectangle";
+    }
+    renderer.Render();
+    EXPECT_GT(Ink(100, 0, 200, 100), 0);
+    int green = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const Rgba c = At(x, y);
+            green += c == Rgba{0, 255, 0, 255} ? 1 : 0;
+            if (x < 100) {
+                ASSERT_EQ(c, (Rgba{0, 0, 255, 255})) << "the canvas above covers them";
+            }
+        }
+    }
+    EXPECT_GT(green, 200) << "the sprites show over the canvas below";
+
+    // The same particles land at the same places from frame to frame; none, nothing drawn.
+    EXPECT_EQ(engine::CollectDrawList(100), items);
+    particles->renderer.sortingOrder = 7;
+    items = engine::CollectDrawList(100);
+    EXPECT_EQ(items.back().color, (Color{0, 1, 0, 1})) << "now above both canvases";
+    particles->Clear();
+    EXPECT_EQ(engine::CollectDrawList(100).size(), 2u);
+
+    // A material: its texture on each sprite, its colour as a tint; a huge count is capped.
+    auto* material = engine::Asset::Adopt(
+        std::make_unique<engine::Material>(engine::Shader::FindOrCreate("Particles/Additive")));
+    material->SetTexture("_MainTex", Plain(2, 2, {255, 255, 255, 255}));
+    material->SetColor(Color{1, 1, 1, 0.5f});
+    particles->renderer.material = material;
+    particles->maxParticles = 100'000;
+    particles->Emit(50'000);
+    items = engine::CollectDrawList(100);
+    ASSERT_EQ(items.size(), 2u + 4096u);
+    EXPECT_EQ(items.back().kind, engine::DrawItem::Kind::Texture);
+    EXPECT_FLOAT_EQ(items.back().color.a, 0.5f);
+    particles->renderer.enabled = false;
+    EXPECT_EQ(engine::CollectDrawList(100).size(), 2u);
+}
+
+constexpr const char* kPuppetExport = R"({
+  "skeleton": {"name": "puppet", "width": 100, "height": 100},
+  "bones": [{"name": "root"}],
+  "slots": [{"name": "body", "bone": "root", "attachment": "body"},
+            {"name": "eye", "bone": "root", "attachment": "eye", "color": "ffffff80"},
+            {"name": "hat", "bone": "root"}],
+  "animations": {"wave": {}}
+})";
+
+TEST_F(RendererTest, SkeletonsShowTheirAttachmentsOrALabelledBox) {
+    engine::GameObject* object = Place(canvas, 0, 0, 100, 100);
+    auto* view = object->AddComponent<engine::SkeletonUIView>();
+    view->skeleton.SetData(engine::SkeletonData::Parse(kPuppetExport, "puppet.json"));
+    view->state().SetAnimation(0, "wave", true);
+
+    // No pictures: a faint box naming the skeleton and what it plays.
+    auto items = engine::CollectDrawList(100);
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items[1].runs.size(), 1u);
+    EXPECT_EQ(items[1].runs[0].text, "puppet: wave");
+
+    // A red body as large as the skeleton, a white eye half its size at half alpha, centred.
+    engine::Texture2D* atlas = Plain(150, 100, {255, 0, 0, 255});
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 100; x < 150; ++x)
+            atlas->SetPixel32(x, y, engine::Color32{255, 255, 255, 255});
+    }
+    engine::Sprite* body = engine::Sprite::Create(atlas, {0, 0, 100, 100}, {0.5f, 0.5f});
+    body->SetName("body");
+    engine::Sprite* eye = engine::Sprite::Create(atlas, {100, 0, 50, 50}, {0.5f, 0.5f});
+    eye->SetName("eye");
+    view->skeleton.attachmentImages = {eye, body};
+    items = engine::CollectDrawList(100);
+    ASSERT_EQ(items.size(), 2u) << "one item for each slot with a picture";
+    EXPECT_EQ(items[0].source, (engine::Rect{0, 0, 100, 100})) << "in slot order";
+    EXPECT_EQ(items[0].Bounds(), (engine::Rect{0, 0, 100, 100}));
+    EXPECT_EQ(items[1].Bounds(), (engine::Rect{25, 25, 50, 50}));
+    EXPECT_FLOAT_EQ(items[1].color.a, 128.0f / 255.0f);
+    renderer.Render();
+    EXPECT_EQ(At(10, 50), (Rgba{255, 0, 0, 255})) << "the body";
+    EXPECT_EQ(At(150, 50), (Rgba{0, 0, 0, 255}));
+    const Rgba eyeColour = At(40, 60);
+    EXPECT_NEAR(eyeColour.g, 128, 2) << "the eye, half seen, over the body";
+    EXPECT_EQ(eyeColour.r, 255);
+
+    // The skeleton's colour tints it all; a turned view turns its pictures.
+    view->skeleton.color = Color{0, 1, 1, 1};
+    renderer.Render();
+    EXPECT_EQ(At(10, 50), (Rgba{0, 0, 0, 255}));
+    view->skeleton.color = Color::White();
+    object->transform()->SetLocalRotation(engine::math::Euler(0, 0, 45));
+    items = engine::CollectDrawList(100);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FALSE(items[0].IsAxisAligned()) << "the body turned with the view";
+}
+
+TEST_F(RendererTest, SkeletonMeshesSortByTheirRendererOrderWhereverTheyAre) {
+    Box(canvas, 0, 0, 200, 100, Color{1, 0, 0, 1});
+    engine::GameObject* object = engine::GameObject::Create("Puppet");
+    object->transform()->SetPosition({150, 50, 0});
+    auto* mesh = object->AddComponent<engine::SkeletonMeshView>();
+    mesh->skeleton.SetData(engine::SkeletonData::Parse(kPuppetExport, "puppet.json"));
+    engine::Sprite* body =
+        engine::Sprite::Create(Plain(100, 100, {0, 255, 0, 255}), {0, 0, 100, 100}, {0.5f, 0.5f});
+    body->SetName("body");
+    mesh->skeleton.attachmentImages = {body};
+    mesh->renderer.sortingOrder = -1;
+    renderer.Render();
+    EXPECT_EQ(At(150, 50), (Rgba{255, 0, 0, 255})) << "below the canvas";
+    mesh->renderer.sortingOrder = 1;
+    renderer.Render();
+    EXPECT_EQ(At(150, 50), (Rgba{0, 255, 0, 255})) << "above it, centred on its position";
+    EXPECT_EQ(At(105, 50), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(95, 50), (Rgba{255, 0, 0, 255})) << "as wide as the skeleton";
 }
 
 // Whichever folder defines masks, the renderer knows them by their class name.
