@@ -57,11 +57,13 @@ cat > "$work/content/config.bytes" <<'JSON'
 JSON
 "$content_tool" build --source "$work/content" --output "$work/data" --version 1.0.0 >/dev/null
 
+# SDL's software renderer, and no drawing threads in the virtual display's GL driver should it
+# load anyway: this test is about the player, not the driver.
 # 540x960 fits the virtual display, so the window shows the screen at its own size. The
 # desktop libraries (D-Bus, the X client libraries SDL loads and unloads) keep allocations to
 # the end of the process, which the leak checker would count against us; leaks of the
 # player's own code are checked by its headless runs.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$brivok" --window --screen 540x960 --console plain --fps 30 --seconds 120 --data "$work/data" \
+SDL_RENDER_DRIVER=software LP_NUM_THREADS=0 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$brivok" --window --screen 540x960 --console plain --fps 30 --seconds 120 --data "$work/data" \
     --persistent "$work/persistent" --prefs "$work/prefs.json" --log-file "$work/run.log" \
     > /dev/null 2> "$work/stderr" &
 pid=$!
