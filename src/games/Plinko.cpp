@@ -108,9 +108,8 @@ void PlinkoCreator::Create() {
         const auto h = static_cast<std::int32_t>(halfSteps * 0.5 - 0.1);
         std::int32_t peg = 1;
         for (std::int32_t k = 0; k < halfSteps; k += 2, ++peg) {
-            PlinkoNode* node = engine::Instantiate(_template.get());
+            PlinkoNode* node = engine::Instantiate(_template.get(), ItemParent.get(), true);
             node->gameObject()->SetActive(true);
-            node->transform()->SetParent(ItemParent.get(), true);
             node->transform()->SetLocalScale({1, 1, 1});
             node->transform()->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
             node->gameObject()->SetName(std::to_string(line) + "_" + std::to_string(peg));

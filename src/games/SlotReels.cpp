@@ -68,8 +68,7 @@ void GenerateMachine(engine::Component& generator, Reel* reelTemplate, Cell* sym
         reel->transform()->SetLocalPosition({reelWidth * static_cast<float>(i), 0, 0});
         onReel(*reel);
         for (std::int32_t j = 0; j < reelItemCount; ++j) {
-            Cell* cell = engine::Instantiate(symbolTemplate);
-            cell->transform()->SetParent(reel->transform(), false);
+            Cell* cell = engine::Instantiate(symbolTemplate, reel->transform());
             cell->transform()->SetAsFirstSibling();
             cell->gameObject()->SetName("Symbol_" + std::to_string(j + 1));
             cell->gameObject()->SetActive(true);
