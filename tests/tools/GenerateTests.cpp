@@ -29,18 +29,18 @@ std::string Source(const std::string& name) {
 
 class GenerateTest : public testing_support::EngineTest {
 protected:
-    // Reads a written template back, with its asset references as named sprites.
+    // Asset references read as sprites of the name asked for.
+    engine::AssetLookup Sprites() {
+        return [this](std::string_view bundle, std::string_view asset, auto) -> engine::Object* {
+            seen_.push_back(std::string(bundle) + "/" + std::string(asset));
+            auto* texture = engine::Asset::Adopt(std::make_unique<engine::Texture2D>(1, 1));
+            engine::Sprite* sprite = engine::Sprite::Create(texture, {0, 0, 1, 1}, {0.5f, 0.5f});
+            sprite->SetName(std::string(asset));
+            return sprite;
+        };
+    }
     engine::GameObject* ReadBack(const std::string& json) {
-        return engine::ReadObjectTemplate(
-            json, holder_, "generated",
-            [this](std::string_view bundle, std::string_view asset, auto) {
-                seen_.push_back(std::string(bundle) + "/" + std::string(asset));
-                auto* texture = engine::Asset::Adopt(std::make_unique<engine::Texture2D>(1, 1));
-                engine::Sprite* sprite =
-                    engine::Sprite::Create(texture, {0, 0, 1, 1}, {0.5f, 0.5f});
-                sprite->SetName(std::string(asset));
-                return sprite;
-            });
+        return engine::ReadObjectTemplate(json, holder_, "generated", Sprites());
     }
     engine::Scene holder_{"read back", false, true};
     std::vector<std::string> seen_;
@@ -115,16 +115,20 @@ TEST_F(GenerateTest, UnknownKindsAndTemplatesWithoutTheGeneratorAreErrors) {
         << "copying needs a generator to copy from";
 }
 
-// The sample content carries generated templates; they are what the generators make now.
-TEST_F(GenerateTest, TheSampleContentsGeneratedTemplatesAreUpToDate) {
-    const std::pair<const char*, const char*> generated[] = {{"slot-common", "slot_machine"},
-                                                             {"plinko", "plinko_board"}};
-    for (auto [kind, name] : generated) {
-        const std::string committed = engine::files::ReadFile(
-            std::string(BRIVOK_SOURCE_DIR) + "/content/boards/" + name + ".prefab");
-        EXPECT_EQ(committed, GenerateTemplate(kind, Source(std::string(name) + ".json"), name))
-            << name << ": run scripts/generate-boards";
-    }
+// The sample's boards screen is a scene generated from its authoring file: it is what the
+// generators make now.
+TEST_F(GenerateTest, TheSampleBoardsSceneIsUpToDate) {
+    const std::string source = Source("boards.scene.json");
+    const std::string generated =
+        GenerateTemplate("plinko", GenerateTemplate("slot-common", source, "boards"), "boards");
+    const std::string committed =
+        engine::files::ReadFile(std::string(BRIVOK_SOURCE_DIR) + "/content/boards/boards.scene");
+    EXPECT_EQ(committed, generated) << "run scripts/generate-boards";
+    const engine::SceneTemplate scene =
+        engine::ReadSceneTemplate(committed, holder_, "boards.scene", Sprites(), "x");
+    ASSERT_EQ(scene.roots.size(), 1u);
+    EXPECT_EQ(scene.roots[0]->transform()->Find("Slot/Reels")->childCount(), 5);
+    EXPECT_EQ(scene.roots[0]->transform()->Find("Plinko/Pegs")->childCount(), 36);
 }
 
 }  // namespace

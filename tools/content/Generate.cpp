@@ -1,5 +1,6 @@
 #include "content/Generate.h"
 
+#include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -84,14 +85,32 @@ void String(Writer& writer, std::string_view text) {
 
 class TemplateWriter {
 public:
-    TemplateWriter(engine::GameObject& root, const AssetNamer& assets)
-        : root_(root), assets_(assets) {}
+    // One root: an object template, whose paths start below it. Several roots (a scene file):
+    // paths start with a root's name.
+    TemplateWriter(std::vector<engine::GameObject*> roots, bool scene, const AssetNamer& assets)
+        : roots_(std::move(roots)), scene_(scene), assets_(assets) {}
 
-    std::string Write() {
+    std::string WriteTemplate() {
         rapidjson::StringBuffer buffer;
         Writer writer(buffer);
         writer.SetIndent(' ', 2);
-        WriteObject(writer, root_);
+        WriteObject(writer, *roots_.front());
+        return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+    }
+
+    std::string WriteScene(const std::string& name) {
+        rapidjson::StringBuffer buffer;
+        Writer writer(buffer);
+        writer.SetIndent(' ', 2);
+        writer.StartObject();
+        Key(writer, "name");
+        String(writer, name);
+        Key(writer, "roots");
+        writer.StartArray();
+        for (engine::GameObject* root : roots_)
+            WriteObject(writer, *root);
+        writer.EndArray();
+        writer.EndObject();
         return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
     }
 
@@ -240,7 +259,7 @@ private:
         }
         writer.StartObject();
         if (object) {
-            if (!object->transform()->IsChildOf(root_.transform()))
+            if (!Inside(*object))
                 throw engine::FormatException(where + ": refers to an object outside the template");
             Key(writer, "object");
             String(writer, PathOf(*object, where));
@@ -262,26 +281,42 @@ private:
         writer.EndObject();
     }
 
-    // The path of names below the root; with `where`, a path that would find another object
-    // (an earlier sibling of the same name) is an error.
+    bool Inside(engine::GameObject& object) const {
+        for (engine::GameObject* root : roots_) {
+            if (object.transform()->IsChildOf(root->transform())) return true;
+        }
+        return false;
+    }
+
+    // The path of names from the root (a scene's paths include the root's name); with
+    // `where`, a path that would find another object (an earlier sibling or root of the same
+    // name) is an error.
     std::string PathOf(engine::GameObject& object, const std::string& where = {}) const {
         std::string path;
-        for (engine::GameObject* at = &object; at && at != &root_; at = at->parent()) {
-            if (!where.empty()) {
-                for (const auto& sibling : at->parent()->children()) {
-                    if (sibling.get() == at) break;
-                    if (sibling->name() == at->name()) {
-                        throw engine::FormatException(where + ": refers to '" + at->name() +
-                                                      "', whose earlier sibling has its name");
-                    }
+        engine::GameObject* at = &object;
+        const auto check = [&](const auto& siblings) {
+            if (where.empty()) return;
+            for (const auto& sibling : siblings) {
+                if (&*sibling == at) break;
+                if (sibling->name() == at->name()) {
+                    throw engine::FormatException(where + ": refers to '" + at->name() +
+                                                  "', whose earlier sibling has its name");
                 }
             }
+        };
+        for (; at && at->parent(); at = at->parent()) {
+            check(at->parent()->children());
+            path = path.empty() ? at->name() : at->name() + "/" + path;
+        }
+        if (scene_ && at) {
+            check(roots_);
             path = path.empty() ? at->name() : at->name() + "/" + path;
         }
         return path;
     }
 
-    engine::GameObject& root_;
+    std::vector<engine::GameObject*> roots_;
+    bool scene_;
     const AssetNamer& assets_;
 };
 
@@ -340,8 +375,10 @@ private:
 };
 
 template <class T>
-T& Generator(engine::GameObject& root, std::string_view kind) {
-    T* found = root.GetComponentInChildren<T>(true);
+T& Generator(const std::vector<engine::GameObject*>& roots, std::string_view kind) {
+    T* found = nullptr;
+    for (std::size_t i = 0; i < roots.size() && !found; ++i)
+        found = roots[i]->GetComponentInChildren<T>(true);
     if (!found) {
         throw engine::ArgumentException("the template has no " +
                                         engine::detail::ShortComponentName(typeid(T)) +
@@ -350,7 +387,7 @@ T& Generator(engine::GameObject& root, std::string_view kind) {
     return *found;
 }
 
-void Run(std::string_view kind, engine::GameObject& root) {
+void Run(std::string_view kind, const std::vector<engine::GameObject*>& root) {
     if (kind == "slot-common") {
         Generator<Brivok::SlotCommonCreator>(root, kind).Create();
     } else if (kind == "slot-curves") {
@@ -366,6 +403,16 @@ void Run(std::string_view kind, engine::GameObject& root) {
     }
 }
 
+// A scene file is an object with a list "roots"; anything else is read as an object template.
+bool IsSceneFile(std::string_view json) {
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(json.data(),
+                                                                                       json.size());
+    if (document.HasParseError() || !document.IsObject()) return false;
+    const auto roots = document.FindMember("roots");
+    return roots != document.MemberEnd() && roots->value.IsArray();
+}
+
 }  // namespace
 
 std::vector<std::string> GeneratorKinds() {
@@ -373,7 +420,7 @@ std::vector<std::string> GeneratorKinds() {
 }
 
 std::string WriteObjectTemplate(engine::GameObject& root, const AssetNamer& assetName) {
-    return TemplateWriter(root, assetName).Write();
+    return TemplateWriter({&root}, false, assetName).WriteTemplate();
 }
 
 std::string GenerateTemplate(std::string_view kind, std::string_view json,
@@ -393,12 +440,19 @@ std::string GenerateTemplate(std::string_view kind, std::string_view json,
                   const std::function<bool(const engine::Object*)>& accepts) {
             return assets.Lookup(bundle, asset, accepts);
         };
+    const AssetNamer names = [&assets](const engine::Object* asset, std::string& bundle,
+                                       std::string& name) {
+        return assets.Name(asset, bundle, name);
+    };
+    if (IsSceneFile(json)) {
+        engine::SceneTemplate scene =
+            engine::ReadSceneTemplate(json, holder, source, lookup, "Scene");
+        Run(kind, scene.roots);
+        return TemplateWriter(scene.roots, true, names).WriteScene(scene.name);
+    }
     engine::GameObject* root = engine::ReadObjectTemplate(json, holder, source, lookup);
-    Run(kind, *root);
-    return WriteObjectTemplate(
-        *root, [&assets](const engine::Object* asset, std::string& bundle, std::string& name) {
-            return assets.Name(asset, bundle, name);
-        });
+    Run(kind, {root});
+    return WriteObjectTemplate(*root, names);
 }
 
 void GenerateTemplateFile(std::string_view kind, const std::filesystem::path& in,
