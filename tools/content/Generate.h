@@ -9,8 +9,10 @@
 //   brivok-content generate plinko       --template IN --out OUT   PlinkoCreator.Create
 //   brivok-content generate plinko-clear --template IN --out OUT   PlinkoCreator.Clear
 //
-// The generator is the first component of that kind in the template, depth first. The output
-// depends only on the input: the same template gives the same bytes every time.
+// IN may also be a scene file ({"name", "roots"}); it is written back as one. The generator is
+// the first component of that kind in the template (in a scene: in its roots, in order), depth
+// first, active or not. The output depends only on the input: the same template gives the
+// same bytes every time.
 
 #include <filesystem>
 #include <functional>
@@ -41,7 +43,7 @@ std::string WriteObjectTemplate(engine::GameObject& root, const AssetNamer& asse
 // generator that fails (its message says why).
 std::string GenerateTemplate(std::string_view kind, std::string_view json, std::string_view source);
 
-// GenerateTemplate from file `in` to file `out` (written atomically).
+// GenerateTemplate from file `in` to file `out` (written atomically; `out` may be `in`).
 void GenerateTemplateFile(std::string_view kind, const std::filesystem::path& in,
                           const std::filesystem::path& out);
 
