@@ -100,6 +100,22 @@ TEST_F(WheelTest, AWheelAtRestEntersTheStopFromMinusZero) {
     EXPECT_EQ(wheel_->state(), LuckyWheel::State::Stop);
 }
 
+// The callback is let go before it runs, so a callback that starts the next spin keeps the new
+// spin's callback.
+TEST_F(WheelTest, ACallbackThatStartsTheNextSpinKeepsItsCallback) {
+    wheel_->Init(360, 0, 0.1f, 0.1f);
+    int first = 0, second = 0;
+    wheel_->SwitchStart(45, [&] {
+        ++first;
+        wheel_->SwitchStart(90, [&] { ++second; });
+    });
+    wheel_->SwitchStop();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(wheel_->state(), LuckyWheel::State::Start);
+    wheel_->SwitchStop();
+    EXPECT_EQ(second, 1);
+}
+
 // ---- keno ------------------------------------------------------------------------------------
 
 class BundleDriver : public engine::Component {
