@@ -162,6 +162,190 @@ function Shell.Engine.Animator:CurrentNormalizedTime(layer) end
 ---@field backgroundColor Shell.Engine.Color
 Shell.Engine.Camera = {}
 
+---@class Shell.Brivok.SymbolIconTemplate
+---@overload fun(): Shell.Brivok.SymbolIconTemplate
+---@field iconName string
+---@field icon Shell.Engine.Image?
+Shell.Brivok.SymbolIconTemplate = {}
+
+---@class Shell.Brivok.SymbolObjectTemplate
+---@overload fun(): Shell.Brivok.SymbolObjectTemplate
+---@field objectName string
+---@field _object Shell.Engine.GameObject?
+Shell.Brivok.SymbolObjectTemplate = {}
+
+---@class Shell.Brivok.SymbolTxtTemplate
+---@overload fun(): Shell.Brivok.SymbolTxtTemplate
+---@field txtName string
+---@field txt any?
+Shell.Brivok.SymbolTxtTemplate = {}
+
+---@class Shell.Brivok.SymbolTextOldTemplate
+---@overload fun(): Shell.Brivok.SymbolTextOldTemplate
+---@field textOldName string
+---@field textOld Shell.Engine.Text?
+Shell.Brivok.SymbolTextOldTemplate = {}
+
+--- One cell: its named parts, registered once when the component is created.
+---@class Shell.Brivok.CommonSlotSymbol : Shell.Engine.Component
+---@field imagesConfig Shell.Brivok.SymbolIconTemplate[]
+---@field objectsConfig Shell.Brivok.SymbolObjectTemplate[]
+---@field txtsConfig Shell.Brivok.SymbolTxtTemplate[]
+---@field textsOldConfig Shell.Brivok.SymbolTextOldTemplate[]
+Shell.Brivok.CommonSlotSymbol = {}
+
+--- Lookups by exact name among the parts registered at creation; null when unknown.
+---@param name string
+---@return Shell.Engine.Image?
+function Shell.Brivok.CommonSlotSymbol:GetImage(name) end
+
+---@param name string
+---@return any?
+function Shell.Brivok.CommonSlotSymbol:GetTxt(name) end
+
+---@param name string
+---@return Shell.Engine.GameObject?
+function Shell.Brivok.CommonSlotSymbol:GetObject(name) end
+
+---@param name string
+---@return Shell.Engine.Transform?
+function Shell.Brivok.CommonSlotSymbol:GetTransform(name) end
+
+---@return integer
+function Shell.Brivok.CommonSlotSymbol:GetId() end
+
+---@param reelIndex integer
+function Shell.Brivok.CommonSlotSymbol:SetReelIndex(reelIndex) end
+
+---@return integer
+function Shell.Brivok.CommonSlotSymbol:GetReelIndex() end
+
+---@param name string
+---@return Shell.Engine.Text?
+function Shell.Brivok.CommonSlotSymbol:GetTextOld(name) end
+
+--- One reel: its cells bottom to top.
+---@class Shell.Brivok.CommonSlotSymbolList : Shell.Engine.Component
+---@field list Shell.Brivok.CommonSlotSymbol?[]
+Shell.Brivok.CommonSlotSymbolList = {}
+
+---@return integer
+function Shell.Brivok.CommonSlotSymbolList:GetLength() end
+
+--- Nothing at or beyond the end; a negative index throws IndexOutOfRangeException.
+---@param index integer
+function Shell.Brivok.CommonSlotSymbolList:RemoveAt(index) end
+
+---@param target Shell.Brivok.CommonSlotSymbol?
+function Shell.Brivok.CommonSlotSymbolList:Add(target) end
+
+--- Null at or beyond the end; a negative index throws IndexOutOfRangeException.
+---@param index integer
+---@return Shell.Brivok.CommonSlotSymbol?
+function Shell.Brivok.CommonSlotSymbolList:GetItem(index) end
+
+--- Null without a curve table (and before the first frame tick).
+---@param name string
+---@return Shell.Engine.AnimationCurve?
+function Shell.Brivok.CommonSlotSymbolList:GetCurve(name) end
+
+---@class Shell.Brivok.PlinkoCreator : Shell.Engine.Component
+---@field LineCount integer
+Shell.Brivok.PlinkoCreator = {}
+
+--- Peg (1, 1): the first child of ItemParent, looked up once.
+---@return Shell.Brivok.PlinkoNode?
+function Shell.Brivok.PlinkoCreator:GetFirstNode() end
+
+---@class Shell.Brivok.PlinkoNode : Shell.Engine.Component
+---@field column integer
+---@field row integer
+---@field isSpecial boolean
+Shell.Brivok.PlinkoNode = {}
+
+function Shell.Brivok.PlinkoNode:ShowBlink() end
+
+--- The two looks of the bonus peg.
+---@class Shell.Brivok.PlinkoSpecialNode : Shell.Engine.Component
+Shell.Brivok.PlinkoSpecialNode = {}
+
+function Shell.Brivok.PlinkoSpecialNode:ShowNormal() end
+
+function Shell.Brivok.PlinkoSpecialNode:ShowSpecial() end
+
+---@class Shell.Brivok.PlinkoBall : Shell.Engine.Component
+---@field Move boolean
+---@field ballId integer
+---@field moveSpeed number
+Shell.Brivok.PlinkoBall = {}
+
+---@return boolean
+function Shell.Brivok.PlinkoBall:IsRuning() end
+
+function Shell.Brivok.PlinkoBall:SetPause() end
+
+function Shell.Brivok.PlinkoBall:SetResume() end
+
+---@class Shell.Brivok.PlinkonBallCreator : Shell.Engine.Component
+---@field moveSpeed number
+Shell.Brivok.PlinkonBallCreator = {}
+
+--- Starts a drop on `creator` towards bucket `pos` (through the bonus peg when `hit`) and returns its ball id (1 for the first drop).
+---@param lines integer
+---@param creator Shell.Brivok.PlinkoCreator?
+---@param ismineBall boolean
+---@param pos integer
+---@param hit boolean
+---@param onHit fun(arg1: integer)
+---@param onHitBouns fun(arg1: integer)
+---@param onMoveComplate fun(arg1: integer)
+---@return integer
+function Shell.Brivok.PlinkonBallCreator:RunBall(lines, creator, ismineBall, pos, hit, onHit, onHitBouns, onMoveComplate) end
+
+function Shell.Brivok.PlinkonBallCreator:PauseMoveBalls() end
+
+function Shell.Brivok.PlinkonBallCreator:ResumeMoveBalls() end
+
+---@param speed number
+function Shell.Brivok.PlinkonBallCreator:ChangeSpeed(speed) end
+
+---@return boolean
+function Shell.Brivok.PlinkonBallCreator:IsAllBallIdle() end
+
+--- Two presentation pieces whose outcome is decided elsewhere, both run in fixed ticks: the prize wheel (LuckyWheel) that spins up, spins for a minimum time and eases into the angle it was given, and the keno draw (BallController, BallMovement) that rolls numbered balls along a track into their slots one after another.
+---@class Shell.LuckyWheel : Shell.Engine.Component
+---@field State integer
+Shell.LuckyWheel = {}
+
+--- One-time set-up of the concrete manager; called when the component is created.
+---@param velocity integer
+---@param noneVelocity integer
+---@param accelerateTime number
+---@param minTime number
+function Shell.LuckyWheel:Init(velocity, noneVelocity, accelerateTime, minTime) end
+
+--- Spins up and, after the minimum time, eases towards −720 − (|endAngle| mod 360); `onFinish` runs once at the stop.
+---@param endAngle number
+---@param onFinish fun()
+function Shell.LuckyWheel:SwitchStart(endAngle, onFinish) end
+
+function Shell.LuckyWheel:SwitchNone() end
+
+--- Stops at the target at once; the callback runs (once) if it has not yet.
+function Shell.LuckyWheel:SwitchStop() end
+
+---@class Shell.BallController : Shell.Engine.Component
+---@field intervals number
+---@field autoIntervals number
+Shell.BallController = {}
+
+--- Discards the previous draw and rolls one ball per entry of `lottery`, faces and colours from `randomArray`.
+---@param lottery integer[]
+---@param onMoveEnd fun(arg1: integer)
+---@param isAuto boolean
+---@param randomArray integer[]
+function Shell.BallController:RunALottery(lottery, onMoveEnd, isAuto, randomArray) end
+
 --- File, hashing and folder-walking helpers for the update pipeline, the scripts and the content tools.
 ---@class Shell.Brivok.FileTool
 Shell.Brivok.FileTool = {}

@@ -6,10 +6,13 @@
 #include "games/ABaseLoopView.h"
 #include "games/BezierFly.h"
 #include "games/FlyTool.h"
+#include "games/LuckyWheel.h"
 #include "games/ParMove.h"
 #include "games/PlayBlink.h"
+#include "games/Plinko.h"
 #include "games/RippleEffect.h"
 #include "games/SkelecionGraphicUtil.h"
+#include "games/SlotReels.h"
 
 namespace Brivok {
 
@@ -35,6 +38,25 @@ void RegisterGameComponents() {
     ComponentTypes::Register<PokerGroupItem>();
     ComponentTypes::Register<RecyclingListView>();
     ComponentTypes::Register<RecyclingGridView>();
+    ComponentTypes::Register<CommonSlotSymbol>();
+    ComponentTypes::Register<CommonSlotSymbolList>();
+    ComponentTypes::Register<CommonSlotReelCurveConfig>();
+    ComponentTypes::Register<SlotCommonCreator>();
+    ComponentTypes::Register<ZivoReelCreator>();
+    ComponentTypes::Register<ZivoReel>();
+    ComponentTypes::Register<ZivoSymbol>();
+    ComponentTypes::Register<SlotReelMgr>();
+    ComponentTypes::Register<SlotReelConfig>();
+    ComponentTypes::Register<SlotRespinConfig>();
+    ComponentTypes::Register<Symbol>();
+    ComponentTypes::Register<PlinkoCreator>();
+    ComponentTypes::Register<PlinkoNode>();
+    ComponentTypes::Register<PlinkoSpecialNode>();
+    ComponentTypes::Register<PlinkoBall>();
+    ComponentTypes::Register<PlinkonBallCreator>();
+    ComponentTypes::Register<::LuckyWheel>();
+    ComponentTypes::Register<::BallController>();
+    ComponentTypes::Register<::BallMovement>();
 }
 
 }  // namespace Brivok

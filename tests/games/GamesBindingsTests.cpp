@@ -80,7 +80,7 @@ TEST_F(GamesBindingsTest, ScriptsDriveBlinksRipplesEventsAndFlights) {
 // Every row names a member that scripts reach: statics and static fields on the class table,
 // methods and fields through an instance where one can be made here.
 TEST_F(GamesBindingsTest, EverySurfaceRowResolves) {
-    for (const char* topic : {"games", "anim", "tween"}) {
+    for (const char* topic : {"games", "boards", "anim", "tween"}) {
         std::ifstream rows(std::string(BRIVOK_SURFACE_ROWS) + "/" + topic + ".txt");
         ASSERT_TRUE(rows) << topic;
         std::string line;

@@ -5,6 +5,7 @@
 //                        [--sign-key secret.key]
 //   brivok-content inspect out/data/uiinitloading
 //   brivok-content serve --root out/server [--port 8080] [--rate 256K]
+//   brivok-content generate slot-common --template machine.prefab --out machine.prefab
 
 #include <CLI/CLI.hpp>
 #include <cctype>
@@ -14,6 +15,7 @@
 
 #include "CommandLine.h"
 #include "content/ContentBuilder.h"
+#include "content/Generate.h"
 #include "content/Serve.h"
 #include "engine/platform/FileSystem.h"
 
@@ -89,6 +91,18 @@ int main(int argc, char** argv) {
                      "1024 and 1024*1024), as a slow network would")
         ->type_name("BYTES");
 
+    std::string generator;
+    std::filesystem::path templateIn, templateOut;
+    CLI::App* generate = app.add_subcommand(
+        "generate", "Run a game board's layout generator over an object template");
+    generate->add_option("kind", generator, "The generator")
+        ->required()
+        ->check(CLI::IsMember(GeneratorKinds()));
+    generate->add_option("--template", templateIn, "The object template to read")
+        ->required()
+        ->check(CLI::ExistingFile);
+    generate->add_option("--out", templateOut, "Where to write the generated template")->required();
+
     if (int code = 0; !brivok::tools::ParseCommandLine(app, argc, argv, "brivok-content", code)) {
         return code;
     }
@@ -111,6 +125,9 @@ int main(int argc, char** argv) {
             }
         } else if (*inspect) {
             std::cout << DescribeBundle(bundle);
+        } else if (*generate) {
+            GenerateTemplateFile(generator, templateIn, templateOut);
+            std::cout << "generated " << generator << " into " << templateOut.string() << "\n";
         } else if (*serve) {
             return Serve(serveRoot, port, rate.empty() ? 0 : ParseRate(rate));
         }

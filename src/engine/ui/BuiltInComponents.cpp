@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -31,6 +32,7 @@ void RegisterBuiltInComponents() {
     ComponentTypes::Register<InputField>();
     ComponentTypes::Register<GraphicRaycaster>();
     ComponentTypes::Register<ScrollRect>();
+    ComponentTypes::Register<RectMask2D>();
     ComponentTypes::Register<Scrollbar>();
     ComponentTypes::Register<ToggleGroup>();
     ComponentTypes::Register<GridLayoutGroup>();

@@ -2,7 +2,7 @@
 -- A small real session: it closes the loading screen, reads its settings with the rapidjson
 -- module, connects to the game server (over TCP, or over WebSocket when session.json says
 -- "transport": "websocket"), logs in, plays a few spins on the timer wheel with messages built
--- and read with ByteBuffer, and quits the app.
+-- and read with ByteBuffer, plays each spin's result on the game boards, and quits the app.
 
 -- Modules of other script bundles are required once their bundle is loaded.
 if Shell and Shell.Brivok and Shell.Brivok.ResourcesManager then
@@ -10,6 +10,7 @@ if Shell and Shell.Brivok and Shell.Brivok.ResourcesManager then
 end
 local Util = require("Common.Util")
 local Demo = Shell and Shell.Brivok and require("Common.CoinFlightDemo")
+local Boards = Shell and Shell.Brivok and require("Common.BoardsDemo")
 
 GameMain = {}
 
@@ -55,7 +56,10 @@ local function Quit(reason)
         if GameMain.close then GameMain.close() end
         Shell.Engine.Application.Quit()
     end
-    if Demo then Demo.WhenDone(Now) else Now() end
+    local function AfterBoards()
+        if Boards then Boards.WhenDone(Now) else Now() end
+    end
+    if Demo then Demo.WhenDone(AfterBoards) else AfterBoards() end
 end
 
 local function Spin()
@@ -72,6 +76,7 @@ local function OnPacket(code, body)
         local win, balance = buffer:ReadInt(), buffer:ReadInt()
         GameMain.spins = GameMain.spins + 1
         Log(string.format("spin %d: win %d, balance %d", GameMain.spins, win, balance))
+        if Boards then Boards.Play(win) end
         if GameMain.spins >= GameMain.settings.spins then
             Quit("played " .. GameMain.spins .. " spins")
         else
@@ -137,6 +142,10 @@ function GameMain.Start(gameParam)
     Log("Start: " .. GameMain.started)
     CloseLoadingScreen()
     if Demo then Demo.Show() end
+    -- One scene load at a time: the resources manager keeps one completion callback.
+    if Boards then
+        if Demo then Demo.WhenDone(Boards.Show) else Boards.Show() end
+    end
     GameMain.settings = ReadSettings()
     if GameMain.settings.transport == "websocket" then
         ConnectWebSocket()
