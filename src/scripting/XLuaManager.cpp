@@ -17,6 +17,7 @@
 #include "resources/ResourcesManager.h"
 #include "scripting/LuaTimer.h"
 #include "scripting/LuaVessel.h"
+#include "scripting/PbModule.h"
 #include "scripting/RapidJsonModule.h"
 #include "update/UpdateManager.h"
 
@@ -98,6 +99,7 @@ void XLuaManager::InitLuaEnv() {
     auto runtime = std::make_unique<lua::Runtime>();
     runtime->AddLoader(&XLuaManager::CustomLoader);
     RapidJsonModule::Register(*runtime);
+    PbModule::Register(*runtime);
     runtime->InstallRegistered();
     CloseRuntime();
     luaEnv = std::move(runtime);

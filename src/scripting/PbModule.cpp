@@ -1,0 +1,1097 @@
+#include "scripting/PbModule.h"
+
+#include <google/protobuf/compiler/parser.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/tokenizer.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/message.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Exceptions.h"
+#include "engine/platform/FileSystem.h"
+#include "lua/LuaRuntime.h"
+#include "lua/LuaStack.h"
+
+namespace Brivok {
+
+namespace {
+
+namespace gp = google::protobuf;
+using FD = gp::FieldDescriptor;
+
+constexpr std::size_t kMaxProtoFile = 16u << 20;
+constexpr int kMaxImportDepth = 32;
+const char kStateKey = 's';
+
+enum class Defaults { Auto, Always, Never };
+
+// What a runtime has loaded: the files in load order, their pool and its message factory.
+struct PbState {
+    std::vector<gp::FileDescriptorProto> files;
+    std::unique_ptr<gp::DescriptorPool> pool = std::make_unique<gp::DescriptorPool>();
+    std::unique_ptr<gp::DynamicMessageFactory> factory =
+        std::make_unique<gp::DynamicMessageFactory>(pool.get());
+    bool enumAsName = true;
+    bool int64AsString = false;
+    Defaults defaults = Defaults::Auto;
+};
+
+int CollectState(lua_State* L) {
+    static_cast<PbState*>(lua_touserdata(L, 1))->~PbState();
+    return 0;
+}
+
+PbState& State(lua_State* L) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kStateKey) == LUA_TUSERDATA) {
+        auto* state = static_cast<PbState*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return *state;
+    }
+    lua_pop(L, 1);
+    void* memory = lua_newuserdatauv(L, sizeof(PbState), 0);
+    auto* state = new (memory) PbState();
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &CollectState);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kStateKey);
+    return *state;
+}
+
+class PoolErrors : public gp::DescriptorPool::ErrorCollector {
+public:
+    void AddError(const std::string& filename, const std::string& element, const gp::Message*,
+                  ErrorLocation, const std::string& message) override {
+        if (!text.empty()) text += "; ";
+        text += filename + ": " + (element.empty() ? "" : element + ": ") + message;
+    }
+    std::string text;
+};
+
+// Builds the pool again from `state.files`; files that no longer build are dropped.
+void Rebuild(PbState& state) {
+    auto pool = std::make_unique<gp::DescriptorPool>();
+    std::vector<gp::FileDescriptorProto> kept;
+    for (auto& file : state.files) {
+        PoolErrors errors;
+        if (pool->BuildFileCollectingErrors(file, &errors)) kept.push_back(std::move(file));
+    }
+    state.factory.reset();
+    state.files = std::move(kept);
+    state.pool = std::move(pool);
+    state.factory = std::make_unique<gp::DynamicMessageFactory>(state.pool.get());
+}
+
+// Adds one file: a file of the same name and content is kept; other content replaces it.
+void AddFile(PbState& state, const gp::FileDescriptorProto& file) {
+    for (auto& known : state.files) {
+        if (known.name() != file.name()) continue;
+        if (known.SerializeAsString() == file.SerializeAsString()) return;
+        known = file;
+        Rebuild(state);
+        if (!state.pool->FindFileByName(file.name()))
+            throw engine::FormatException("file '" + file.name() + "' does not build");
+        return;
+    }
+    // Well-known imports that the set leaves out come from libprotobuf itself.
+    for (const auto& dependency : file.dependency()) {
+        if (state.pool->FindFileByName(dependency)) continue;
+        if (const auto* builtin =
+                gp::DescriptorPool::generated_pool()->FindFileByName(dependency)) {
+            gp::FileDescriptorProto proto;
+            builtin->CopyTo(&proto);
+            AddFile(state, proto);
+        }
+    }
+    PoolErrors errors;
+    if (!state.pool->BuildFileCollectingErrors(file, &errors))
+        throw engine::FormatException(errors.text);
+    state.files.push_back(file);
+}
+
+void LoadSet(PbState& state, std::string_view bytes) {
+    gp::FileDescriptorSet set;
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        !set.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
+        throw engine::FormatException("not a serialized FileDescriptorSet");
+    for (const auto& file : set.file())
+        AddFile(state, file);
+}
+
+// "pkg.Msg" or ".pkg.Msg".
+std::string_view TypeName(std::string_view name) {
+    if (!name.empty() && name.front() == '.') name.remove_prefix(1);
+    return name;
+}
+
+const gp::Descriptor* FindMessage(PbState& state, std::string_view name) {
+    const auto* type = state.pool->FindMessageTypeByName(std::string(TypeName(name)));
+    if (!type) throw engine::ArgumentException("unknown message type '" + std::string(name) + "'");
+    return type;
+}
+
+std::string ArgString(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING) lua::detail::ThrowTypeError(L, index, "string");
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, index, &size);
+    return std::string(text, size);
+}
+
+// ---- Lua → message ----
+
+class FieldError : public engine::ArgumentException {
+public:
+    using engine::ArgumentException::ArgumentException;
+};
+
+[[noreturn]] void Expected(lua_State* L, int index, const char* what) {
+    throw FieldError(std::string(what) + " expected, got " + lua::detail::TypeNameC(L, index));
+}
+
+std::int64_t ToInteger(lua_State* L, int index, bool isUnsigned64) {
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        int exact = 0;
+        const lua_Integer value = lua_tointegerx(L, index, &exact);
+        if (!exact) throw FieldError("number has no integer representation");
+        return value;
+    }
+    if (lua_type(L, index) == LUA_TSTRING) {
+        std::size_t size = 0;
+        const char* text = lua_tolstring(L, index, &size);
+        std::string_view digits(text, size);
+        int base = 10;
+        bool negative = false;
+        if (!digits.empty() && digits.front() == '-') {
+            negative = true;
+            digits.remove_prefix(1);
+        }
+        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+            base = 16;
+            digits.remove_prefix(2);
+        }
+        std::uint64_t value = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+        if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+            throw FieldError("integer text expected, got '" + std::string(text, size) + "'");
+        if (negative) {
+            if (isUnsigned64 || value > (std::uint64_t{1} << 63))
+                throw FieldError("integer out of range");
+            return static_cast<std::int64_t>(0 - value);
+        }
+        if (!isUnsigned64 && value > static_cast<std::uint64_t>(INT64_MAX))
+            throw FieldError("integer out of range");
+        return static_cast<std::int64_t>(value);
+    }
+    Expected(L, index, "number");
+}
+
+template <class T>
+T InRange(std::int64_t value) {
+    if (value < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+        value > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+        throw FieldError("integer out of range");
+    return static_cast<T>(value);
+}
+
+void FillMessage(PbState& state, lua_State* L, int table, gp::Message& message, int depth);
+
+const gp::EnumValueDescriptor* EnumValue(lua_State* L, int index, const FD* field) {
+    const gp::EnumDescriptor* type = field->enum_type();
+    if (lua_type(L, index) == LUA_TSTRING) {
+        const auto* value = type->FindValueByName(lua_tostring(L, index));
+        if (!value)
+            throw FieldError("no value '" + std::string(lua_tostring(L, index)) + "' in enum " +
+                             type->full_name());
+        return value;
+    }
+    const int number = InRange<std::int32_t>(ToInteger(L, index, false));
+    const auto* value = type->FindValueByNumber(number);
+    if (!value && type->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO2)
+        throw FieldError("no value " + std::to_string(number) + " in enum " + type->full_name());
+    return value;
+}
+
+std::string StringValue(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING) Expected(L, index, "string");
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, index, &size);
+    return std::string(text, size);
+}
+
+bool BoolValue(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TBOOLEAN) Expected(L, index, "boolean");
+    return lua_toboolean(L, index) != 0;
+}
+
+double NumberValue(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TNUMBER) Expected(L, index, "number");
+    return lua_tonumber(L, index);
+}
+
+// Sets (or adds, for a repeated field) the value at `index`.
+void SetValue(PbState& state, lua_State* L, int index, gp::Message& message, const FD* field,
+              int depth) {
+    const gp::Reflection* r = message.GetReflection();
+    const bool add = field->is_repeated();
+    switch (field->cpp_type()) {
+        case FD::CPPTYPE_INT32: {
+            const auto v = InRange<std::int32_t>(ToInteger(L, index, false));
+            add ? r->AddInt32(&message, field, v) : r->SetInt32(&message, field, v);
+            break;
+        }
+        case FD::CPPTYPE_UINT32: {
+            const auto v = InRange<std::uint32_t>(ToInteger(L, index, false));
+            add ? r->AddUInt32(&message, field, v) : r->SetUInt32(&message, field, v);
+            break;
+        }
+        case FD::CPPTYPE_INT64: {
+            const auto v = ToInteger(L, index, false);
+            add ? r->AddInt64(&message, field, v) : r->SetInt64(&message, field, v);
+            break;
+        }
+        case FD::CPPTYPE_UINT64: {
+            const auto v = static_cast<std::uint64_t>(ToInteger(L, index, true));
+            add ? r->AddUInt64(&message, field, v) : r->SetUInt64(&message, field, v);
+            break;
+        }
+        case FD::CPPTYPE_DOUBLE: {
+            const double v = NumberValue(L, index);
+            add ? r->AddDouble(&message, field, v) : r->SetDouble(&message, field, v);
+            break;
+        }
+        case FD::CPPTYPE_FLOAT: {
+            const auto v = static_cast<float>(NumberValue(L, index));
+            add ? r->AddFloat(&message, field, v) : r->SetFloat(&message, field, v);
+            break;
+        }
+        case FD::CPPTYPE_BOOL: {
+            const bool v = BoolValue(L, index);
+            add ? r->AddBool(&message, field, v) : r->SetBool(&message, field, v);
+            break;
+        }
+        case FD::CPPTYPE_ENUM: {
+            const auto* value = EnumValue(L, index, field);
+            const int number =
+                value ? value->number() : static_cast<int>(ToInteger(L, index, false));
+            add ? r->AddEnumValue(&message, field, number)
+                : r->SetEnumValue(&message, field, number);
+            break;
+        }
+        case FD::CPPTYPE_STRING: {
+            std::string v = StringValue(L, index);
+            add ? r->AddString(&message, field, std::move(v))
+                : r->SetString(&message, field, std::move(v));
+            break;
+        }
+        case FD::CPPTYPE_MESSAGE: {
+            if (lua_type(L, index) != LUA_TTABLE) Expected(L, index, "table");
+            gp::Message* child = add ? r->AddMessage(&message, field, state.factory.get())
+                                     : r->MutableMessage(&message, field, state.factory.get());
+            FillMessage(state, L, index, *child, depth + 1);
+            break;
+        }
+    }
+}
+
+std::string KeyText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING) return lua_tostring(L, index);
+    if (lua_isinteger(L, index)) return std::to_string(lua_tointeger(L, index));
+    return std::string("(") + lua::detail::TypeNameC(L, index) + ")";
+}
+
+void FillField(PbState& state, lua_State* L, int value, gp::Message& message, const FD* field,
+               int depth) {
+    if (field->is_map()) {
+        if (lua_type(L, value) != LUA_TTABLE) Expected(L, value, "table");
+        const gp::Descriptor* entryType = field->message_type();
+        const FD* keyField = entryType->map_key();
+        const FD* valueField = entryType->map_value();
+        lua_pushnil(L);
+        while (lua_next(L, value)) {
+            const int k = lua_gettop(L) - 1;
+            gp::Message* entry =
+                message.GetReflection()->AddMessage(&message, field, state.factory.get());
+            try {
+                SetValue(state, L, k, *entry, keyField, depth + 1);
+                SetValue(state, L, k + 1, *entry, valueField, depth + 1);
+            } catch (const FieldError& e) {
+                throw FieldError("[" + KeyText(L, k) + "]: " + e.what());
+            }
+            lua_pop(L, 1);
+        }
+        return;
+    }
+    if (!field->is_repeated()) {
+        SetValue(state, L, value, message, field, depth);
+        return;
+    }
+    if (lua_type(L, value) != LUA_TTABLE) Expected(L, value, "table");
+    const lua_Integer size = static_cast<lua_Integer>(lua_rawlen(L, value));
+    for (lua_Integer i = 1; i <= size; ++i) {
+        lua_rawgeti(L, value, i);
+        try {
+            SetValue(state, L, lua_gettop(L), message, field, depth);
+        } catch (const FieldError& e) {
+            throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+        }
+        lua_pop(L, 1);
+    }
+}
+
+void FillMessage(PbState& state, lua_State* L, int table, gp::Message& message, int depth) {
+    if (depth > PbModule::kMaxDepth)
+        throw FieldError("messages nest deeper than " + std::to_string(PbModule::kMaxDepth));
+    if (!lua_checkstack(L, 8)) throw FieldError("out of Lua stack");
+    const gp::Descriptor* type = message.GetDescriptor();
+    for (int i = 0; i < type->field_count(); ++i) {
+        const FD* field = type->field(i);
+        const std::string& name = field->name();
+        lua_pushlstring(L, name.data(), name.size());
+        if (lua_rawget(L, table) != LUA_TNIL) {
+            try {
+                FillField(state, L, lua_gettop(L), message, field, depth);
+            } catch (const FieldError& e) {
+                const char* what = e.what();
+                const bool index = what[0] == '[';
+                throw FieldError(name + (index ? "" : ": ") + what);
+            }
+        }
+        lua_pop(L, 1);
+    }
+}
+
+// ---- message → Lua ----
+
+void PushMessage(PbState& state, lua_State* L, const gp::Message& message, int table);
+
+void PushInt64(PbState& state, lua_State* L, std::int64_t value, bool isUnsigned) {
+    if (!state.int64AsString) {
+        lua_pushinteger(L, static_cast<lua_Integer>(value));
+        return;
+    }
+    const std::string text =
+        isUnsigned ? std::to_string(static_cast<std::uint64_t>(value)) : std::to_string(value);
+    lua_pushlstring(L, text.data(), text.size());
+}
+
+void PushEnum(PbState& state, lua_State* L, const FD* field, int number) {
+    if (state.enumAsName) {
+        if (const auto* value = field->enum_type()->FindValueByNumber(number)) {
+            lua_pushlstring(L, value->name().data(), value->name().size());
+            return;
+        }
+    }
+    lua_pushinteger(L, number);
+}
+
+// Pushes the value of a singular field (`i` < 0) or of element `i` of a repeated one.
+void PushValue(PbState& state, lua_State* L, const gp::Message& message, const FD* field, int i) {
+    const gp::Reflection* r = message.GetReflection();
+    const bool at = i >= 0;
+    switch (field->cpp_type()) {
+        case FD::CPPTYPE_INT32:
+            lua_pushinteger(
+                L, at ? r->GetRepeatedInt32(message, field, i) : r->GetInt32(message, field));
+            break;
+        case FD::CPPTYPE_UINT32:
+            lua_pushinteger(
+                L, at ? r->GetRepeatedUInt32(message, field, i) : r->GetUInt32(message, field));
+            break;
+        case FD::CPPTYPE_INT64:
+            PushInt64(state, L,
+                      at ? r->GetRepeatedInt64(message, field, i) : r->GetInt64(message, field),
+                      false);
+            break;
+        case FD::CPPTYPE_UINT64:
+            PushInt64(state, L,
+                      static_cast<std::int64_t>(at ? r->GetRepeatedUInt64(message, field, i)
+                                                   : r->GetUInt64(message, field)),
+                      true);
+            break;
+        case FD::CPPTYPE_DOUBLE:
+            lua_pushnumber(
+                L, at ? r->GetRepeatedDouble(message, field, i) : r->GetDouble(message, field));
+            break;
+        case FD::CPPTYPE_FLOAT:
+            lua_pushnumber(
+                L, at ? r->GetRepeatedFloat(message, field, i) : r->GetFloat(message, field));
+            break;
+        case FD::CPPTYPE_BOOL:
+            lua_pushboolean(
+                L, at ? r->GetRepeatedBool(message, field, i) : r->GetBool(message, field));
+            break;
+        case FD::CPPTYPE_ENUM:
+            PushEnum(
+                state, L, field,
+                at ? r->GetRepeatedEnumValue(message, field, i) : r->GetEnumValue(message, field));
+            break;
+        case FD::CPPTYPE_STRING: {
+            std::string scratch;
+            const std::string& text =
+                at ? r->GetRepeatedStringReference(message, field, i, &scratch)
+                   : r->GetStringReference(message, field, &scratch);
+            lua_pushlstring(L, text.data(), text.size());
+            break;
+        }
+        case FD::CPPTYPE_MESSAGE:
+            lua_newtable(L);
+            PushMessage(
+                state, L,
+                at ? r->GetRepeatedMessage(message, field, i) : r->GetMessage(message, field),
+                lua_gettop(L));
+            break;
+    }
+}
+
+bool WantsDefault(PbState& state, const FD* field) {
+    if (field->is_repeated() || field->cpp_type() == FD::CPPTYPE_MESSAGE ||
+        field->containing_oneof())
+        return false;
+    switch (state.defaults) {
+        case Defaults::Always:
+            return true;
+        case Defaults::Never:
+            return false;
+        case Defaults::Auto:
+            return !field->has_presence();
+    }
+    return false;
+}
+
+// Fills the table at `table` with the message's fields.
+void PushMessage(PbState& state, lua_State* L, const gp::Message& message, int table) {
+    if (!lua_checkstack(L, 8)) throw engine::FormatException("out of Lua stack");
+    const gp::Descriptor* type = message.GetDescriptor();
+    const gp::Reflection* r = message.GetReflection();
+    for (int f = 0; f < type->field_count(); ++f) {
+        const FD* field = type->field(f);
+        const std::string& name = field->name();
+        if (field->is_map()) {
+            const int size = r->FieldSize(message, field);
+            if (size == 0) continue;
+            lua_pushlstring(L, name.data(), name.size());
+            lua_createtable(L, 0, size);
+            const FD* keyField = field->message_type()->map_key();
+            const FD* valueField = field->message_type()->map_value();
+            for (int i = 0; i < size; ++i) {
+                const gp::Message& entry = r->GetRepeatedMessage(message, field, i);
+                PushValue(state, L, entry, keyField, -1);
+                PushValue(state, L, entry, valueField, -1);
+                lua_rawset(L, -3);
+            }
+            lua_rawset(L, table);
+        } else if (field->is_repeated()) {
+            const int size = r->FieldSize(message, field);
+            if (size == 0) continue;
+            lua_pushlstring(L, name.data(), name.size());
+            lua_createtable(L, size, 0);
+            for (int i = 0; i < size; ++i) {
+                PushValue(state, L, message, field, i);
+                lua_rawseti(L, -2, i + 1);
+            }
+            lua_rawset(L, table);
+        } else if (r->HasField(message, field) || WantsDefault(state, field)) {
+            lua_pushlstring(L, name.data(), name.size());
+            PushValue(state, L, message, field, -1);
+            lua_rawset(L, table);
+            if (const auto* oneof = field->real_containing_oneof()) {
+                lua_pushlstring(L, oneof->name().data(), oneof->name().size());
+                lua_pushlstring(L, name.data(), name.size());
+                lua_rawset(L, table);
+            }
+        }
+    }
+}
+
+// ---- the module's functions ----
+
+int Load(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        const std::string bytes = ArgString(L, 1);
+        try {
+            LoadSet(State(L), bytes);
+        } catch (const engine::FormatException& e) {
+            lua_pushboolean(L, false);
+            lua_pushstring(L, e.what());
+            return 2;
+        }
+        lua_pushboolean(L, true);
+        return 1;
+    });
+}
+
+int LoadFile(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        const std::string path = ArgString(L, 1);
+        try {
+            LoadSet(State(L), engine::files::ReadFile(path));
+        } catch (const engine::Exception& e) {
+            lua_pushboolean(L, false);
+            lua_pushstring(L, e.what());
+            return 2;
+        }
+        lua_pushboolean(L, true);
+        return 1;
+    });
+}
+
+int Encode(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        if (!lua_istable(L, 2)) lua::detail::ThrowTypeError(L, 2, "table");
+        std::unique_ptr<gp::Message> message(pb.factory->GetPrototype(type)->New());
+        FillMessage(pb, L, 2, *message, 1);
+        const std::size_t size = message->ByteSizeLong();
+        if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            throw engine::ArgumentException("the message is larger than 2 GiB");
+        std::string bytes;
+        message->SerializePartialToString(&bytes);
+        lua_pushlstring(L, bytes.data(), bytes.size());
+        return 1;
+    });
+}
+
+int Decode(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        std::size_t size = 0;
+        const char* bytes = "";
+        if (!lua_isnoneornil(L, 2)) {
+            if (lua_type(L, 2) != LUA_TSTRING) lua::detail::ThrowTypeError(L, 2, "string");
+            bytes = lua_tolstring(L, 2, &size);
+        }
+        if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            throw engine::FormatException("the bytes are larger than 2 GiB");
+        std::unique_ptr<gp::Message> message(pb.factory->GetPrototype(type)->New());
+        gp::io::CodedInputStream input(reinterpret_cast<const std::uint8_t*>(bytes),
+                                       static_cast<int>(size));
+        input.SetRecursionLimit(PbModule::kMaxDepth);
+        if (!message->MergePartialFromCodedStream(&input) || !input.ConsumedEntireMessage())
+            throw engine::FormatException("the bytes are not a valid " + type->full_name());
+        if (lua_istable(L, 3))
+            lua_pushvalue(L, 3);
+        else
+            lua_newtable(L);
+        PushMessage(pb, L, *message, lua_gettop(L));
+        return 1;
+    });
+}
+
+int Clear(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        if (lua_isnoneornil(L, 1)) {
+            pb.files.clear();
+            Rebuild(pb);
+            return 0;
+        }
+        const std::string name(TypeName(ArgString(L, 1)));
+        const gp::FileDescriptor* file = nullptr;
+        if (const auto* message = pb.pool->FindMessageTypeByName(name)) file = message->file();
+        if (const auto* type = pb.pool->FindEnumTypeByName(name)) file = type->file();
+        if (!file) return 0;
+        const std::string fileName = file->name();
+        std::erase_if(pb.files, [&](const auto& proto) { return proto.name() == fileName; });
+        Rebuild(pb);
+        return 0;
+    });
+}
+
+const char* KindOf(const gp::Descriptor* type) {
+    return type->options().map_entry() ? "map" : "message";
+}
+
+void PushTypeRow(lua_State* L, const std::string& fullName, const std::string& name,
+                 const char* kind) {
+    lua_pushstring(L, ("." + fullName).c_str());
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushstring(L, kind);
+}
+
+// An iterator over the rows of `rows` (a table of tables of `width` values).
+int RowIterator(lua_State* L) {
+    const lua_Integer next = lua_tointeger(L, lua_upvalueindex(2)) + 1;
+    lua_pushinteger(L, next);
+    lua_replace(L, lua_upvalueindex(2));
+    if (lua_rawgeti(L, lua_upvalueindex(1), next) != LUA_TTABLE) return 0;
+    const int row = lua_gettop(L);
+    const auto width = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
+    for (int i = 1; i <= width; ++i)
+        lua_rawgeti(L, row, i);
+    return width;
+}
+
+// Takes the rows table on the top of the stack and leaves the iterator in its place.
+void PushIterator(lua_State* L, int width) {
+    lua_pushinteger(L, 0);
+    lua_pushinteger(L, width);
+    lua_pushcclosure(L, &RowIterator, 3);
+}
+
+void CollectRow(lua_State* L, int rows, int width) {
+    lua_createtable(L, width, 0);
+    lua_insert(L, -width - 1);
+    for (int i = width; i >= 1; --i)
+        lua_rawseti(L, -i - 1, i);
+    lua_rawseti(L, rows, static_cast<lua_Integer>(lua_rawlen(L, rows)) + 1);
+}
+
+void CollectTypes(lua_State* L, int rows, const gp::Descriptor* type) {
+    PushTypeRow(L, type->full_name(), type->name(), KindOf(type));
+    CollectRow(L, rows, 3);
+    for (int i = 0; i < type->enum_type_count(); ++i) {
+        PushTypeRow(L, type->enum_type(i)->full_name(), type->enum_type(i)->name(), "enum");
+        CollectRow(L, rows, 3);
+    }
+    for (int i = 0; i < type->nested_type_count(); ++i)
+        CollectTypes(L, rows, type->nested_type(i));
+}
+
+int Types(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        lua_newtable(L);
+        const int rows = lua_gettop(L);
+        for (const auto& proto : pb.files) {
+            const gp::FileDescriptor* file = pb.pool->FindFileByName(proto.name());
+            if (!file) continue;
+            for (int i = 0; i < file->message_type_count(); ++i)
+                CollectTypes(L, rows, file->message_type(i));
+            for (int i = 0; i < file->enum_type_count(); ++i) {
+                PushTypeRow(L, file->enum_type(i)->full_name(), file->enum_type(i)->name(), "enum");
+                CollectRow(L, rows, 3);
+            }
+        }
+        PushIterator(L, 3);
+        return 1;
+    });
+}
+
+int Type(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        const std::string name(TypeName(ArgString(L, 1)));
+        if (const auto* type = pb.pool->FindMessageTypeByName(name)) {
+            PushTypeRow(L, type->full_name(), type->name(), KindOf(type));
+            return 3;
+        }
+        if (const auto* type = pb.pool->FindEnumTypeByName(name)) {
+            PushTypeRow(L, type->full_name(), type->name(), "enum");
+            return 3;
+        }
+        lua_pushnil(L);
+        return 1;
+    });
+}
+
+std::string FieldTypeName(const FD* field) {
+    if (field->type() == FD::TYPE_MESSAGE || field->type() == FD::TYPE_GROUP)
+        return "." + field->message_type()->full_name();
+    if (field->type() == FD::TYPE_ENUM) return "." + field->enum_type()->full_name();
+    return field->type_name();
+}
+
+void PushDefault(PbState& state, lua_State* L, const FD* field) {
+    switch (field->cpp_type()) {
+        case FD::CPPTYPE_INT32:
+            lua_pushinteger(L, field->default_value_int32());
+            break;
+        case FD::CPPTYPE_UINT32:
+            lua_pushinteger(L, field->default_value_uint32());
+            break;
+        case FD::CPPTYPE_INT64:
+            PushInt64(state, L, field->default_value_int64(), false);
+            break;
+        case FD::CPPTYPE_UINT64:
+            PushInt64(state, L, static_cast<std::int64_t>(field->default_value_uint64()), true);
+            break;
+        case FD::CPPTYPE_DOUBLE:
+            lua_pushnumber(L, field->default_value_double());
+            break;
+        case FD::CPPTYPE_FLOAT:
+            lua_pushnumber(L, field->default_value_float());
+            break;
+        case FD::CPPTYPE_BOOL:
+            lua_pushboolean(L, field->default_value_bool());
+            break;
+        case FD::CPPTYPE_ENUM:
+            PushEnum(state, L, field, field->default_value_enum()->number());
+            break;
+        case FD::CPPTYPE_STRING:
+            lua_pushlstring(L, field->default_value_string().data(),
+                            field->default_value_string().size());
+            break;
+        case FD::CPPTYPE_MESSAGE:
+            lua_pushnil(L);
+            break;
+    }
+}
+
+// name, number, type, default, label, oneof: six values.
+void PushFieldRow(PbState& state, lua_State* L, const FD* field) {
+    lua_pushlstring(L, field->name().data(), field->name().size());
+    lua_pushinteger(L, field->number());
+    lua_pushstring(L, FieldTypeName(field).c_str());
+    if (field->is_repeated())
+        lua_pushnil(L);
+    else
+        PushDefault(state, L, field);
+    lua_pushstring(L, field->is_map()        ? "map"
+                      : field->is_packed()   ? "packed"
+                      : field->is_repeated() ? "repeated"
+                      : field->is_required() ? "required"
+                                             : "optional");
+    if (const auto* oneof = field->real_containing_oneof())
+        lua_pushlstring(L, oneof->name().data(), oneof->name().size());
+    else
+        lua_pushnil(L);
+}
+
+int Fields(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        lua_newtable(L);
+        const int rows = lua_gettop(L);
+        for (int i = 0; i < type->field_count(); ++i) {
+            PushFieldRow(pb, L, type->field(i));
+            CollectRow(L, rows, 6);
+        }
+        PushIterator(L, 6);
+        return 1;
+    });
+}
+
+int Field(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        const FD* field = nullptr;
+        if (lua_type(L, 2) == LUA_TNUMBER)
+            field = type->FindFieldByNumber(static_cast<int>(luaL_checkinteger(L, 2)));
+        else
+            field = type->FindFieldByName(ArgString(L, 2));
+        if (!field) {
+            lua_pushnil(L);
+            return 1;
+        }
+        PushFieldRow(pb, L, field);
+        return 6;
+    });
+}
+
+int Enum(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        const std::string name(TypeName(ArgString(L, 1)));
+        const gp::EnumDescriptor* type = pb.pool->FindEnumTypeByName(name);
+        if (!type) throw engine::ArgumentException("unknown enum type '" + name + "'");
+        const gp::EnumValueDescriptor* value = nullptr;
+        if (lua_type(L, 2) == LUA_TSTRING) {
+            value = type->FindValueByName(lua_tostring(L, 2));
+            if (value) lua_pushinteger(L, value->number());
+        } else {
+            int exact = 0;
+            const lua_Integer number = lua_tointegerx(L, 2, &exact);
+            if (!exact) lua::detail::ThrowTypeError(L, 2, "string or integer");
+            if (number >= INT32_MIN && number <= INT32_MAX)
+                value = type->FindValueByNumber(static_cast<int>(number));
+            if (value) lua_pushlstring(L, value->name().data(), value->name().size());
+        }
+        if (!value) lua_pushnil(L);
+        return 1;
+    });
+}
+
+int DefaultsOf(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        lua_newtable(L);
+        for (int i = 0; i < type->field_count(); ++i) {
+            const FD* field = type->field(i);
+            if (field->is_repeated() || field->cpp_type() == FD::CPPTYPE_MESSAGE) continue;
+            lua_pushlstring(L, field->name().data(), field->name().size());
+            PushDefault(pb, L, field);
+            lua_rawset(L, -3);
+        }
+        return 1;
+    });
+}
+
+// The options, and what each sets.
+int Option(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        PbState& pb = State(L);
+        const std::string name = ArgString(L, 1);
+        if (name == "enum_as_name")
+            pb.enumAsName = true;
+        else if (name == "enum_as_value")
+            pb.enumAsName = false;
+        else if (name == "int64_as_number")
+            pb.int64AsString = false;
+        else if (name == "int64_as_string")
+            pb.int64AsString = true;
+        else if (name == "auto_default_values")
+            pb.defaults = Defaults::Auto;
+        else if (name == "use_default_values")
+            pb.defaults = Defaults::Always;
+        else if (name == "no_default_values")
+            pb.defaults = Defaults::Never;
+        else
+            throw engine::ArgumentException("unknown option '" + name + "'");
+        return 0;
+    });
+}
+
+int ToHex(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        const std::string bytes = ArgString(L, 1);
+        static const char digits[] = "0123456789ABCDEF";
+        std::string text;
+        text.reserve(bytes.size() * 3);
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!text.empty()) text += ' ';
+            text += digits[b >> 4];
+            text += digits[b & 15];
+        }
+        lua_pushlstring(L, text.data(), text.size());
+        return 1;
+    });
+}
+
+int FromHex(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        const std::string text = ArgString(L, 1);
+        std::string bytes;
+        int high = -1;
+        for (const char c : text) {
+            int v = -1;
+            if (c >= '0' && c <= '9')
+                v = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v = c - 'A' + 10;
+            else if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+                continue;
+            else
+                throw engine::FormatException(std::string("not a hex digit: '") + c + "'");
+            if (high < 0) {
+                high = v;
+            } else {
+                bytes += static_cast<char>(high << 4 | v);
+                high = -1;
+            }
+        }
+        if (high >= 0) throw engine::FormatException("an odd number of hex digits");
+        lua_pushlstring(L, bytes.data(), bytes.size());
+        return 1;
+    });
+}
+
+// ---- protoc ----
+
+class ParseErrors : public gp::io::ErrorCollector {
+public:
+    explicit ParseErrors(std::string file) : file_(std::move(file)) {}
+    void AddError(int line, gp::io::ColumnNumber column, const std::string& message) override {
+        if (!text.empty()) text += "; ";
+        text += file_ + ":" + std::to_string(line + 1) + ":" + std::to_string(column + 1) + ": " +
+                message;
+    }
+    std::string text;
+
+private:
+    std::string file_;
+};
+
+gp::FileDescriptorProto ParseProto(const std::string& text, const std::string& name) {
+    gp::io::ArrayInputStream input(text.data(), static_cast<int>(text.size()));
+    ParseErrors errors(name);
+    gp::io::Tokenizer tokenizer(&input, &errors);
+    gp::compiler::Parser parser;
+    parser.RecordErrorsTo(&errors);
+    gp::FileDescriptorProto file;
+    if (!parser.Parse(&tokenizer, &file) || !errors.text.empty())
+        throw engine::FormatException(errors.text.empty() ? name + ": cannot parse" : errors.text);
+    file.set_name(name);
+    return file;
+}
+
+struct Compilation {
+    std::vector<std::filesystem::path> paths;
+    PbState* state;
+    std::set<std::string> seen;
+    gp::FileDescriptorSet set;
+};
+
+void AddWithImports(Compilation& c, gp::FileDescriptorProto file, int depth) {
+    if (depth > kMaxImportDepth) throw engine::FormatException("imports nest too deep");
+    c.seen.insert(file.name());
+    for (const auto& dependency : file.dependency()) {
+        if (c.seen.count(dependency) || c.state->pool->FindFileByName(dependency)) continue;
+        if (const auto* builtin =
+                gp::DescriptorPool::generated_pool()->FindFileByName(dependency)) {
+            gp::FileDescriptorProto proto;
+            builtin->CopyTo(&proto);
+            c.seen.insert(dependency);
+            *c.set.add_file() = std::move(proto);
+            continue;
+        }
+        std::optional<std::string> text;
+        for (const auto& dir : c.paths) {
+            const auto path = engine::files::ResolveInside(dir, dependency);
+            if (path && (text = engine::files::ReadFileIfExists(*path))) break;
+        }
+        if (!text) throw engine::IOException("import '" + dependency + "' not found");
+        if (text->size() > kMaxProtoFile)
+            throw engine::FormatException("'" + dependency + "' is too large");
+        AddWithImports(c, ParseProto(*text, dependency), depth + 1);
+    }
+    *c.set.add_file() = std::move(file);
+}
+
+// The compiler's search paths (self.paths), "." when there are none.
+std::vector<std::filesystem::path> Paths(lua_State* L, int self) {
+    std::vector<std::filesystem::path> paths;
+    if (lua_istable(L, self) && lua_getfield(L, self, "paths") == LUA_TTABLE) {
+        const lua_Integer size = static_cast<lua_Integer>(lua_rawlen(L, -1));
+        for (lua_Integer i = 1; i <= size; ++i) {
+            if (lua_rawgeti(L, -1, i) == LUA_TSTRING) paths.emplace_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    if (paths.empty()) paths.emplace_back(".");
+    return paths;
+}
+
+std::string CompileText(lua_State* L, const std::string& text, const std::string& name) {
+    if (text.size() > kMaxProtoFile) throw engine::FormatException("'" + name + "' is too large");
+    Compilation c{Paths(L, 1), &State(L), {}, {}};
+    AddWithImports(c, ParseProto(text, name), 0);
+    return c.set.SerializeAsString();
+}
+
+std::string OptionalName(lua_State* L, int index, const char* fallback) {
+    return lua_isnoneornil(L, index) ? fallback : ArgString(L, index);
+}
+
+int Compile(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        const std::string bytes =
+            CompileText(L, ArgString(L, 2), OptionalName(L, 3, "input.proto"));
+        lua_pushlstring(L, bytes.data(), bytes.size());
+        return 1;
+    });
+}
+
+int CompileAndLoad(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        LoadSet(State(L), CompileText(L, ArgString(L, 2), OptionalName(L, 3, "input.proto")));
+        lua_pushboolean(L, true);
+        return 1;
+    });
+}
+
+int CompileFile(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        const std::string file = ArgString(L, 2);
+        std::optional<std::string> text = engine::files::ReadFileIfExists(file);
+        std::string name = std::filesystem::path(file).filename().string();
+        if (!text) {
+            for (const auto& dir : Paths(L, 1)) {
+                if (const auto path = engine::files::ResolveInside(dir, file);
+                    path && (text = engine::files::ReadFileIfExists(*path))) {
+                    name = file;
+                    break;
+                }
+            }
+        }
+        if (!text) throw engine::IOException("'" + file + "' not found");
+        LoadSet(State(L), CompileText(L, *text, name));
+        lua_pushboolean(L, true);
+        return 1;
+    });
+}
+
+int AddPath(lua_State* state) {
+    return lua::Boundary(state, [](lua_State* L) {
+        luaL_checktype(L, 1, LUA_TTABLE);
+        const std::string dir = ArgString(L, 2);
+        if (lua_getfield(L, 1, "paths") != LUA_TTABLE) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_setfield(L, 1, "paths");
+        }
+        lua_pushlstring(L, dir.data(), dir.size());
+        lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+        lua_pop(L, 1);
+        return 0;
+    });
+}
+
+const luaL_Reg kCompilerMethods[] = {
+    {"compile", &Compile}, {"load", &CompileAndLoad}, {"loadfile", &CompileFile},
+    {"addpath", &AddPath}, {nullptr, nullptr},
+};
+
+int NewCompiler(lua_State* L) {
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_setfield(L, -2, "paths");
+    luaL_setfuncs(L, kCompilerMethods, 0);
+    return 1;
+}
+
+}  // namespace
+
+int PbModule::Open(lua_State* L) {
+    static const luaL_Reg functions[] = {
+        {"load", &Load},   {"loadfile", &LoadFile}, {"encode", &Encode},       {"decode", &Decode},
+        {"clear", &Clear}, {"types", &Types},       {"type", &Type},           {"fields", &Fields},
+        {"field", &Field}, {"enum", &Enum},         {"defaults", &DefaultsOf}, {"option", &Option},
+        {"tohex", &ToHex}, {"fromhex", &FromHex},   {nullptr, nullptr},
+    };
+    State(L);
+    luaL_newlib(L, functions);
+    lua_pushstring(L, kName);
+    lua_setfield(L, -2, "_NAME");
+    return 1;
+}
+
+int PbModule::OpenCompiler(lua_State* L) {
+    State(L);
+    NewCompiler(L);
+    lua_pushcfunction(L, &NewCompiler);
+    lua_setfield(L, -2, "new");
+    lua_pushstring(L, kCompilerName);
+    lua_setfield(L, -2, "_NAME");
+    return 1;
+}
+
+void PbModule::Register(lua::Runtime& runtime) {
+    runtime.AddNativeModule(kName, &Open);
+    runtime.AddNativeModule(kCompilerName, &OpenCompiler);
+}
+
+}  // namespace Brivok
