@@ -1,1 +1,1 @@
-brivok_add_fuzzer(pb_decode LIBS brivok_scripting)
+brivok_add_fuzzer(pb_decode LIBS brivok_pb)
