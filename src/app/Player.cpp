@@ -25,6 +25,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "lua/LuaRegistry.h"
+#include "scripting/ScriptWatcher.h"
+#include "scripting/XLuaManager.h"
 
 namespace brivok {
 
@@ -288,6 +290,15 @@ int RunPlayer(const PlayerOptions& options) {
         engine::Engine engine(MakeSettings(options, folders));
         engine::Debug::Log(StartLine(options, folders));
         BuildFirstScene(*engine.activeScene(), options);
+        if (!options.watchFolder.empty()) {
+            const fs::path watched = Absolute(options.watchFolder);
+            CheckReadableFolder(watched, "watched folder");
+            Brivok::XLuaManager::sourceFolder = watched;
+            auto* watcher =
+                engine::GameObject::Create("ScriptWatcher")->AddComponent<Brivok::ScriptWatcher>();
+            watcher->folder = watched;
+            engine::GameObject::DontDestroyOnLoad(watcher->gameObject());
+        }
         if (output) {
             auto* screen = engine::GameObject::Create("PlayerScreen")->AddComponent<PlayerScreen>();
             screen->renderer = output->renderer.get();

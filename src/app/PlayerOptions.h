@@ -74,6 +74,9 @@ struct PlayerOptions {
     // lua-api.lua, annotations for the Lua language server) into this folder and quit,
     // without running the content.
     std::filesystem::path luaApiFolder;
+    // When set: script modules come from this folder first, and a change in it starts the
+    // entry module again on a fresh runtime (content development).
+    std::filesystem::path watchFolder;
 };
 
 // The process should end at once: after --help (code 0, text for stdout) or on a bad command
