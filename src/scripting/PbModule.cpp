@@ -8,20 +8,25 @@
 #include <google/protobuf/io/tokenizer.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
+#include <google/protobuf/stubs/common.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Exceptions.h"
 #include "engine/platform/FileSystem.h"
+#include "lua/LuaRegistry.h"
 #include "lua/LuaRuntime.h"
 #include "lua/LuaStack.h"
 
@@ -47,6 +52,18 @@ struct PbState {
     bool enumAsName = true;
     bool int64AsString = false;
     Defaults defaults = Defaults::Auto;
+    // A message's fields in number order, the order of the wire.
+    std::unordered_map<const gp::Descriptor*, std::vector<const FD*>> sortedFields;
+    const std::vector<const FD*>& SortedFields(const gp::Descriptor* type) {
+        auto [it, added] = sortedFields.try_emplace(type);
+        if (added) {
+            for (int i = 0; i < type->field_count(); ++i)
+                it->second.push_back(type->field(i));
+            std::sort(it->second.begin(), it->second.end(),
+                      [](const FD* a, const FD* b) { return a->number() < b->number(); });
+        }
+        return it->second;
+    }
 };
 
 int CollectState(lua_State* L) {
@@ -90,6 +107,7 @@ void Rebuild(PbState& state) {
         if (pool->BuildFileCollectingErrors(file, &errors)) kept.push_back(std::move(file));
     }
     state.factory.reset();
+    state.sortedFields.clear();
     state.files = std::move(kept);
     state.pool = std::move(pool);
     state.factory = std::make_unique<gp::DynamicMessageFactory>(state.pool.get());
@@ -207,8 +225,6 @@ T InRange(std::int64_t value) {
     return static_cast<T>(value);
 }
 
-void FillMessage(PbState& state, lua_State* L, int table, gp::Message& message, int depth);
-
 const gp::EnumValueDescriptor* EnumValue(lua_State* L, int index, const FD* field) {
     const gp::EnumDescriptor* type = field->enum_type();
     if (lua_type(L, index) == LUA_TSTRING) {
@@ -225,13 +241,6 @@ const gp::EnumValueDescriptor* EnumValue(lua_State* L, int index, const FD* fiel
     return value;
 }
 
-std::string StringValue(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TSTRING) Expected(L, index, "string");
-    std::size_t size = 0;
-    const char* text = lua_tolstring(L, index, &size);
-    return std::string(text, size);
-}
-
 bool BoolValue(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TBOOLEAN) Expected(L, index, "boolean");
     return lua_toboolean(L, index) != 0;
@@ -242,137 +251,264 @@ double NumberValue(lua_State* L, int index) {
     return lua_tonumber(L, index);
 }
 
-// Sets (or adds, for a repeated field) the value at `index`.
-void SetValue(PbState& state, lua_State* L, int index, gp::Message& message, const FD* field,
-              int depth) {
-    const gp::Reflection* r = message.GetReflection();
-    const bool add = field->is_repeated();
-    switch (field->cpp_type()) {
-        case FD::CPPTYPE_INT32: {
-            const auto v = InRange<std::int32_t>(ToInteger(L, index, false));
-            add ? r->AddInt32(&message, field, v) : r->SetInt32(&message, field, v);
-            break;
-        }
-        case FD::CPPTYPE_UINT32: {
-            const auto v = InRange<std::uint32_t>(ToInteger(L, index, false));
-            add ? r->AddUInt32(&message, field, v) : r->SetUInt32(&message, field, v);
-            break;
-        }
-        case FD::CPPTYPE_INT64: {
-            const auto v = ToInteger(L, index, false);
-            add ? r->AddInt64(&message, field, v) : r->SetInt64(&message, field, v);
-            break;
-        }
-        case FD::CPPTYPE_UINT64: {
-            const auto v = static_cast<std::uint64_t>(ToInteger(L, index, true));
-            add ? r->AddUInt64(&message, field, v) : r->SetUInt64(&message, field, v);
-            break;
-        }
-        case FD::CPPTYPE_DOUBLE: {
-            const double v = NumberValue(L, index);
-            add ? r->AddDouble(&message, field, v) : r->SetDouble(&message, field, v);
-            break;
-        }
-        case FD::CPPTYPE_FLOAT: {
-            const auto v = static_cast<float>(NumberValue(L, index));
-            add ? r->AddFloat(&message, field, v) : r->SetFloat(&message, field, v);
-            break;
-        }
-        case FD::CPPTYPE_BOOL: {
-            const bool v = BoolValue(L, index);
-            add ? r->AddBool(&message, field, v) : r->SetBool(&message, field, v);
-            break;
-        }
-        case FD::CPPTYPE_ENUM: {
-            const auto* value = EnumValue(L, index, field);
-            const int number =
-                value ? value->number() : static_cast<int>(ToInteger(L, index, false));
-            add ? r->AddEnumValue(&message, field, number)
-                : r->SetEnumValue(&message, field, number);
-            break;
-        }
-        case FD::CPPTYPE_STRING: {
-            std::string v = StringValue(L, index);
-            add ? r->AddString(&message, field, std::move(v))
-                : r->SetString(&message, field, std::move(v));
-            break;
-        }
-        case FD::CPPTYPE_MESSAGE: {
-            if (lua_type(L, index) != LUA_TTABLE) Expected(L, index, "table");
-            gp::Message* child = add ? r->AddMessage(&message, field, state.factory.get())
-                                     : r->MutableMessage(&message, field, state.factory.get());
-            FillMessage(state, L, index, *child, depth + 1);
-            break;
-        }
-    }
-}
-
 std::string KeyText(lua_State* L, int index) {
     if (lua_type(L, index) == LUA_TSTRING) return lua_tostring(L, index);
     if (lua_isinteger(L, index)) return std::to_string(lua_tointeger(L, index));
     return std::string("(") + lua::detail::TypeNameC(L, index) + ")";
 }
 
-void FillField(PbState& state, lua_State* L, int value, gp::Message& message, const FD* field,
-               int depth) {
-    if (field->is_map()) {
-        if (lua_type(L, value) != LUA_TTABLE) Expected(L, value, "table");
-        const gp::Descriptor* entryType = field->message_type();
-        const FD* keyField = entryType->map_key();
-        const FD* valueField = entryType->map_value();
-        lua_pushnil(L);
-        while (lua_next(L, value)) {
-            const int k = lua_gettop(L) - 1;
-            gp::Message* entry =
-                message.GetReflection()->AddMessage(&message, field, state.factory.get());
-            try {
-                SetValue(state, L, k, *entry, keyField, depth + 1);
-                SetValue(state, L, k + 1, *entry, valueField, depth + 1);
-            } catch (const FieldError& e) {
-                throw FieldError("[" + KeyText(L, k) + "]: " + e.what());
-            }
-            lua_pop(L, 1);
-        }
-        return;
-    }
-    if (!field->is_repeated()) {
-        SetValue(state, L, value, message, field, depth);
-        return;
-    }
-    if (lua_type(L, value) != LUA_TTABLE) Expected(L, value, "table");
-    const lua_Integer size = static_cast<lua_Integer>(lua_rawlen(L, value));
-    for (lua_Integer i = 1; i <= size; ++i) {
-        lua_rawgeti(L, value, i);
-        try {
-            SetValue(state, L, lua_gettop(L), message, field, depth);
-        } catch (const FieldError& e) {
-            throw FieldError("[" + std::to_string(i) + "]: " + e.what());
-        }
-        lua_pop(L, 1);
-    }
-}
+// The wire bytes of a message, written straight from the table by the descriptors: the fields
+// in number order, as libprotobuf writes them.
+class Encoder {
+public:
+    Encoder(PbState& state, lua_State* L) : state_(state), L_(L) {}
+    std::string bytes;
 
-void FillMessage(PbState& state, lua_State* L, int table, gp::Message& message, int depth) {
-    if (depth > PbModule::kMaxDepth)
-        throw FieldError("messages nest deeper than " + std::to_string(PbModule::kMaxDepth));
-    if (!lua_checkstack(L, 8)) throw FieldError("out of Lua stack");
-    const gp::Descriptor* type = message.GetDescriptor();
-    for (int i = 0; i < type->field_count(); ++i) {
-        const FD* field = type->field(i);
-        const std::string& name = field->name();
-        lua_pushlstring(L, name.data(), name.size());
-        if (lua_rawget(L, table) != LUA_TNIL) {
-            try {
-                FillField(state, L, lua_gettop(L), message, field, depth);
-            } catch (const FieldError& e) {
-                const char* what = e.what();
-                const bool index = what[0] == '[';
-                throw FieldError(name + (index ? "" : ": ") + what);
+    void Message(int table, const gp::Descriptor* type, int depth) {
+        if (depth > PbModule::kMaxDepth)
+            throw FieldError("messages nest deeper than " + std::to_string(PbModule::kMaxDepth));
+        if (!lua_checkstack(L_, 8)) throw FieldError("out of Lua stack");
+        for (const FD* field : state_.SortedFields(type)) {
+            const std::string& name = field->name();
+            lua_pushlstring(L_, name.data(), name.size());
+            if (lua_rawget(L_, table) != LUA_TNIL) {
+                try {
+                    Field(lua_gettop(L_), field, depth);
+                } catch (const FieldError& e) {
+                    const char* what = e.what();
+                    throw FieldError(name + (what[0] == '[' ? "" : ": ") + what);
+                }
+            }
+            lua_pop(L_, 1);
+        }
+    }
+
+private:
+    void Varint(std::uint64_t v) {
+        while (v >= 0x80) {
+            bytes += static_cast<char>(v | 0x80);
+            v >>= 7;
+        }
+        bytes += static_cast<char>(v);
+    }
+    void Tag(const FD* field, int wire) {
+        Varint(static_cast<std::uint64_t>(field->number()) << 3 | static_cast<unsigned>(wire));
+    }
+    template <class T>
+    void Fixed(T v) {
+        char raw[sizeof(T)];
+        std::memcpy(raw, &v, sizeof(T));
+        bytes.append(raw, sizeof(T));
+    }
+    // Reserves a one-byte length at `at`, to be fixed by EndLength.
+    std::size_t BeginLength() {
+        bytes += '\0';
+        return bytes.size();
+    }
+    void EndLength(std::size_t start) {
+        const std::size_t length = bytes.size() - start;
+        if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            throw FieldError("the message is larger than 2 GiB");
+        if (length < 0x80) {
+            bytes[start - 1] = static_cast<char>(length);
+            return;
+        }
+        char prefix[10];
+        std::size_t n = 0;
+        for (std::uint64_t v = length;; v >>= 7) {
+            prefix[n++] = static_cast<char>(v >= 0x80 ? (v | 0x80) : v);
+            if (v < 0x80) break;
+        }
+        bytes.replace(start - 1, 1, prefix, n);
+    }
+    static int WireType(const FD* field) {
+        switch (field->type()) {
+            case FD::TYPE_FIXED32:
+            case FD::TYPE_SFIXED32:
+            case FD::TYPE_FLOAT:
+                return 5;
+            case FD::TYPE_FIXED64:
+            case FD::TYPE_SFIXED64:
+            case FD::TYPE_DOUBLE:
+                return 1;
+            case FD::TYPE_STRING:
+            case FD::TYPE_BYTES:
+            case FD::TYPE_MESSAGE:
+                return 2;
+            case FD::TYPE_GROUP:
+                return 3;
+            default:
+                return 0;
+        }
+    }
+    // Writes the value at `index` without its tag; false when it is a default that a field
+    // without presence leaves out.
+    bool Value(int index, const FD* field, int depth) {
+        switch (field->type()) {
+            case FD::TYPE_INT32: {
+                const auto v = InRange<std::int32_t>(ToInteger(L_, index, false));
+                Varint(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+                return v != 0;
+            }
+            case FD::TYPE_INT64: {
+                const auto v = ToInteger(L_, index, false);
+                Varint(static_cast<std::uint64_t>(v));
+                return v != 0;
+            }
+            case FD::TYPE_UINT32: {
+                const auto v = InRange<std::uint32_t>(ToInteger(L_, index, false));
+                Varint(v);
+                return v != 0;
+            }
+            case FD::TYPE_UINT64: {
+                const auto v = static_cast<std::uint64_t>(ToInteger(L_, index, true));
+                Varint(v);
+                return v != 0;
+            }
+            case FD::TYPE_SINT32: {
+                const auto v = InRange<std::int32_t>(ToInteger(L_, index, false));
+                Varint((static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
+                return v != 0;
+            }
+            case FD::TYPE_SINT64: {
+                const auto v = ToInteger(L_, index, false);
+                Varint((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+                return v != 0;
+            }
+            case FD::TYPE_FIXED32: {
+                const auto v = InRange<std::uint32_t>(ToInteger(L_, index, false));
+                Fixed(v);
+                return v != 0;
+            }
+            case FD::TYPE_SFIXED32: {
+                const auto v = InRange<std::int32_t>(ToInteger(L_, index, false));
+                Fixed(v);
+                return v != 0;
+            }
+            case FD::TYPE_FIXED64: {
+                const auto v = static_cast<std::uint64_t>(ToInteger(L_, index, true));
+                Fixed(v);
+                return v != 0;
+            }
+            case FD::TYPE_SFIXED64: {
+                const auto v = ToInteger(L_, index, false);
+                Fixed(v);
+                return v != 0;
+            }
+            case FD::TYPE_FLOAT: {
+                const auto v = static_cast<float>(NumberValue(L_, index));
+                Fixed(v);
+                return !(v == 0 && !std::signbit(v));
+            }
+            case FD::TYPE_DOUBLE: {
+                const double v = NumberValue(L_, index);
+                Fixed(v);
+                return !(v == 0 && !std::signbit(v));
+            }
+            case FD::TYPE_BOOL: {
+                const bool v = BoolValue(L_, index);
+                bytes += static_cast<char>(v);
+                return v;
+            }
+            case FD::TYPE_ENUM: {
+                const auto* value = EnumValue(L_, index, field);
+                const int number =
+                    value ? value->number() : static_cast<int>(ToInteger(L_, index, false));
+                Varint(static_cast<std::uint64_t>(static_cast<std::int64_t>(number)));
+                return number != 0;
+            }
+            case FD::TYPE_STRING:
+            case FD::TYPE_BYTES: {
+                if (lua_type(L_, index) != LUA_TSTRING) Expected(L_, index, "string");
+                std::size_t size = 0;
+                const char* text = lua_tolstring(L_, index, &size);
+                if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+                    throw FieldError("the text is larger than 2 GiB");
+                if (field->type() == FD::TYPE_STRING &&
+                    field->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3 &&
+                    !gp::internal::IsStructurallyValidUTF8(text, static_cast<int>(size)))
+                    throw FieldError("text that is not UTF-8");
+                Varint(size);
+                bytes.append(text, size);
+                return size != 0;
+            }
+            case FD::TYPE_MESSAGE: {
+                if (lua_type(L_, index) != LUA_TTABLE) Expected(L_, index, "table");
+                const std::size_t start = BeginLength();
+                Message(index, field->message_type(), depth + 1);
+                EndLength(start);
+                return true;
+            }
+            case FD::TYPE_GROUP: {
+                if (lua_type(L_, index) != LUA_TTABLE) Expected(L_, index, "table");
+                Message(index, field->message_type(), depth + 1);
+                Tag(field, 4);
+                return true;
             }
         }
-        lua_pop(L, 1);
+        return true;
     }
-}
+    // A singular value with its tag, left out when it is a default without presence.
+    void Single(int index, const FD* field, int depth) {
+        const std::size_t mark = bytes.size();
+        Tag(field, WireType(field));
+        if (!Value(index, field, depth) && !field->has_presence()) bytes.resize(mark);
+    }
+    void MapEntry(int key, int value, const FD* field, int depth) {
+        const gp::Descriptor* entry = field->message_type();
+        Tag(field, 2);
+        const std::size_t start = BeginLength();
+        const FD* keyField = entry->map_key();
+        const FD* valueField = entry->map_value();
+        Tag(keyField, WireType(keyField));
+        Value(key, keyField, depth + 1);
+        Tag(valueField, WireType(valueField));
+        Value(value, valueField, depth + 1);
+        EndLength(start);
+    }
+    void Field(int value, const FD* field, int depth) {
+        if (field->is_map()) {
+            if (lua_type(L_, value) != LUA_TTABLE) Expected(L_, value, "table");
+            lua_pushnil(L_);
+            while (lua_next(L_, value)) {
+                const int k = lua_gettop(L_) - 1;
+                try {
+                    MapEntry(k, k + 1, field, depth);
+                } catch (const FieldError& e) {
+                    throw FieldError("[" + KeyText(L_, k) + "]: " + e.what());
+                }
+                lua_pop(L_, 1);
+            }
+            return;
+        }
+        if (!field->is_repeated()) {
+            Single(value, field, depth);
+            return;
+        }
+        if (lua_type(L_, value) != LUA_TTABLE) Expected(L_, value, "table");
+        const lua_Integer size = static_cast<lua_Integer>(lua_rawlen(L_, value));
+        if (size == 0) return;
+        std::size_t start = 0;
+        if (field->is_packed()) {
+            Tag(field, 2);
+            start = BeginLength();
+        }
+        for (lua_Integer i = 1; i <= size; ++i) {
+            lua_rawgeti(L_, value, i);
+            try {
+                if (!field->is_packed()) Tag(field, WireType(field));
+                Value(lua_gettop(L_), field, depth);
+            } catch (const FieldError& e) {
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+            }
+            lua_pop(L_, 1);
+        }
+        if (field->is_packed()) EndLength(start);
+    }
+
+    PbState& state_;
+    lua_State* L_;
+};
 
 // ---- message → Lua ----
 
@@ -554,14 +690,9 @@ int Encode(lua_State* state) {
         PbState& pb = State(L);
         const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
         if (!lua_istable(L, 2)) lua::detail::ThrowTypeError(L, 2, "table");
-        std::unique_ptr<gp::Message> message(pb.factory->GetPrototype(type)->New());
-        FillMessage(pb, L, 2, *message, 1);
-        const std::size_t size = message->ByteSizeLong();
-        if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-            throw engine::ArgumentException("the message is larger than 2 GiB");
-        std::string bytes;
-        message->SerializePartialToString(&bytes);
-        lua_pushlstring(L, bytes.data(), bytes.size());
+        Encoder encoder(pb, L);
+        encoder.Message(2, type, 1);
+        lua_pushlstring(L, encoder.bytes.data(), encoder.bytes.size());
         return 1;
     });
 }
@@ -1092,6 +1223,112 @@ int PbModule::OpenCompiler(lua_State* L) {
 void PbModule::Register(lua::Runtime& runtime) {
     runtime.AddNativeModule(kName, &Open);
     runtime.AddNativeModule(kCompilerName, &OpenCompiler);
+}
+
+lua::ModuleDoc PbModule::Doc() {
+    using Entry = lua::ModuleDoc::Entry;
+    lua::ModuleDoc doc;
+    doc.name = kName;
+    doc.description =
+        "The scripts' protocol-buffers codec on libprotobuf: `local pb = require(\"pb\")`. Types "
+        "come from serialized FileDescriptorSets or from .proto text through \"protoc\"; type "
+        "names may start with a dot. Messages nest at most 64 deep.";
+    const std::string type = "---@param type string a message type, like \"game.Card\"\n";
+    const std::string row =
+        "---@return string name\n---@return integer number\n---@return string type\n"
+        "---@return any default\n---@return string label\n---@return string? oneof\n";
+    doc.entries = {
+        Entry{"load", "(bytes: string): boolean, string?", "", "(bytes)",
+              "---@param bytes string\n---@return boolean ok\n---@return string? message\n",
+              "Loads the types of a serialized FileDescriptorSet: true, or false and the error "
+              "message. A file of a name already loaded replaces it."},
+        Entry{"loadfile", "(file: string): boolean, string?", "", "(file)",
+              "---@param file string\n---@return boolean ok\n---@return string? message\n",
+              "Loads a serialized FileDescriptorSet from a file: true, or false and the message."},
+        Entry{"encode", "(type: string, table: table): string", "", "(type, table)",
+              type + "---@param table table\n---@return string bytes\n",
+              "The wire bytes of a message given as a table (enums by name or number, 64-bit "
+              "integers also as decimal or 0x text, maps as tables, keys that are no field are "
+              "ignored); raises an error naming the field for a value the type cannot hold."},
+        Entry{"decode", "(type: string, bytes: string, table?: table): table", "",
+              "(type, bytes, table)",
+              type + "---@param bytes string\n---@param table? table\n---@return table\n",
+              "The message of wire bytes as a table (into `table` when given); a oneof's name "
+              "holds the name of its field that is set. Raises an error for bytes that are not "
+              "a valid message of the type."},
+        Entry{"clear", "(type?: string)", "", "(type)", "---@param type? string\n",
+              "Forgets every loaded type, or the file that defines `type` (and the files that "
+              "import it)."},
+        Entry{"types", "(): fun(): string, string, string", "", "()",
+              "---@return fun(): string, string, string\n",
+              "An iterator over the loaded types: full name (with a leading dot), short name and "
+              "kind (\"message\", \"map\" or \"enum\")."},
+        Entry{"type", "(type: string): string?, string?, string?", "", "(type)",
+              "---@param type string\n---@return string? name\n---@return string? basename\n"
+              "---@return string? kind\n",
+              "The full name, short name and kind of a type, or nil when it is not loaded."},
+        Entry{"fields", "(type: string): fun(): string, integer, string, any, string, string?", "",
+              "(type)", type + "---@return fun(): string, integer, string, any, string, string?\n",
+              "An iterator over a message's fields: name, number, type (a scalar's name or a "
+              "type's full name), default, label (\"optional\", \"required\", \"repeated\", "
+              "\"packed\" or \"map\") and oneof name."},
+        Entry{
+            "field",
+            "(type: string, field: string|integer): string?, integer, string, any, string, string?",
+            "", "(type, field)", type + "---@param field string|integer\n" + row,
+            "The row of `fields` for one field by name or number, or nil."},
+        Entry{"enum", "(type: string, value: string|integer): integer|string|nil", "",
+              "(type, value)",
+              "---@param type string\n---@param value string|integer\n---@return "
+              "integer|string|nil\n",
+              "The number of an enum value's name, or the name of its number; nil when the enum "
+              "has no such value."},
+        Entry{"defaults", "(type: string): table", "", "(type)", type + "---@return table\n",
+              "A table of the default values of the message's singular scalar and enum fields."},
+        Entry{"option", "(name: string)", "", "(name)", "---@param name string\n",
+              "Sets how decode and the type queries give values: enum_as_name (the default) or "
+              "enum_as_value; int64_as_number (the default) or int64_as_string; "
+              "auto_default_values (the default: absent fields without presence get their "
+              "defaults), use_default_values or no_default_values."},
+        Entry{"tohex", "(bytes: string): string", "", "(bytes)",
+              "---@param bytes string\n---@return string\n",
+              "The bytes as hex pairs separated by spaces (\"0A 0B\")."},
+        Entry{"fromhex", "(text: string): string", "", "(text)",
+              "---@param text string\n---@return string\n",
+              "The bytes of hex digits (white space between them is skipped)."},
+    };
+    return doc;
+}
+
+lua::ModuleDoc PbModule::CompilerDoc() {
+    using Entry = lua::ModuleDoc::Entry;
+    lua::ModuleDoc doc;
+    doc.name = kCompilerName;
+    doc.description =
+        "The schema compiler of \"pb\", on libprotobuf's own .proto parser: `local protoc = "
+        "require(\"protoc\")`, then `protoc:load(text)`. The module is a compiler itself; "
+        "protoc.new() makes others with their own paths. Imports come from the types already "
+        "loaded, libprotobuf's well-known types and the files in `paths` (default: the "
+        "working folder). Errors are raised with the file, line and column.";
+    const std::string self = "---@param self protoclib\n";
+    doc.entries = {
+        Entry{"paths", "", "string[]", "", "", "The folders searched for imports and files."},
+        Entry{"new", "(): protoclib", "", "()", "---@return protoclib\n",
+              "A compiler with paths of its own."},
+        Entry{"compile", "(self, text: string, name?: string): string", "", "(self, text, name)",
+              self + "---@param text string\n---@param name? string\n---@return string\n",
+              "The serialized FileDescriptorSet of .proto text (named `name`, default "
+              "\"input.proto\") with the imports it found that are not loaded yet."},
+        Entry{"load", "(self, text: string, name?: string): boolean", "", "(self, text, name)",
+              self + "---@param text string\n---@param name? string\n---@return boolean\n",
+              "Compiles .proto text and loads it into \"pb\"; true, or raises the error."},
+        Entry{"loadfile", "(self, file: string): boolean", "", "(self, file)",
+              self + "---@param file string\n---@return boolean\n",
+              "Compiles and loads a .proto file, found as given or under `paths`."},
+        Entry{"addpath", "(self, dir: string)", "", "(self, dir)", self + "---@param dir string\n",
+              "Adds a folder to `paths`."},
+    };
+    return doc;
 }
 
 }  // namespace Brivok

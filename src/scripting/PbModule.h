@@ -30,7 +30,8 @@ struct lua_State;
 
 namespace lua {
 class Runtime;
-}
+struct ModuleDoc;
+}  // namespace lua
 
 namespace Brivok {
 
@@ -43,6 +44,9 @@ public:
     static int OpenCompiler(lua_State* L);
     // Makes require("pb") and require("protoc") available in `runtime`.
     static void Register(lua::Runtime& runtime);
+    // The two modules in the scripts' API reference.
+    static lua::ModuleDoc Doc();
+    static lua::ModuleDoc CompilerDoc();
 };
 
 }  // namespace Brivok

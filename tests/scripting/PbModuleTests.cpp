@@ -141,6 +141,13 @@ TEST_F(PbTest, EncodesWhatProtocDecodesAndDecodesWhatProtocEncodes) {
     EXPECT_EQ(Protoc("--decode=game.All game.proto", ours),
               Protoc("--decode=game.All game.proto", theirs));
 
+    // Without maps the bytes themselves are the same, in field-number order.
+    EXPECT_EQ(Bytes("return pb.encode('game.All', {child = {i32 = 1}, names = {'a', ''}, s64 = -3, "
+                    "u64 = -1, fl = -0.0, packed = {1, 300}, nick = 'n', card = {}})"),
+              Protoc("--encode=game.All game.proto",
+                     "s64: -3 u64: 18446744073709551615 fl: -0.0 card {} packed: [1, 300] "
+                     "names: \"a\" names: \"\" nick: \"n\" child { i32: 1 }"));
+
     SetGlobalBytes("wire", theirs);
     EXPECT_EQ(Run("local m = pb.decode('game.All', wire)\n"
                   "return m.i32, m.i64, m.u32, m.u64, m.s32, m.s64, m.f32, m.f64, m.sf32, m.sf64, "
@@ -214,6 +221,7 @@ TEST_F(PbTest, BadValuesAreLuaErrors) {
          "hand[2]: rank: integer text"},
         {"pb.encode('game.All', {scores = {a = true}})", "scores[a]: number expected, got boolean"},
         {"pb.encode('game.All', {card = 5})", "card: table expected, got number"},
+        {"pb.encode('game.All', {text = '\\255'})", "text: text that is not UTF-8"},
         {"local t = {} t.child = t pb.encode('game.All', t)", "nest deeper than 64"},
         {"pb.decode('game.All', {})", "string expected"},
     };
