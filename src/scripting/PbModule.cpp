@@ -40,6 +40,18 @@ using FD = gp::FieldDescriptor;
 constexpr std::size_t kMaxProtoFile = 16u << 20;
 constexpr int kMaxImportDepth = 32;
 const char kStateKey = 's';
+const char kNamesKey = 'n';
+
+// Pushes the table of field names that encode and decode read their keys from (cheaper than
+// making each key string again). A rebuilt pool numbers its names from 1 again.
+int PushNames(lua_State* L) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kNamesKey) == LUA_TTABLE) return lua_gettop(L);
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kNamesKey);
+    return lua_gettop(L);
+}
 
 enum class Defaults { Auto, Always, Never };
 
@@ -52,17 +64,47 @@ struct PbState {
     bool enumAsName = true;
     bool int64AsString = false;
     Defaults defaults = Defaults::Auto;
-    // A message's fields in number order, the order of the wire.
-    std::unordered_map<const gp::Descriptor*, std::vector<const FD*>> sortedFields;
-    const std::vector<const FD*>& SortedFields(const gp::Descriptor* type) {
-        auto [it, added] = sortedFields.try_emplace(type);
-        if (added) {
-            for (int i = 0; i < type->field_count(); ++i)
-                it->second.push_back(type->field(i));
-            std::sort(it->second.begin(), it->second.end(),
-                      [](const FD* a, const FD* b) { return a->number() < b->number(); });
+    // What encode and decode need of a message type, made on first use: its fields, the
+    // numbers of the fields in number order, field indices by number (for numbers below 4096),
+    // and the fields' names as Lua strings in the names table (see Names).
+    struct Field {
+        const FD* field;
+        int name;  // index in the names table
+    };
+    struct MessageInfo {
+        std::vector<Field> fields;
+        std::vector<int> sorted;
+        std::vector<int> byNumber;  // index + 1, 0: none
+    };
+    std::unordered_map<const gp::Descriptor*, MessageInfo> infos;
+    int names = 0;
+    const MessageInfo& Info(lua_State* L, int namesTable, const gp::Descriptor* type) {
+        auto [it, added] = infos.try_emplace(type);
+        if (!added) return it->second;
+        MessageInfo& info = it->second;
+        for (int i = 0; i < type->field_count(); ++i) {
+            const FD* field = type->field(i);
+            lua_pushlstring(L, field->name().data(), field->name().size());
+            lua_rawseti(L, namesTable, ++names);
+            info.fields.push_back({field, names});
+            info.sorted.push_back(i);
+            if (field->number() < 4096) {
+                const auto at = static_cast<std::size_t>(field->number());
+                if (info.byNumber.size() <= at) info.byNumber.resize(at + 1);
+                info.byNumber[at] = i + 1;
+            }
         }
-        return it->second;
+        std::sort(info.sorted.begin(), info.sorted.end(), [&](int a, int b) {
+            return info.fields[static_cast<std::size_t>(a)].field->number() <
+                   info.fields[static_cast<std::size_t>(b)].field->number();
+        });
+        return info;
+    }
+    int IndexOf(const MessageInfo& info, const gp::Descriptor* type, std::uint32_t number) const {
+        if (number < info.byNumber.size()) return info.byNumber[number] - 1;
+        if (number < 4096) return -1;
+        const FD* field = type->FindFieldByNumber(static_cast<int>(number));
+        return field ? field->index() : -1;
     }
 };
 
@@ -107,7 +149,8 @@ void Rebuild(PbState& state) {
         if (pool->BuildFileCollectingErrors(file, &errors)) kept.push_back(std::move(file));
     }
     state.factory.reset();
-    state.sortedFields.clear();
+    state.infos.clear();
+    state.names = 0;
     state.files = std::move(kept);
     state.pool = std::move(pool);
     state.factory = std::make_unique<gp::DynamicMessageFactory>(state.pool.get());
@@ -261,16 +304,18 @@ std::string KeyText(lua_State* L, int index) {
 // in number order, as libprotobuf writes them.
 class Encoder {
 public:
-    Encoder(PbState& state, lua_State* L) : state_(state), L_(L) {}
+    Encoder(PbState& state, lua_State* L, int names) : state_(state), L_(L), names_(names) {}
     std::string bytes;
 
     void Message(int table, const gp::Descriptor* type, int depth) {
         if (depth > PbModule::kMaxDepth)
             throw FieldError("messages nest deeper than " + std::to_string(PbModule::kMaxDepth));
         if (!lua_checkstack(L_, 8)) throw FieldError("out of Lua stack");
-        for (const FD* field : state_.SortedFields(type)) {
+        const PbState::MessageInfo& info = state_.Info(L_, names_, type);
+        for (const int i : info.sorted) {
+            const FD* field = info.fields[static_cast<std::size_t>(i)].field;
             const std::string& name = field->name();
-            lua_pushlstring(L_, name.data(), name.size());
+            lua_rawgeti(L_, names_, info.fields[static_cast<std::size_t>(i)].name);
             if (lua_rawget(L_, table) != LUA_TNIL) {
                 try {
                     Field(lua_gettop(L_), field, depth);
@@ -508,11 +553,10 @@ private:
 
     PbState& state_;
     lua_State* L_;
+    int names_;
 };
 
 // ---- message → Lua ----
-
-void PushMessage(PbState& state, lua_State* L, const gp::Message& message, int table);
 
 void PushInt64(PbState& state, lua_State* L, std::int64_t value, bool isUnsigned) {
     if (!state.int64AsString) {
@@ -534,65 +578,6 @@ void PushEnum(PbState& state, lua_State* L, const FD* field, int number) {
     lua_pushinteger(L, number);
 }
 
-// Pushes the value of a singular field (`i` < 0) or of element `i` of a repeated one.
-void PushValue(PbState& state, lua_State* L, const gp::Message& message, const FD* field, int i) {
-    const gp::Reflection* r = message.GetReflection();
-    const bool at = i >= 0;
-    switch (field->cpp_type()) {
-        case FD::CPPTYPE_INT32:
-            lua_pushinteger(
-                L, at ? r->GetRepeatedInt32(message, field, i) : r->GetInt32(message, field));
-            break;
-        case FD::CPPTYPE_UINT32:
-            lua_pushinteger(
-                L, at ? r->GetRepeatedUInt32(message, field, i) : r->GetUInt32(message, field));
-            break;
-        case FD::CPPTYPE_INT64:
-            PushInt64(state, L,
-                      at ? r->GetRepeatedInt64(message, field, i) : r->GetInt64(message, field),
-                      false);
-            break;
-        case FD::CPPTYPE_UINT64:
-            PushInt64(state, L,
-                      static_cast<std::int64_t>(at ? r->GetRepeatedUInt64(message, field, i)
-                                                   : r->GetUInt64(message, field)),
-                      true);
-            break;
-        case FD::CPPTYPE_DOUBLE:
-            lua_pushnumber(
-                L, at ? r->GetRepeatedDouble(message, field, i) : r->GetDouble(message, field));
-            break;
-        case FD::CPPTYPE_FLOAT:
-            lua_pushnumber(
-                L, at ? r->GetRepeatedFloat(message, field, i) : r->GetFloat(message, field));
-            break;
-        case FD::CPPTYPE_BOOL:
-            lua_pushboolean(
-                L, at ? r->GetRepeatedBool(message, field, i) : r->GetBool(message, field));
-            break;
-        case FD::CPPTYPE_ENUM:
-            PushEnum(
-                state, L, field,
-                at ? r->GetRepeatedEnumValue(message, field, i) : r->GetEnumValue(message, field));
-            break;
-        case FD::CPPTYPE_STRING: {
-            std::string scratch;
-            const std::string& text =
-                at ? r->GetRepeatedStringReference(message, field, i, &scratch)
-                   : r->GetStringReference(message, field, &scratch);
-            lua_pushlstring(L, text.data(), text.size());
-            break;
-        }
-        case FD::CPPTYPE_MESSAGE:
-            lua_newtable(L);
-            PushMessage(
-                state, L,
-                at ? r->GetRepeatedMessage(message, field, i) : r->GetMessage(message, field),
-                lua_gettop(L));
-            break;
-    }
-}
-
 bool WantsDefault(PbState& state, const FD* field) {
     if (field->is_repeated() || field->cpp_type() == FD::CPPTYPE_MESSAGE ||
         field->containing_oneof())
@@ -608,50 +593,355 @@ bool WantsDefault(PbState& state, const FD* field) {
     return false;
 }
 
-// Fills the table at `table` with the message's fields.
-void PushMessage(PbState& state, lua_State* L, const gp::Message& message, int table) {
-    if (!lua_checkstack(L, 8)) throw engine::FormatException("out of Lua stack");
-    const gp::Descriptor* type = message.GetDescriptor();
-    const gp::Reflection* r = message.GetReflection();
-    for (int f = 0; f < type->field_count(); ++f) {
-        const FD* field = type->field(f);
-        const std::string& name = field->name();
-        if (field->is_map()) {
-            const int size = r->FieldSize(message, field);
-            if (size == 0) continue;
-            lua_pushlstring(L, name.data(), name.size());
-            lua_createtable(L, 0, size);
-            const FD* keyField = field->message_type()->map_key();
-            const FD* valueField = field->message_type()->map_value();
-            for (int i = 0; i < size; ++i) {
-                const gp::Message& entry = r->GetRepeatedMessage(message, field, i);
-                PushValue(state, L, entry, keyField, -1);
-                PushValue(state, L, entry, valueField, -1);
-                lua_rawset(L, -3);
+void PushDefault(PbState& state, lua_State* L, const FD* field);
+
+[[noreturn]] void BadBytes(const gp::Descriptor* type) {
+    throw engine::FormatException("the bytes are not a valid " + type->full_name());
+}
+
+// Reads wire bytes straight into Lua tables by the descriptors. Every length is checked
+// against the bytes left, varints are at most ten bytes, and messages and groups nest at most
+// kMaxDepth deep (unknown groups that are skipped included).
+class Decoder {
+public:
+    Decoder(PbState& state, lua_State* L, const gp::Descriptor* root, int names)
+        : state_(state), L_(L), root_(root), names_(names) {}
+
+    // Decodes [p, end) into the table at `table`; a group ends at its end tag instead.
+    const std::uint8_t* Message(const std::uint8_t* p, const std::uint8_t* end,
+                                const gp::Descriptor* type, int table, int depth, bool fresh,
+                                int group = 0) {
+        if (depth > PbModule::kMaxDepth || !lua_checkstack(L_, 8)) Fail();
+        const PbState::MessageInfo& info = state_.Info(L_, names_, type);
+        std::uint64_t seen = 0;  // the first 64 fields met
+        while (p < end) {
+            const std::uint64_t tag = Varint(p, end);
+            const auto number = static_cast<std::uint32_t>(tag >> 3);
+            const int wire = static_cast<int>(tag & 7);
+            if (number == 0 || tag >> 32) Fail();
+            if (wire == 4) {
+                if (static_cast<int>(number) != group) Fail();
+                FillDefaults(info, table, seen, fresh);
+                return p;
             }
-            lua_rawset(L, table);
-        } else if (field->is_repeated()) {
-            const int size = r->FieldSize(message, field);
-            if (size == 0) continue;
-            lua_pushlstring(L, name.data(), name.size());
-            lua_createtable(L, size, 0);
-            for (int i = 0; i < size; ++i) {
-                PushValue(state, L, message, field, i);
-                lua_rawseti(L, -2, i + 1);
+            const int index = state_.IndexOf(info, type, number);
+            if (index < 0) {
+                p = Skip(p, end, wire, static_cast<int>(number), depth);
+                continue;
             }
-            lua_rawset(L, table);
-        } else if (r->HasField(message, field) || WantsDefault(state, field)) {
-            lua_pushlstring(L, name.data(), name.size());
-            PushValue(state, L, message, field, -1);
-            lua_rawset(L, table);
-            if (const auto* oneof = field->real_containing_oneof()) {
-                lua_pushlstring(L, oneof->name().data(), oneof->name().size());
-                lua_pushlstring(L, name.data(), name.size());
-                lua_rawset(L, table);
+            if (index < 64) seen |= std::uint64_t{1} << index;
+            const PbState::Field& field = info.fields[static_cast<std::size_t>(index)];
+            p = Field(p, end, field.field, field.name, wire, table, depth);
+        }
+        if (group != 0) Fail();
+        FillDefaults(info, table, seen, fresh);
+        return p;
+    }
+
+private:
+    [[noreturn]] void Fail() const { BadBytes(root_); }
+
+    std::uint64_t Varint(const std::uint8_t*& p, const std::uint8_t* end) const {
+        std::uint64_t value = 0;
+        for (int shift = 0; shift < 70; shift += 7) {
+            if (p >= end) Fail();
+            const std::uint8_t byte = *p++;
+            value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+            if (!(byte & 0x80)) return value;
+        }
+        Fail();
+    }
+    template <class T>
+    T Fixed(const std::uint8_t*& p, const std::uint8_t* end) const {
+        if (end - p < static_cast<std::ptrdiff_t>(sizeof(T))) Fail();
+        T value;
+        std::memcpy(&value, p, sizeof(T));
+        p += sizeof(T);
+        return value;
+    }
+    const std::uint8_t* Length(const std::uint8_t*& p, const std::uint8_t* end) const {
+        const std::uint64_t length = Varint(p, end);
+        if (length > static_cast<std::uint64_t>(end - p)) Fail();
+        const std::uint8_t* start = p;
+        p += length;
+        return start;
+    }
+    const std::uint8_t* Skip(const std::uint8_t* p, const std::uint8_t* end, int wire, int number,
+                             int depth) const {
+        switch (wire) {
+            case 0:
+                Varint(p, end);
+                return p;
+            case 1:
+                Fixed<std::uint64_t>(p, end);
+                return p;
+            case 5:
+                Fixed<std::uint32_t>(p, end);
+                return p;
+            case 2:
+                Length(p, end);
+                return p;
+            case 3: {
+                if (depth + 1 > PbModule::kMaxDepth) Fail();
+                while (true) {
+                    const std::uint64_t tag = Varint(p, end);
+                    const int w = static_cast<int>(tag & 7);
+                    if ((tag >> 3) == 0 || tag >> 32) Fail();
+                    if (w == 4) {
+                        if (static_cast<int>(tag >> 3) != number) Fail();
+                        return p;
+                    }
+                    p = Skip(p, end, w, static_cast<int>(tag >> 3), depth + 1);
+                }
             }
+            default:
+                Fail();
         }
     }
-}
+    static int WireType(const FD* field) {
+        switch (field->type()) {
+            case FD::TYPE_FIXED32:
+            case FD::TYPE_SFIXED32:
+            case FD::TYPE_FLOAT:
+                return 5;
+            case FD::TYPE_FIXED64:
+            case FD::TYPE_SFIXED64:
+            case FD::TYPE_DOUBLE:
+                return 1;
+            case FD::TYPE_STRING:
+            case FD::TYPE_BYTES:
+            case FD::TYPE_MESSAGE:
+                return 2;
+            case FD::TYPE_GROUP:
+                return 3;
+            default:
+                return 0;
+        }
+    }
+    // Pushes one scalar value; false (nothing pushed) for a closed enum's unknown number, which
+    // is dropped as libprotobuf drops it.
+    bool Scalar(const std::uint8_t*& p, const std::uint8_t* end, const FD* field) {
+        switch (field->type()) {
+            case FD::TYPE_INT32:
+                lua_pushinteger(L_, static_cast<std::int32_t>(Varint(p, end)));
+                break;
+            case FD::TYPE_INT64:
+                PushInt64(state_, L_, static_cast<std::int64_t>(Varint(p, end)), false);
+                break;
+            case FD::TYPE_UINT32:
+                lua_pushinteger(L_, static_cast<std::uint32_t>(Varint(p, end)));
+                break;
+            case FD::TYPE_UINT64:
+                PushInt64(state_, L_, static_cast<std::int64_t>(Varint(p, end)), true);
+                break;
+            case FD::TYPE_SINT32: {
+                const auto v = static_cast<std::uint32_t>(Varint(p, end));
+                lua_pushinteger(L_, static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1))));
+                break;
+            }
+            case FD::TYPE_SINT64: {
+                const std::uint64_t v = Varint(p, end);
+                PushInt64(state_, L_, static_cast<std::int64_t>((v >> 1) ^ (0 - (v & 1))), false);
+                break;
+            }
+            case FD::TYPE_FIXED32:
+                lua_pushinteger(L_, Fixed<std::uint32_t>(p, end));
+                break;
+            case FD::TYPE_SFIXED32:
+                lua_pushinteger(L_, Fixed<std::int32_t>(p, end));
+                break;
+            case FD::TYPE_FIXED64:
+                PushInt64(state_, L_, static_cast<std::int64_t>(Fixed<std::uint64_t>(p, end)),
+                          true);
+                break;
+            case FD::TYPE_SFIXED64:
+                PushInt64(state_, L_, Fixed<std::int64_t>(p, end), false);
+                break;
+            case FD::TYPE_FLOAT:
+                lua_pushnumber(L_, static_cast<double>(Fixed<float>(p, end)));
+                break;
+            case FD::TYPE_DOUBLE:
+                lua_pushnumber(L_, Fixed<double>(p, end));
+                break;
+            case FD::TYPE_BOOL:
+                lua_pushboolean(L_, Varint(p, end) != 0);
+                break;
+            case FD::TYPE_ENUM: {
+                const auto number = static_cast<std::int32_t>(Varint(p, end));
+                if (field->enum_type()->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO2 &&
+                    !field->enum_type()->FindValueByNumber(number))
+                    return false;
+                PushEnum(state_, L_, field, number);
+                break;
+            }
+            case FD::TYPE_STRING:
+            case FD::TYPE_BYTES: {
+                const std::uint8_t* start = Length(p, end);
+                const auto size = static_cast<std::size_t>(p - start);
+                const char* text = reinterpret_cast<const char*>(start);
+                if (field->type() == FD::TYPE_STRING &&
+                    field->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3 &&
+                    !gp::internal::IsStructurallyValidUTF8(text, static_cast<int>(size)))
+                    Fail();
+                lua_pushlstring(L_, text, size);
+                break;
+            }
+            default:
+                Fail();
+        }
+        return true;
+    }
+    // The table at t[name], made when it is not a table yet; left on the stack.
+    // True when it was made.
+    bool SubTable(int table, int name) {
+        lua_rawgeti(L_, names_, name);
+        if (lua_rawget(L_, table) == LUA_TTABLE) return false;
+        lua_pop(L_, 1);
+        lua_newtable(L_);
+        lua_rawgeti(L_, names_, name);
+        lua_pushvalue(L_, -2);
+        lua_rawset(L_, table);
+        return true;
+    }
+    // Decodes an embedded message (or group) into the table on the top of the stack; `fresh`:
+    // the table was made for it.
+    const std::uint8_t* Embedded(const std::uint8_t* p, const std::uint8_t* end, const FD* field,
+                                 int wire, int depth, bool fresh) {
+        const int sub = lua_gettop(L_);
+        if (wire == 3)
+            return Message(p, end, field->message_type(), sub, depth + 1, fresh, field->number());
+        const std::uint8_t* start = Length(p, end);
+        Message(start, p, field->message_type(), sub, depth + 1, fresh);
+        return p;
+    }
+    const std::uint8_t* Field(const std::uint8_t* p, const std::uint8_t* end, const FD* field,
+                              int nameRef, int wire, int table, int depth) {
+        const bool packable = field->is_repeated() && field->cpp_type() != FD::CPPTYPE_STRING &&
+                              field->cpp_type() != FD::CPPTYPE_MESSAGE;
+        const int expected = WireType(field);
+        if (wire != expected && !(packable && wire == 2))
+            return Skip(p, end, wire, field->number(), depth);
+        const std::string& name = field->name();
+        if (field->is_map()) {
+            const std::uint8_t* start = Length(p, end);
+            SubTable(table, nameRef);
+            const int map = lua_gettop(L_);
+            MapEntry(start, p, field->message_type(), map, depth + 1);
+            lua_pop(L_, 1);
+            return p;
+        }
+        if (field->is_repeated()) {
+            SubTable(table, nameRef);
+            const int list = lua_gettop(L_);
+            auto n = static_cast<lua_Integer>(lua_rawlen(L_, list));
+            if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
+                lua_newtable(L_);
+                p = Embedded(p, end, field, wire, depth, true);
+                lua_rawseti(L_, list, n + 1);
+            } else if (wire == 2 && packable) {
+                const std::uint8_t* start = Length(p, end);
+                for (const std::uint8_t* q = start; q < p;) {
+                    if (Scalar(q, p, field)) lua_rawseti(L_, list, ++n);
+                }
+            } else if (Scalar(p, end, field)) {
+                lua_rawseti(L_, list, n + 1);
+            }
+            lua_pop(L_, 1);
+            return p;
+        }
+        if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
+            const bool made = SubTable(table, nameRef);  // a message seen twice merges
+            p = Embedded(p, end, field, wire, depth, made);
+            lua_pop(L_, 1);
+        } else {
+            if (!Scalar(p, end, field)) return p;
+            lua_rawgeti(L_, names_, nameRef);
+            lua_insert(L_, -2);
+            lua_rawset(L_, table);
+        }
+        if (const auto* oneof = field->real_containing_oneof()) {
+            // The member set last is the one that holds.
+            lua_pushlstring(L_, oneof->name().data(), oneof->name().size());
+            if (lua_rawget(L_, table) == LUA_TSTRING && name != lua_tostring(L_, -1)) {
+                lua_pushnil(L_);
+                lua_rawset(L_, table);  // the previous member's name is on the stack
+            } else {
+                lua_pop(L_, 1);
+            }
+            lua_pushlstring(L_, oneof->name().data(), oneof->name().size());
+            lua_pushlstring(L_, name.data(), name.size());
+            lua_rawset(L_, table);
+        }
+        return p;
+    }
+    void MapEntry(const std::uint8_t* p, const std::uint8_t* end, const gp::Descriptor* entry,
+                  int map, int depth) {
+        if (depth > PbModule::kMaxDepth) Fail();
+        const FD* keyField = entry->map_key();
+        const FD* valueField = entry->map_value();
+        const int base = lua_gettop(L_);
+        lua_pushnil(L_);  // key
+        lua_pushnil(L_);  // value
+        while (p < end) {
+            const std::uint64_t tag = Varint(p, end);
+            const int wire = static_cast<int>(tag & 7);
+            const std::uint64_t number = tag >> 3;
+            const FD* field = number == 1 ? keyField : number == 2 ? valueField : nullptr;
+            if (number == 0 || tag >> 32) Fail();
+            if (!field || wire != WireType(field)) {
+                p = Skip(p, end, wire, static_cast<int>(number), depth);
+                continue;
+            }
+            const int slot = base + static_cast<int>(number);
+            if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
+                if (!lua_istable(L_, slot)) {
+                    lua_newtable(L_);
+                    lua_replace(L_, slot);
+                }
+                lua_pushvalue(L_, slot);
+                const std::uint8_t* start = Length(p, end);
+                Message(start, p, field->message_type(), lua_gettop(L_), depth + 1, false);
+                lua_pop(L_, 1);
+            } else if (Scalar(p, end, field)) {
+                lua_replace(L_, slot);
+            }
+        }
+        for (int i = 1; i <= 2; ++i) {
+            if (!lua_isnil(L_, base + i)) continue;
+            const FD* field = i == 1 ? keyField : valueField;
+            if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
+                lua_newtable(L_);
+                Message(nullptr, nullptr, field->message_type(), lua_gettop(L_), depth + 1, true);
+            } else {
+                PushDefault(state_, L_, field);
+            }
+            lua_replace(L_, base + i);
+        }
+        lua_rawset(L_, map);
+    }
+    // Defaults for the fields the bytes left out; a table made here needs no look first.
+    void FillDefaults(const PbState::MessageInfo& info, int table, std::uint64_t seen, bool fresh) {
+        if (state_.defaults == Defaults::Never) return;
+        for (std::size_t i = 0; i < info.fields.size(); ++i) {
+            const FD* field = info.fields[i].field;
+            if ((i < 64 && (seen >> i & 1)) || !WantsDefault(state_, field)) continue;
+            if (!fresh || i >= 64) {
+                lua_rawgeti(L_, names_, info.fields[i].name);
+                const bool present = lua_rawget(L_, table) != LUA_TNIL;
+                lua_pop(L_, 1);
+                if (present) continue;
+            }
+            lua_rawgeti(L_, names_, info.fields[i].name);
+            PushDefault(state_, L_, field);
+            lua_rawset(L_, table);
+        }
+    }
+
+    PbState& state_;
+    lua_State* L_;
+    const gp::Descriptor* root_;
+    int names_;
+};
 
 // ---- the module's functions ----
 
@@ -690,9 +980,11 @@ int Encode(lua_State* state) {
         PbState& pb = State(L);
         const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
         if (!lua_istable(L, 2)) lua::detail::ThrowTypeError(L, 2, "table");
-        Encoder encoder(pb, L);
+        const int names = PushNames(L);
+        Encoder encoder(pb, L, names);
         encoder.Message(2, type, 1);
         lua_pushlstring(L, encoder.bytes.data(), encoder.bytes.size());
+        lua_replace(L, names);
         return 1;
     });
 }
@@ -709,17 +1001,15 @@ int Decode(lua_State* state) {
         }
         if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
             throw engine::FormatException("the bytes are larger than 2 GiB");
-        std::unique_ptr<gp::Message> message(pb.factory->GetPrototype(type)->New());
-        gp::io::CodedInputStream input(reinterpret_cast<const std::uint8_t*>(bytes),
-                                       static_cast<int>(size));
-        input.SetRecursionLimit(PbModule::kMaxDepth);
-        if (!message->MergePartialFromCodedStream(&input) || !input.ConsumedEntireMessage())
-            throw engine::FormatException("the bytes are not a valid " + type->full_name());
-        if (lua_istable(L, 3))
+        const bool given = lua_istable(L, 3);
+        const int names = PushNames(L);
+        if (given)
             lua_pushvalue(L, 3);
         else
             lua_newtable(L);
-        PushMessage(pb, L, *message, lua_gettop(L));
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes);
+        Decoder(pb, L, type, names).Message(begin, begin + size, type, lua_gettop(L), 1, !given);
+        lua_replace(L, names);
         return 1;
     });
 }

@@ -204,6 +204,14 @@ TEST_F(PbTest, OptionsAndTheDecodeTable) {
                   "{rank = 3}), t)\n"
                   "return r == t, t.extra, t.rank"),
               "true|1|3");
+    // The oneof member that comes last holds; a message seen twice merges.
+    SetGlobalBytes("wire", std::string("\xc2\x01\x01"
+                                       "a"
+                                       "\xc8\x01\x03\x8a\x01\x02\x08\x05\x8a\x01\x02\x10\x02",
+                                       17));
+    EXPECT_EQ(Run("local m = pb.decode('game.All', wire) return m.nick, m.seat, m.choice, "
+                  "m.card.rank, m.card.suit"),
+              "nil|3|seat|5|SPADES");
     EXPECT_NE(Run("pb.option('fast')").find("unknown option 'fast'"), std::string::npos);
 }
 
