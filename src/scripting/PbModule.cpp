@@ -791,13 +791,17 @@ private:
         }
         return true;
     }
-    // The table at t[name], made when it is not a table yet; left on the stack.
-    // True when it was made.
-    bool SubTable(int table, int name) {
+    // The table for a message of `type`, sized for its fields.
+    void NewMessageTable(const gp::Descriptor* type) {
+        lua_createtable(L_, 0, type->field_count());
+    }
+    // The table at t[name], made (for a message of `type` when given) when it is not a table
+    // yet; left on the stack. True when it was made.
+    bool SubTable(int table, int name, const gp::Descriptor* type = nullptr) {
         lua_rawgeti(L_, names_, name);
         if (lua_rawget(L_, table) == LUA_TTABLE) return false;
         lua_pop(L_, 1);
-        lua_newtable(L_);
+        lua_createtable(L_, 0, type ? type->field_count() : 0);
         lua_rawgeti(L_, names_, name);
         lua_pushvalue(L_, -2);
         lua_rawset(L_, table);
@@ -835,7 +839,7 @@ private:
             const int list = lua_gettop(L_);
             auto n = static_cast<lua_Integer>(lua_rawlen(L_, list));
             if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
-                lua_newtable(L_);
+                NewMessageTable(field->message_type());
                 p = Embedded(p, end, field, wire, depth, true);
                 lua_rawseti(L_, list, n + 1);
             } else if (wire == 2 && packable) {
@@ -850,7 +854,8 @@ private:
             return p;
         }
         if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
-            const bool made = SubTable(table, nameRef);  // a message seen twice merges
+            const bool made =
+                SubTable(table, nameRef, field->message_type());  // a message seen twice merges
             p = Embedded(p, end, field, wire, depth, made);
             lua_pop(L_, 1);
         } else {
@@ -895,7 +900,7 @@ private:
             const int slot = base + static_cast<int>(number);
             if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
                 if (!lua_istable(L_, slot)) {
-                    lua_newtable(L_);
+                    NewMessageTable(field->message_type());
                     lua_replace(L_, slot);
                 }
                 lua_pushvalue(L_, slot);
@@ -910,7 +915,7 @@ private:
             if (!lua_isnil(L_, base + i)) continue;
             const FD* field = i == 1 ? keyField : valueField;
             if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
-                lua_newtable(L_);
+                NewMessageTable(field->message_type());
                 Message(nullptr, nullptr, field->message_type(), lua_gettop(L_), depth + 1, true);
             } else {
                 PushDefault(state_, L_, field);
@@ -1006,7 +1011,7 @@ int Decode(lua_State* state) {
         if (given)
             lua_pushvalue(L, 3);
         else
-            lua_newtable(L);
+            lua_createtable(L, 0, type->field_count());
         const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes);
         Decoder(pb, L, type, names).Message(begin, begin + size, type, lua_gettop(L), 1, !given);
         lua_replace(L, names);
