@@ -3,8 +3,6 @@
 #include <google/protobuf/compiler/parser.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
-#include <google/protobuf/dynamic_message.h>
-#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/tokenizer.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
@@ -55,12 +53,10 @@ int PushNames(lua_State* L) {
 
 enum class Defaults { Auto, Always, Never };
 
-// What a runtime has loaded: the files in load order, their pool and its message factory.
+// What a runtime has loaded: the files in load order and their pool.
 struct PbState {
     std::vector<gp::FileDescriptorProto> files;
     std::unique_ptr<gp::DescriptorPool> pool = std::make_unique<gp::DescriptorPool>();
-    std::unique_ptr<gp::DynamicMessageFactory> factory =
-        std::make_unique<gp::DynamicMessageFactory>(pool.get());
     bool enumAsName = true;
     bool int64AsString = false;
     Defaults defaults = Defaults::Auto;
@@ -148,12 +144,10 @@ void Rebuild(PbState& state) {
         PoolErrors errors;
         if (pool->BuildFileCollectingErrors(file, &errors)) kept.push_back(std::move(file));
     }
-    state.factory.reset();
     state.infos.clear();
     state.names = 0;
     state.files = std::move(kept);
     state.pool = std::move(pool);
-    state.factory = std::make_unique<gp::DynamicMessageFactory>(state.pool.get());
 }
 
 // Adds one file: a file of the same name and content is kept; other content replaces it.

@@ -23,8 +23,9 @@
 //   protoc:addpath(dir); protoc.new() → a compiler of its own paths
 //
 // Imports are resolved from the types already loaded, the well-known types of libprotobuf, and
-// files in the compiler's paths. Messages nest at most 64 deep both ways (a table containing
-// itself is an error); a decoded field of a type the table does not hold raises the error.
+// files in the compiler's paths. Encode and decode work on the wire format straight from and
+// into Lua tables; messages nest at most 64 deep both ways (a table containing itself is an
+// error), and bytes that are not a valid message raise an error.
 
 struct lua_State;
 
