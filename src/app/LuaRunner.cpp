@@ -92,6 +92,7 @@ std::vector<std::string> RunFile(const fs::path& file, const LuaRunOptions& opti
     {
         engine::Engine engine(Settings(folder, options));
         // Modules come from files here, not from bundles.
+        const bool simulating = Brivok::AssetBundleMgr::SimulateAssetBundleInEditor;
         Brivok::AssetBundleMgr::SimulateAssetBundleInEditor = true;
         // A script may destroy the manager's object; the handle then reads null.
         const engine::Ref<Brivok::XLuaManager> manager(&Brivok::XLuaManager::Instance());
@@ -128,6 +129,7 @@ std::vector<std::string> RunFile(const fs::path& file, const LuaRunOptions& opti
             }
         }
         engine.Shutdown();  // closes the runtime with the manager
+        Brivok::AssetBundleMgr::SimulateAssetBundleInEditor = simulating;
     }
     engine::Debug::RemoveSink(sink);
     for (std::string& error : sink->Take())
