@@ -39,6 +39,7 @@ constexpr std::size_t kMaxProtoFile = 16u << 20;
 constexpr int kMaxImportDepth = 32;
 const char kStateKey = 's';
 const char kNamesKey = 'n';
+const char kTypesKey = 't';
 
 // Pushes the table of field names that encode and decode read their keys from (cheaper than
 // making each key string again). A rebuilt pool numbers its names from 1 again.
@@ -74,6 +75,8 @@ struct PbState {
     };
     std::unordered_map<const gp::Descriptor*, MessageInfo> infos;
     int names = 0;
+    // Set when the pool is rebuilt: the type cache of the Lua state points into the old one.
+    bool typesStale = false;
     const MessageInfo& Info(lua_State* L, int namesTable, const gp::Descriptor* type) {
         auto [it, added] = infos.try_emplace(type);
         if (!added) return it->second;
@@ -145,6 +148,7 @@ void Rebuild(PbState& state) {
         if (pool->BuildFileCollectingErrors(file, &errors)) kept.push_back(std::move(file));
     }
     state.infos.clear();
+    state.typesStale = true;
     state.names = 0;
     state.files = std::move(kept);
     state.pool = std::move(pool);
@@ -195,6 +199,34 @@ std::string_view TypeName(std::string_view name) {
 const gp::Descriptor* FindMessage(PbState& state, std::string_view name) {
     const auto* type = state.pool->FindMessageTypeByName(std::string(TypeName(name)));
     if (!type) throw engine::ArgumentException("unknown message type '" + std::string(name) + "'");
+    return type;
+}
+
+// The message type named by the string argument at `index`, through a cache of the Lua state
+// (type name → descriptor) so that encode and decode skip building the name again.
+const gp::Descriptor* MessageArg(PbState& state, lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING) lua::detail::ThrowTypeError(L, index, "string");
+    if (state.typesStale || lua_rawgetp(L, LUA_REGISTRYINDEX, &kTypesKey) != LUA_TTABLE) {
+        if (!state.typesStale) lua_pop(L, 1);
+        state.typesStale = false;
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &kTypesKey);
+    }
+    lua_pushvalue(L, index);
+    if (lua_rawget(L, -2) == LUA_TLIGHTUSERDATA) {
+        const auto* type = static_cast<const gp::Descriptor*>(lua_touserdata(L, -1));
+        lua_pop(L, 2);
+        return type;
+    }
+    lua_pop(L, 1);
+    std::size_t size = 0;
+    const char* name = lua_tolstring(L, index, &size);
+    const gp::Descriptor* type = FindMessage(state, std::string_view(name, size));
+    lua_pushvalue(L, index);
+    lua_pushlightuserdata(L, const_cast<gp::Descriptor*>(type));
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
     return type;
 }
 
@@ -977,7 +1009,7 @@ int LoadFile(lua_State* state) {
 int Encode(lua_State* state) {
     return lua::Boundary(state, [](lua_State* L) {
         PbState& pb = State(L);
-        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        const gp::Descriptor* type = MessageArg(pb, L, 1);
         if (!lua_istable(L, 2)) lua::detail::ThrowTypeError(L, 2, "table");
         const int names = PushNames(L);
         Encoder encoder(pb, L, names);
@@ -991,7 +1023,7 @@ int Encode(lua_State* state) {
 int Decode(lua_State* state) {
     return lua::Boundary(state, [](lua_State* L) {
         PbState& pb = State(L);
-        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        const gp::Descriptor* type = MessageArg(pb, L, 1);
         std::size_t size = 0;
         const char* bytes = "";
         if (!lua_isnoneornil(L, 2)) {
@@ -1186,7 +1218,7 @@ void PushFieldRow(PbState& state, lua_State* L, const FD* field) {
 int Fields(lua_State* state) {
     return lua::Boundary(state, [](lua_State* L) {
         PbState& pb = State(L);
-        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        const gp::Descriptor* type = MessageArg(pb, L, 1);
         lua_newtable(L);
         const int rows = lua_gettop(L);
         for (int i = 0; i < type->field_count(); ++i) {
@@ -1201,7 +1233,7 @@ int Fields(lua_State* state) {
 int Field(lua_State* state) {
     return lua::Boundary(state, [](lua_State* L) {
         PbState& pb = State(L);
-        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        const gp::Descriptor* type = MessageArg(pb, L, 1);
         const FD* field = nullptr;
         if (lua_type(L, 2) == LUA_TNUMBER)
             field = type->FindFieldByNumber(static_cast<int>(luaL_checkinteger(L, 2)));
@@ -1242,7 +1274,7 @@ int Enum(lua_State* state) {
 int DefaultsOf(lua_State* state) {
     return lua::Boundary(state, [](lua_State* L) {
         PbState& pb = State(L);
-        const gp::Descriptor* type = FindMessage(pb, ArgString(L, 1));
+        const gp::Descriptor* type = MessageArg(pb, L, 1);
         lua_newtable(L);
         for (int i = 0; i < type->field_count(); ++i) {
             const FD* field = type->field(i);
