@@ -4199,3 +4199,122 @@ function rapidjsonlib.object(t) end
 ---@param t table
 ---@return table
 function rapidjsonlib.array(t) end
+
+--- The scripts' protocol-buffers codec on libprotobuf: `local pb = require("pb")`. Types come from serialized FileDescriptorSets or from .proto text through "protoc"; type names may start with a dot. Messages nest at most 64 deep.
+---@class pblib
+local pblib = {}
+
+--- Loads the types of a serialized FileDescriptorSet: true, or false and the error message. A file of a name already loaded replaces it.
+---@param bytes string
+---@return boolean ok
+---@return string? message
+function pblib.load(bytes) end
+
+--- Loads a serialized FileDescriptorSet from a file: true, or false and the message.
+---@param file string
+---@return boolean ok
+---@return string? message
+function pblib.loadfile(file) end
+
+--- The wire bytes of a message given as a table (enums by name or number, 64-bit integers also as decimal or 0x text, maps as tables, keys that are no field are ignored); raises an error naming the field for a value the type cannot hold.
+---@param type string a message type, like "game.Card"
+---@param table table
+---@return string bytes
+function pblib.encode(type, table) end
+
+--- The message of wire bytes as a table (into `table` when given); a oneof's name holds the name of its field that is set. Raises an error for bytes that are not a valid message of the type.
+---@param type string a message type, like "game.Card"
+---@param bytes string
+---@param table? table
+---@return table
+function pblib.decode(type, bytes, table) end
+
+--- Forgets every loaded type, or the file that defines `type` (and the files that import it).
+---@param type? string
+function pblib.clear(type) end
+
+--- An iterator over the loaded types: full name (with a leading dot), short name and kind ("message", "map" or "enum").
+---@return fun(): string, string, string
+function pblib.types() end
+
+--- The full name, short name and kind of a type, or nil when it is not loaded.
+---@param type string
+---@return string? name
+---@return string? basename
+---@return string? kind
+function pblib.type(type) end
+
+--- An iterator over a message's fields: name, number, type (a scalar's name or a type's full name), default, label ("optional", "required", "repeated", "packed" or "map") and oneof name.
+---@param type string a message type, like "game.Card"
+---@return fun(): string, integer, string, any, string, string?
+function pblib.fields(type) end
+
+--- The row of `fields` for one field by name or number, or nil.
+---@param type string a message type, like "game.Card"
+---@param field string|integer
+---@return string name
+---@return integer number
+---@return string type
+---@return any default
+---@return string label
+---@return string? oneof
+function pblib.field(type, field) end
+
+--- The number of an enum value's name, or the name of its number; nil when the enum has no such value.
+---@param type string
+---@param value string|integer
+---@return integer|string|nil
+function pblib.enum(type, value) end
+
+--- A table of the default values of the message's singular scalar and enum fields.
+---@param type string a message type, like "game.Card"
+---@return table
+function pblib.defaults(type) end
+
+--- Sets how decode and the type queries give values: enum_as_name (the default) or enum_as_value; int64_as_number (the default) or int64_as_string; auto_default_values (the default: absent fields without presence get their defaults), use_default_values or no_default_values.
+---@param name string
+function pblib.option(name) end
+
+--- The bytes as hex pairs separated by spaces ("0A 0B").
+---@param bytes string
+---@return string
+function pblib.tohex(bytes) end
+
+--- The bytes of hex digits (white space between them is skipped).
+---@param text string
+---@return string
+function pblib.fromhex(text) end
+
+--- The schema compiler of "pb", on libprotobuf's own .proto parser: `local protoc = require("protoc")`, then `protoc:load(text)`. The module is a compiler itself; protoc.new() makes others with their own paths. Imports come from the types already loaded, libprotobuf's well-known types and the files in `paths` (default: the working folder). Errors are raised with the file, line and column.
+---@class protoclib
+---@field paths string[] The folders searched for imports and files.
+local protoclib = {}
+
+--- A compiler with paths of its own.
+---@return protoclib
+function protoclib.new() end
+
+--- The serialized FileDescriptorSet of .proto text (named `name`, default "input.proto") with the imports it found that are not loaded yet.
+---@param self protoclib
+---@param text string
+---@param name? string
+---@return string
+function protoclib.compile(self, text, name) end
+
+--- Compiles .proto text and loads it into "pb"; true, or raises the error.
+---@param self protoclib
+---@param text string
+---@param name? string
+---@return boolean
+function protoclib.load(self, text, name) end
+
+--- Compiles and loads a .proto file, found as given or under `paths`.
+---@param self protoclib
+---@param file string
+---@return boolean
+function protoclib.loadfile(self, file) end
+
+--- Adds a folder to `paths`.
+---@param self protoclib
+---@param dir string
+function protoclib.addpath(self, dir) end

@@ -28,6 +28,8 @@
 #include "launch/GameLaunch.h"
 #include "lua/LuaRegistry.h"
 #include "net/WebGLManager.h"
+#include "scripting/ScriptWatcher.h"
+#include "scripting/XLuaManager.h"
 
 namespace brivok {
 
@@ -348,6 +350,15 @@ int RunPlayer(const PlayerOptions& options) {
             auto* receiver = host->AddComponent<Brivok::WebGLReceiver>();
             host->AddComponent<Brivok::WebGLManager>();
             receiver->OnUrlCallback(options.startUrl);
+        }
+        if (!options.watchFolder.empty()) {
+            const fs::path watched = Absolute(options.watchFolder);
+            CheckReadableFolder(watched, "watched folder");
+            Brivok::XLuaManager::sourceFolder = watched;
+            auto* watcher =
+                engine::GameObject::Create("ScriptWatcher")->AddComponent<Brivok::ScriptWatcher>();
+            watcher->folder = watched;
+            engine::GameObject::DontDestroyOnLoad(watcher->gameObject());
         }
         if (output) {
             auto* screen = engine::GameObject::Create("PlayerScreen")->AddComponent<PlayerScreen>();

@@ -254,6 +254,11 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
     app.add_flag("--window", options.window,
                  "Show the screen in a window (scaled to fit the desktop): the mouse is the first "
                  "finger, Enter and Esc answer the dialog, closing the window quits");
+    std::string watch;
+    app.add_option("--watch", watch,
+                   "Read script modules from DIR first, and start the entry module again "
+                   "whenever a .lua file in it changes")
+        ->type_name("DIR");
     std::string font;
     app.add_option("--font", font,
                    "Font file for labels that name no font (default: DejaVu Sans of "
@@ -273,7 +278,8 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
               {"--persistent", &persistent},
               {"--prefs", &prefs},
               {"--log-file", &logFile},
-              {"--lua-api", &luaApi}}) {
+              {"--lua-api", &luaApi},
+              {"--watch", &watch}}) {
             if (app.count(name) > 0 && value->empty()) Fail(name, "must not be empty");
         }
 
@@ -351,6 +357,7 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
         options.fontFile = font;
         options.logFile = logFile;
         options.luaApiFolder = luaApi;
+        options.watchFolder = watch;
     } catch (const CLI::CallForHelp&) {
         return PlayerExit{0, app.help()};
     } catch (const CLI::CallForVersion& e) {

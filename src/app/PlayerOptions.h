@@ -81,6 +81,9 @@ struct PlayerOptions {
     // A start URL for the content: its query parameters go to the URL start parameters
     // (WebGLReceiver.OnUrlCallback) before the first frame. Empty: none.
     std::string startUrl;
+    // When set: script modules come from this folder first, and a change in it starts the
+    // entry module again on a fresh runtime (content development).
+    std::filesystem::path watchFolder;
 };
 
 // The process should end at once: after --help or --version (code 0, text for stdout) or on a bad

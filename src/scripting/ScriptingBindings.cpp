@@ -6,6 +6,7 @@
 #include "net/HjNetworkBase.h"
 #include "scripting/LuaTimer.h"
 #include "scripting/LuaVessel.h"
+#include "scripting/PbModule.h"
 #include "scripting/RapidJsonModule.h"
 #include "scripting/XLuaManager.h"
 
@@ -93,6 +94,8 @@ lua::ModuleDoc JsonModule() {
 
 BRIVOK_LUA_BINDINGS(Scripting) {
     registry.Module(JsonModule());
+    registry.Module(Brivok::PbModule::Doc());
+    registry.Module(Brivok::PbModule::CompilerDoc());
     BindTimer<Brivok::LuaTimer>(registry, "LuaTimer");
     BindTimer<Brivok::LuaTimerAndScale>(registry, "LuaTimerAndScale");
 

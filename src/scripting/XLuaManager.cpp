@@ -17,6 +17,7 @@
 #include "resources/ResourcesManager.h"
 #include "scripting/LuaTimer.h"
 #include "scripting/LuaVessel.h"
+#include "scripting/PbModule.h"
 #include "scripting/RapidJsonModule.h"
 #include "update/UpdateManager.h"
 
@@ -94,10 +95,11 @@ void XLuaManager::CloseRuntime() {
 
 void XLuaManager::InitLuaEnv() {
     if (WhileScriptsRun(&XLuaManager::InitLuaEnv, "InitLuaEnv")) return;
-    if (!Simulating()) LoadLuaAssetBundle("start");
+    if (!Simulating() && sourceFolder.empty()) LoadLuaAssetBundle("start");
     auto runtime = std::make_unique<lua::Runtime>();
     runtime->AddLoader(&XLuaManager::CustomLoader);
     RapidJsonModule::Register(*runtime);
+    PbModule::Register(*runtime);
     runtime->InstallRegistered();
     CloseRuntime();
     luaEnv = std::move(runtime);
@@ -251,6 +253,11 @@ std::string XLuaManager::GetModuleName(std::string_view filepath) {
 std::optional<std::string> XLuaManager::CustomLoader(std::string& filepath) {
     std::replace(filepath.begin(), filepath.end(), '.', '/');
     filepath += ".lua";
+    if (!sourceFolder.empty()) {
+        if (auto file = engine::files::ResolveInside(sourceFolder, filepath)) {
+            if (auto text = engine::files::ReadFileIfExists(*file)) return text;
+        }
+    }
     return Simulating() ? ReadSimulatedModule(filepath) : ReadBundledModule(filepath);
 }
 

@@ -22,6 +22,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,9 @@ public:
     std::shared_ptr<Networks::HjNetworkBase> network;
     // Set by Reset, cleared by StartGame: while set, focus and quit do not reach the scripts.
     bool reset = false;
+    // When set: modules are read from this folder first (module A.B.C is A/B/C.lua in it), and
+    // the "start" bundle is not needed (the script watcher of content development).
+    static inline std::filesystem::path sourceFolder;
     // The open script bundles by lower-case module name.
     static inline std::map<std::string, engine::Ref<engine::AssetBundle>, std::less<>> abDict;
 

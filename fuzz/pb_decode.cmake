@@ -1,0 +1,1 @@
+brivok_add_fuzzer(pb_decode LIBS brivok_pb)
