@@ -140,13 +140,17 @@ engine::FrameTask InitDownLoadGame::DownLoadBatch() {
     for (const VersionFileRef& row : needDownLoadQueue)
         needDownLoadDict[row->path] = row;
     const VersionQueue queue = needDownLoadQueue;
+    inFlight_ = 0;
     for (const VersionFileRef& row : queue) {
+        while (inFlight_ >= std::max(maxTransfers, 1))
+            co_await engine::NextFrame();
         InitDownLoadGameTask* task = engine::InstantiateOrCreate(
             downLoadGameTask.get(), transform(), "InitDownLoadGameTask");
         task->timeOut = fileTimeOut;
         task->SetEvent([this](const VersionFileRef& r, EUpdateError e) { OnDownLoadResult(r, e); },
                        [this](std::uint64_t bytes) { OnDownloadSize(bytes); });
         downLoadList.emplace_back(task);
+        ++inFlight_;
         task->StartDownLoad(row);
         co_await engine::NextFrame();
     }
@@ -159,6 +163,7 @@ void InitDownLoadGame::OnDownloadSize(std::uint64_t bytes) {
 
 void InitDownLoadGame::OnDownLoadResult(const VersionFileRef& row, EUpdateError eError) {
     needDownLoadDict.erase(row->path);
+    --inFlight_;
     if (eError != EUpdateError::None) failList.push_back(row);
     if (!needDownLoadDict.empty()) return;
     Finish();

@@ -22,6 +22,8 @@ namespace {
 constexpr std::uint64_t kMaxReserve = 64ull << 20;
 constexpr std::size_t kFileChunk = 1u << 20;
 constexpr std::size_t kIdleHandlesKept = 64;
+// The connection cache never holds fewer than this many connections.
+constexpr std::size_t kMinConnectsKept = 8;
 // The worker also wakes this often on its own, so that a missed wake-up costs a second at most.
 constexpr int kPollMilliseconds = 1000;
 
@@ -232,6 +234,7 @@ private:
                 return;
             }
             transfers_.emplace(id, std::move(transfer));
+            KeepConnectionsFor(transfers_.size());
         } catch (const std::exception&) {
             finished.push_back(Failed(id, CURLE_OUT_OF_MEMORY));
         }
@@ -322,6 +325,15 @@ private:
         ::close(fd);
         sink.Into(outcome);
         return outcome;
+    }
+
+    // The connection cache holds as many connections as the most transfers in flight so far:
+    // the ones that end leave their connection for the next, instead of closing it because
+    // the cache is full while many end together.
+    void KeepConnectionsFor(std::size_t inFlight) {
+        if (inFlight <= maxConnects_) return;
+        maxConnects_ = std::max<std::size_t>(inFlight, kMinConnectsKept);
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(maxConnects_));
     }
 
     CURL* TakeEasyHandle() {
@@ -438,6 +450,7 @@ private:
     CURLM* multi_ = nullptr;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
     std::vector<CURL*> idle_;
+    std::size_t maxConnects_ = 0;
 };
 
 WebRequestWorker::WebRequestWorker() : loop_(std::make_unique<Loop>(*this)) {
