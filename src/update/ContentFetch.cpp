@@ -1,5 +1,9 @@
 #include "update/ContentFetch.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Strings.h"
@@ -75,11 +79,15 @@ FileDownload::Verdict FileDownload::Check() const {
     return Verdict::Fetched;
 }
 
-void FileDownload::Store() {
+void FileDownload::Store(bool durable) {
     if (Check() != Verdict::Fetched) {
         throw engine::InvalidOperationException("only a fetched file can be stored");
     }
-    engine::files::ReplaceWithTemporary(temporary_, target_);
+    if (durable) {
+        engine::files::ReplaceWithTemporary(temporary_, target_);
+    } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        throw engine::IOException("cannot write " + target_.string() + ": " + std::strerror(errno));
+    }
     temporary_.clear();
 }
 
@@ -99,7 +107,7 @@ std::unique_ptr<FileDownload> RowDownload(const std::string& address, const Vers
 }
 
 FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bool logFailures,
-                           std::uint64_t& bytes) {
+                           std::uint64_t& bytes, bool durable) {
     switch (download.Check()) {
         case FileDownload::Verdict::FetchFailed:
             if (logFailures) {
@@ -124,7 +132,7 @@ FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bo
             break;
     }
     try {
-        download.Store();
+        download.Store(durable);
     } catch (const std::exception& e) {
         engine::Debug::LogError("could not store " + row->path + ": " + e.what());
         return FetchOutcome::GiveUp;

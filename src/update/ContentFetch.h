@@ -67,8 +67,11 @@ public:
     Verdict Check() const;
     // Bytes received once done.
     std::uint64_t bytes() const;
-    // Puts a Fetched body in the target's place. Throws engine::IOException.
-    void Store();
+    // Puts a Fetched body in the target's place. `durable`: the file and its folder are synced
+    // first, so the file is on disk once this returns; otherwise it is only renamed into place,
+    // and a sync of the file system (GloablVersionTool::SyncAndWriteLocalVersion) must follow
+    // before a manifest records it. Throws engine::IOException.
+    void Store(bool durable = true);
 
 private:
     std::string address_;
@@ -95,7 +98,8 @@ std::unique_ptr<FileDownload> RowDownload(const std::string& address, const Vers
 // and records the row in the update manager's local manifest (in memory; writing the manifest
 // is the caller's). Logs why an attempt failed when `logFailures`; a wrong size or digest and a
 // refused save are always logged. `bytes` is the stored size.
+// `durable` as for FileDownload::Store.
 FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bool logFailures,
-                           std::uint64_t& bytes);
+                           std::uint64_t& bytes, bool durable = true);
 
 }  // namespace Brivok::detail

@@ -1,7 +1,9 @@
 #include "update/InitDownLoadGame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/Debug.h"
@@ -48,7 +50,8 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     co_await operation;
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*download, row, true, bytes)) {
+    // Made durable together with the rest of the batch, before the manifest records it.
+    switch (detail::StoreReceived(*download, row, true, bytes, false)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();
@@ -178,12 +181,32 @@ void InitDownLoadGame::WriteGameVersionInfo() {
 }
 
 void InitDownLoadGame::Finish() {
+    StartFrameTask(FinishBatch());
+}
+
+engine::FrameTask InitDownLoadGame::FinishBatch() {
     bool failed = !failList.empty();
-    try {
-        WriteGameVersionInfo();
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
-        failed = true;
+    // The files of the batch were only renamed into place: one sync of the file system makes
+    // them durable, and only then does the manifest that records them replace the old one.
+    // Both run on a worker while frames go on.
+    UpdateManager& manager = UpdateManager::Instance();
+    if (manager.localVersionInfo) {
+        if (manager.remoteVersionInfo)
+            manager.localVersionInfo->version = manager.remoteVersionInfo->version;
+        std::string text = GloablVersionTool::LocalVersionText(*manager.localVersionInfo);
+        std::filesystem::path folder = engine::Application::persistentDataPath();
+        std::future<void> written =
+            std::async(std::launch::async, [folder = std::move(folder), text = std::move(text)] {
+                GloablVersionTool::SyncAndWriteLocalVersion(folder, text);
+            });
+        while (written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            co_await engine::NextFrame();
+        try {
+            written.get();
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
+            failed = true;
+        }
     }
     // The tasks are taken out first: an end callback may start the next batch at once.
     std::vector<engine::Ref<InitDownLoadGameTask>> finished;

@@ -85,6 +85,7 @@ private:
     // when it cannot.
     bool HasRoomFor(const VersionQueue& queue);
     void Finish();
+    engine::FrameTask FinishBatch();
 
     std::function<void()> onUpdateSuccess;
     std::function<void(std::uint64_t, std::uint64_t)> downloadProgress;
