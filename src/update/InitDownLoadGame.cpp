@@ -38,9 +38,28 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
         co_return;
     }
     UpdateManager& manager = UpdateManager::Instance();
+    if (curRetryCount == 0) {
+        // A file already in place with the row's size and digest (a run killed after storing
+        // it, before its manifest was written) is not fetched again. The digest is taken on a
+        // worker.
+        std::future<bool> held = std::async(
+            std::launch::async,
+            [target = *GloablVersionTool::ResolveContentPath(row->path), size = row->size,
+             md5 = row->md5] { return detail::HoldsRowFile(target, size, md5); });
+        while (held.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            co_await engine::NextFrame();
+        if (held.get()) {
+            if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
+            curDownLoadSize = row->size;
+            if (onDownloadSize) onDownloadSize(curDownLoadSize);
+            if (onDownLoadResult) onDownLoadResult(row, EUpdateError::None);
+            co_return;
+        }
+    }
     const std::string address = manager.GetGameParam() == "all" ? detail::RemoteFileUrl(*row)
                                                                 : detail::ShippedFileUrl(*row);
-    const auto download = detail::RowDownload(address, *row, timeOut);
+    // A part left by an earlier attempt or run is continued.
+    const auto download = detail::RowDownload(address, *row, timeOut, true);
     const auto operation = download->Send();
     if (!operation) {
         busy = false;

@@ -338,6 +338,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
         order.maxBodyBytes = downloadHandler_->maxBytes();
         if (const std::filesystem::path* file = downloadHandler_->StreamTarget()) {
             order.bodyFile = *file;
+            order.resumeFrom = downloadHandler_->StreamResumeFrom();
         }
     }
     order.body = body_;
