@@ -468,6 +468,10 @@ std::uint64_t WebRequest::totalBytesReceived() {
     return detail::NetworkBytesReceived();
 }
 
+std::uint64_t WebRequest::totalConnectionsOpened() {
+    return detail::NetworkConnectionsOpened();
+}
+
 std::uint64_t WebRequest::downloadedBytes() const {
     if (done_) return received_;
     if (!progress_) return 0;

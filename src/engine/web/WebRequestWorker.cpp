@@ -35,6 +35,7 @@ void InitCurlOnce() {
 }
 
 std::atomic<std::uint64_t> networkBytesReceived{0};
+std::atomic<std::uint64_t> networkConnectionsOpened{0};
 
 // Where a transfer's body goes: into memory up to the order's limit, or into the order's file
 // with its MD5 digest taken as the bytes pass, so that a file of any size costs no memory.
@@ -303,6 +304,10 @@ private:
             outcome.id = transfer->order.id;
             outcome.curlCode = message->data.result;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+            long connects = 0;
+            curl_easy_getinfo(transfer->easy, CURLINFO_NUM_CONNECTS, &connects);
+            networkConnectionsOpened.fetch_add(static_cast<std::uint64_t>(std::max(connects, 0L)),
+                                               std::memory_order_relaxed);
             transfer->sink.Into(outcome);
             outcome.headers = std::move(transfer->responseHeaders);
             finished.push_back(std::move(outcome));
@@ -554,6 +559,10 @@ bool WebRequestWorker::WaitForOutcomes(std::chrono::steady_clock::time_point dea
 
 std::uint64_t NetworkBytesReceived() {
     return networkBytesReceived.load(std::memory_order_relaxed);
+}
+
+std::uint64_t NetworkConnectionsOpened() {
+    return networkConnectionsOpened.load(std::memory_order_relaxed);
 }
 
 }  // namespace engine::detail

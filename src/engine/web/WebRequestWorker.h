@@ -26,6 +26,7 @@ namespace engine::detail {
 
 // Body bytes received over the network by every transfer of the process so far.
 std::uint64_t NetworkBytesReceived();
+std::uint64_t NetworkConnectionsOpened();
 
 struct TransferProgress {
     std::atomic<std::uint64_t> received{0};
