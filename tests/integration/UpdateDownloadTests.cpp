@@ -176,6 +176,28 @@ TEST_F(UpdateDownloadTest, ABatchTakesFilesAlreadyInPlaceAndContinuesPartsLeftBe
     }
 }
 
+TEST_F(UpdateDownloadTest, ANewFileWaitsWhileTheCapOfTransfersInFlightIsReached) {
+    RunCheck();
+    server_->ClearRequests();
+    for (const char* path : {"a.bin", "b.bin", "c/new.bin", "config.bytes", "d.bin", "e.bin"})
+        server_->Stall(File(path), 1);
+    Manager().GetInitDownLoadGame().maxTransfers = 2;
+    bool ended = false, ok = false;
+    Manager().StartUpdate(
+        nullptr, [&] { ended = ok = true; }, [&](EUpdateError) { ended = true; });
+    ASSERT_TRUE(StepUntil([&] { return server_->RequestCount() >= 2; }));
+    int frames = 0;
+    StepUntil([&] { return ++frames > 30; });
+    EXPECT_EQ(server_->RequestCount(), 2u);  // the other files wait, frame after frame
+    // Each stalled attempt fails when released; the retries and the waiting files follow.
+    ASSERT_TRUE(StepUntil([&] {
+        server_->ReleaseStalls();
+        return ended;
+    }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PersistentFile("e.bin"), "epsilon");
+}
+
 TEST_F(UpdateDownloadTest, AnEndlessBodyStopsAtTheRowsSizeInEveryKindOfDownload) {
     RunCheck();
     const std::uint64_t before = engine::WebRequest::totalBytesReceived();
