@@ -1,15 +1,18 @@
 // The batch download of 2,000 files of 10 KB from a loopback server, frames run back to back
 // (one new file is started per frame, as the batch does), against curl --parallel
-// --parallel-max 32 fetching the same files in the same run.
+// --parallel-max 32 fetching the same files in the same run; with the slowest frame of the
+// batch and the connections each side opened.
 //
 //     update_batch_bench [--files 2000] [--size 10240] [--rounds 3]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +68,24 @@ void FreshDevice(const fs::path& root) {
     engine::files::WriteFileAtomic(root / "device/persistent/versions.csv", "1.0.0\n");
 }
 
-// Check and batch through the update manager; returns the batch's wall time.
-double RunShell(const fs::path& root, const std::string& url, int& frames) {
+struct Run {
+    double seconds = 0;
+    int frames = 0;
+    double slowestFrame = 0;
+    std::size_t connections = 0;
+};
+
+// Connections the server saw since the last ClearRequests (one client port per connection).
+std::size_t Connections(const testing_support::TestHttpServer& server) {
+    std::set<int> ports;
+    for (const auto& request : server.Requests())
+        ports.insert(request.remotePort);
+    return ports.size();
+}
+
+// Check and batch through the update manager.
+Run RunShell(const fs::path& root, testing_support::TestHttpServer& server) {
+    const std::string url = server.Url();
     FreshDevice(root);
     Brivok::GloablVersionTool::localVersionInfo = nullptr;
     Brivok::GloablVersionTool::remoteVersionInfo = nullptr;
@@ -80,20 +99,25 @@ double RunShell(const fs::path& root, const std::string& url, int& frames) {
         [&](bool, const std::string&, std::uint64_t, Brivok::EUpdateError) { checked = true; });
     while (!checked)
         engine.Step(1.0 / 60);
+    server.ClearRequests();
+    Run run;
     const auto start = Clock::now();
     manager.StartUpdate(
         nullptr, [&] { ended = ok = true; }, [&](Brivok::EUpdateError) { ended = true; });
-    frames = 0;
     while (!ended) {
+        const auto frameStart = Clock::now();
         engine.Step(1.0 / 60);
-        ++frames;
+        run.slowestFrame = std::max(run.slowestFrame, Seconds(Clock::now() - frameStart));
+        ++run.frames;
     }
-    const double seconds = Seconds(Clock::now() - start);
+    run.seconds = Seconds(Clock::now() - start);
+    run.connections = Connections(server);
     if (!ok) std::cerr << "the batch failed\n";
-    return seconds;
+    return run;
 }
 
-double RunCurl(const fs::path& root, const std::string& url, const Setup& setup) {
+Run RunCurl(const fs::path& root, testing_support::TestHttpServer& server, const Setup& setup) {
+    const std::string url = server.Url();
     const fs::path out = root / "curl";
     fs::remove_all(out);
     fs::create_directories(out);
@@ -108,11 +132,14 @@ double RunCurl(const fs::path& root, const std::string& url, const Setup& setup)
     std::string command = "curl --silent --fail --parallel --parallel-max 32 --config '";
     command += config.string();
     command += "'";
+    server.ClearRequests();
+    Run run;
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
-    const double seconds = Seconds(Clock::now() - start);
+    run.seconds = Seconds(Clock::now() - start);
+    run.connections = Connections(server);
     if (status != 0) std::cerr << "curl failed: " << status << "\n";
-    return seconds;
+    return run;
 }
 
 }  // namespace
@@ -137,13 +164,15 @@ int main(int argc, char** argv) {
     std::printf("batch of %d files of %zu bytes, loopback\n", setup.files, setup.size);
     double bestShell = 1e9, bestCurl = 1e9;
     for (int round = 0; round < setup.rounds; ++round) {
-        int frames = 0;
-        const double shell = RunShell(dir.path(), server.Url(), frames);
-        const double curl = RunCurl(dir.path(), server.Url(), setup);
-        bestShell = std::min(bestShell, shell);
-        bestCurl = std::min(bestCurl, curl);
-        std::printf("round %d: shell %.3f s (%d frames), curl --parallel-max 32 %.3f s\n",
-                    round + 1, shell, frames, curl);
+        const Run shell = RunShell(dir.path(), server);
+        const Run curl = RunCurl(dir.path(), server, setup);
+        bestShell = std::min(bestShell, shell.seconds);
+        bestCurl = std::min(bestCurl, curl.seconds);
+        std::printf(
+            "round %d: shell %.3f s (%d frames, slowest %.1f ms, %zu connections), "
+            "curl --parallel-max 32 %.3f s (%zu connections)\n",
+            round + 1, shell.seconds, shell.frames, shell.slowestFrame * 1000, shell.connections,
+            curl.seconds, curl.connections);
     }
     std::printf("best: shell %.3f s, curl %.3f s, ratio %.2f\n", bestShell, bestCurl,
                 bestShell / bestCurl);

@@ -1,5 +1,6 @@
 // Parsing and comparing a 100,000-row versions.csv, beside a raw line scan of the same bytes
-// (memchr over the buffer), the limit any parser of the format works against.
+// (memchr over the buffer), the limit any parser of the format works against. BM_Diff is a
+// repeated comparison (the maps are built by the first one); BM_ParseAndDiff is a whole check.
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,22 @@ void BM_Diff(benchmark::State& state) {
     state.counters["queued"] = static_cast<double>(queued);
 }
 BENCHMARK(BM_Diff)->Unit(benchmark::kMillisecond);
+
+// What a check does: the remote manifest parsed, both path maps built, the comparison made.
+void BM_ParseAndDiff(benchmark::State& state) {
+    auto local = Brivok::VersionInfo::Parse(LocalText(), true);
+    std::size_t queued = 0;
+    for (auto _ : state) {
+        local->CreateDict();
+        auto remote = Brivok::VersionInfo::Parse(RemoteText(), false);
+        std::uint64_t size = 0;
+        auto queue = local->Diff(*remote, false, size);
+        queued = queue ? queue->size() : 0;
+        benchmark::DoNotOptimize(queue);
+    }
+    state.counters["queued"] = static_cast<double>(queued);
+}
+BENCHMARK(BM_ParseAndDiff)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

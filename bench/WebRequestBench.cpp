@@ -87,6 +87,7 @@ private:
 
 struct Figures {
     double oursFilesPerSecond = 0;
+    std::uint64_t oursConnections = 0;  // opened by the warm-up and every round together
     double curlFilesPerSecond = 0;
     double oursMd5Block = 0;  // bytes per second
     double oursMd5Large = 0;
@@ -124,16 +125,19 @@ bool FetchAll(engine::Engine& engine, const std::vector<std::string>& urls) {
 void BM_FetchWebRequest(benchmark::State& state) {
     Fixture& fixture = Fixture::Get();
     engine::Engine engine;
+    const std::uint64_t connectionsBefore = engine::WebRequest::totalConnectionsOpened();
     FetchAll(engine, {fixture.urls().begin(), fixture.urls().begin() + 100});  // warm up
     double best = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!FetchAll(engine, fixture.urls())) state.SkipWithError("a request failed");
+
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::max(best, kFiles / seconds);
     }
     figures.oursFilesPerSecond = best;
+    figures.oursConnections = engine::WebRequest::totalConnectionsOpened() - connectionsBefore;
     figures.server = fixture.serverName();
     state.counters["files/s"] =
         benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
@@ -211,7 +215,9 @@ void PrintSummary() {
     if (figures.oursFilesPerSecond > 0 || figures.curlFilesPerSecond > 0) {
         std::printf("\nweb requests (%d files of %zu bytes, %d in flight, server: %s)\n", kFiles,
                     kFileSize, kInFlight, figures.server.c_str());
-        std::printf("  engine::WebRequest  %10.0f files/s\n", figures.oursFilesPerSecond);
+        std::printf(
+            "  engine::WebRequest  %10.0f files/s   (%llu connections opened in all rounds)\n",
+            figures.oursFilesPerSecond, static_cast<unsigned long long>(figures.oursConnections));
         std::printf(
             "  curl --parallel     %10.0f files/s   (curl --parallel --parallel-max 32 -s "
             "-K <url and output lines>)\n",

@@ -1,5 +1,11 @@
 #include "update/ContentFetch.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/FileTool.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Strings.h"
@@ -24,25 +30,54 @@ std::string ShippedFileUrl(const VersionFileInfo& row) {
 
 // ---- one file to disk ---------------------------------------------------------------------
 
+namespace {
+
+bool IsDigest(std::string_view text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
+
+}  // namespace
+
 FileDownload::FileDownload(std::string address, std::filesystem::path target,
-                           std::optional<Expected> expected, int stallSeconds)
+                           std::optional<Expected> expected, int stallSeconds, bool resumable)
     : address_(std::move(address)),
       target_(std::move(target)),
       expected_(std::move(expected)),
-      stallSeconds_(stallSeconds) {}
+      stallSeconds_(stallSeconds),
+      // The digest becomes part of a file name: only a well-formed one.
+      resumable_(resumable && expected_ && IsDigest(expected_->md5)) {}
 
 FileDownload::~FileDownload() {
+    // A resumable transfer that the network cut off keeps what arrived for the next attempt;
+    // a wrong body, an HTTP error or a file that could not be written does not.
+    const bool keep = resumable_ && request_ && request_->isDone() &&
+                      request_->result() == engine::WebRequest::Result::ConnectionError &&
+                      static_cast<const engine::DownloadHandlerFile&>(*request_->downloadHandler())
+                              .writeError() == 0;
     if (request_) request_->Dispose();
-    if (!temporary_.empty()) {
+    if (!temporary_.empty() && !keep) {
         std::error_code ignored;
         std::filesystem::remove(temporary_, ignored);
     }
 }
 
 std::shared_ptr<engine::WebRequestAsyncOperation> FileDownload::Send() {
+    std::uint64_t resumeFrom = 0;
     try {
         engine::files::EnsureDirectory(target_.parent_path());
-        temporary_ = engine::files::CreateTemporaryBeside(target_);
+        if (resumable_) {
+            temporary_ = target_;
+            temporary_ += "." + engine::strings::ToLower(expected_->md5) + ".part";
+            std::error_code error;
+            const auto held = std::filesystem::file_size(temporary_, error);
+            // A whole one (killed before its rename) is checked again through its last byte.
+            if (!error && held > 0 && expected_->size > 0)
+                resumeFrom = std::min<std::uint64_t>(held, expected_->size - 1);
+        } else {
+            temporary_ = engine::files::CreateTemporaryBeside(target_);
+        }
     } catch (const engine::IOException& e) {
         engine::Debug::LogError(std::string("could not store ") + e.what());
         return nullptr;
@@ -51,7 +86,9 @@ std::shared_ptr<engine::WebRequestAsyncOperation> FileDownload::Send() {
     request_->SetStallLimit(stallSeconds_, kStallFloorBytesPerSecond);
     // One byte past the declared size is enough to know the body is not the row's.
     const std::uint64_t limit = expected_ ? expected_->size + 1 : engine::DownloadHandler::kNoLimit;
-    request_->SetDownloadHandler(std::make_unique<engine::DownloadHandlerFile>(temporary_, limit));
+    auto handler = std::make_unique<engine::DownloadHandlerFile>(temporary_, limit);
+    handler->SetResumeFrom(resumeFrom);
+    request_->SetDownloadHandler(std::move(handler));
     return request_->SendWebRequest();
 }
 
@@ -75,11 +112,15 @@ FileDownload::Verdict FileDownload::Check() const {
     return Verdict::Fetched;
 }
 
-void FileDownload::Store() {
+void FileDownload::Store(bool durable) {
     if (Check() != Verdict::Fetched) {
         throw engine::InvalidOperationException("only a fetched file can be stored");
     }
-    engine::files::ReplaceWithTemporary(temporary_, target_);
+    if (durable) {
+        engine::files::ReplaceWithTemporary(temporary_, target_);
+    } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        throw engine::IOException("cannot write " + target_.string() + ": " + std::strerror(errno));
+    }
     temporary_.clear();
 }
 
@@ -93,13 +134,27 @@ bool CheckSafePath(const VersionFileInfo& row) {
 }
 
 std::unique_ptr<FileDownload> RowDownload(const std::string& address, const VersionFileInfo& row,
-                                          int stallSeconds) {
+                                          int stallSeconds, bool resumable) {
     return std::make_unique<FileDownload>(address, *GloablVersionTool::ResolveContentPath(row.path),
-                                          FileDownload::Expected{row.size, row.md5}, stallSeconds);
+                                          FileDownload::Expected{row.size, row.md5}, stallSeconds,
+                                          resumable);
+}
+
+bool HoldsRowFile(const std::filesystem::path& target, std::uint64_t size, const std::string& md5) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(target, error) ||
+        std::filesystem::file_size(target, error) != size || error) {
+        return false;
+    }
+    try {
+        return engine::strings::EqualsIgnoreCase(FileTool::GetFileMd5(target.string()), md5);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bool logFailures,
-                           std::uint64_t& bytes) {
+                           std::uint64_t& bytes, bool durable) {
     switch (download.Check()) {
         case FileDownload::Verdict::FetchFailed:
             if (logFailures) {
@@ -124,7 +179,7 @@ FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bo
             break;
     }
     try {
-        download.Store();
+        download.Store(durable);
     } catch (const std::exception& e) {
         engine::Debug::LogError("could not store " + row->path + ": " + e.what());
         return FetchOutcome::GiveUp;

@@ -48,9 +48,14 @@ public:
     // Nothing happens before Send. Without `expected` any body is taken (the first-start copy of
     // a shipped file, whose size nothing declares). `stallSeconds` > 0 ends a transfer that
     // stalls for that long (WebRequest::SetStallLimit); a slow one that keeps moving finishes.
+    // `resumable` (with `expected`): the temporary is named after the content
+    // ("<target>.<md5>.part"); one left by an earlier attempt or run is continued with a range
+    // request, and one cut off by the network is kept for the next attempt. The whole file is
+    // verified before it is stored either way.
     FileDownload(std::string address, std::filesystem::path target,
-                 std::optional<Expected> expected, int stallSeconds);
-    // Removes the temporary unless Store put it in place.
+                 std::optional<Expected> expected, int stallSeconds, bool resumable = false);
+    // Removes the temporary unless Store put it in place, or it is a resumable one cut off by
+    // the network.
     ~FileDownload();
     FileDownload(const FileDownload&) = delete;
     FileDownload& operator=(const FileDownload&) = delete;
@@ -67,14 +72,18 @@ public:
     Verdict Check() const;
     // Bytes received once done.
     std::uint64_t bytes() const;
-    // Puts a Fetched body in the target's place. Throws engine::IOException.
-    void Store();
+    // Puts a Fetched body in the target's place. `durable`: the file and its folder are synced
+    // first, so the file is on disk once this returns; otherwise it is only renamed into place,
+    // and a sync of the file system (GloablVersionTool::SyncAndWriteLocalVersion) must follow
+    // before a manifest records it. Throws engine::IOException.
+    void Store(bool durable = true);
 
 private:
     std::string address_;
     std::filesystem::path target_;
     std::optional<Expected> expected_;
     int stallSeconds_;
+    bool resumable_;
     std::filesystem::path temporary_;
     std::shared_ptr<engine::WebRequest> request_;
 };
@@ -90,12 +99,16 @@ bool CheckSafePath(const VersionFileInfo& row);
 // A download of the row's file from `address` into its place in the persistent data folder.
 // The row's path must have passed CheckSafePath.
 std::unique_ptr<FileDownload> RowDownload(const std::string& address, const VersionFileInfo& row,
-                                          int stallSeconds);
+                                          int stallSeconds, bool resumable = false);
+// True when the row's file is on disk already with the row's size and digest. Reads the file:
+// call it off the main thread.
+bool HoldsRowFile(const std::filesystem::path& target, std::uint64_t size, const std::string& md5);
 // Judges a finished download of the row's file and, when its body is the right one, stores it
 // and records the row in the update manager's local manifest (in memory; writing the manifest
 // is the caller's). Logs why an attempt failed when `logFailures`; a wrong size or digest and a
 // refused save are always logged. `bytes` is the stored size.
+// `durable` as for FileDownload::Store.
 FetchOutcome StoreReceived(FileDownload& download, const VersionFileRef& row, bool logFailures,
-                           std::uint64_t& bytes);
+                           std::uint64_t& bytes, bool durable = true);
 
 }  // namespace Brivok::detail

@@ -1,6 +1,11 @@
 #include "update/GloablVersionTool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "common/FileTool.h"
 #include "engine/core/Debug.h"
@@ -121,10 +126,26 @@ void GloablVersionTool::UpdateLocalVersion(const VersionFileRef& row) {
 }
 
 void GloablVersionTool::WriteLocalVersion(const VersionInfo& manifest) {
-    const fs::path folder = engine::Application::persistentDataPath();
+    SyncAndWriteLocalVersion(engine::Application::persistentDataPath(), LocalVersionText(manifest));
+}
+
+std::string GloablVersionTool::LocalVersionText(const VersionInfo& manifest) {
+    return Csv::Write(manifest.CreateCsvFile());
+}
+
+void GloablVersionTool::SyncAndWriteLocalVersion(const fs::path& folder, const std::string& text) {
     engine::files::EnsureDirectory(folder);
-    engine::files::WriteFileAtomic(folder / std::string(kVersionFileName),
-                                   Csv::Write(manifest.CreateCsvFile()));
+    {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0) {
+            const int error = errno;
+            if (fd >= 0) ::close(fd);
+            throw engine::IOException("cannot sync the files stored in " + folder.string() + ": " +
+                                      std::strerror(error));
+        }
+        ::close(fd);
+    }
+    engine::files::WriteFileAtomic(folder / std::string(kVersionFileName), text);
 }
 
 std::int64_t GloablVersionTool::GetTimeRandom() {

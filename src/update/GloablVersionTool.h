@@ -57,7 +57,16 @@ public:
     static void UpdateLocalVersion(const VersionFileRef& row);
     // Writes `manifest` as the local versions.csv of the persistent data folder, replacing the
     // file atomically (a crash leaves the old or the new manifest). Throws engine::IOException.
+    // Files stored without a sync of their own (a batch's) are made durable first.
     static void WriteLocalVersion(const VersionInfo& manifest);
+    // The same in two steps, so that the slow one can run off the main thread: the text of
+    // `manifest` (main thread), then, on any thread, one sync of the file system that holds
+    // `folder` (every file stored there so far reaches the disk) followed by the text written
+    // as `folder`'s versions.csv. A killed run never leaves a manifest that lists a file the
+    // disk does not hold whole. Throws engine::IOException.
+    static std::string LocalVersionText(const VersionInfo& manifest);
+    static void SyncAndWriteLocalVersion(const std::filesystem::path& folder,
+                                         const std::string& text);
 
     // Whole seconds since 1970-01-01 00:00 UTC.
     static std::int64_t GetTimeRandom();

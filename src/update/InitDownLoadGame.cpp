@@ -1,7 +1,9 @@
 #include "update/InitDownLoadGame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/Debug.h"
@@ -36,9 +38,28 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
         co_return;
     }
     UpdateManager& manager = UpdateManager::Instance();
+    if (curRetryCount == 0) {
+        // A file already in place with the row's size and digest (a run killed after storing
+        // it, before its manifest was written) is not fetched again. The digest is taken on a
+        // worker.
+        std::future<bool> held = std::async(
+            std::launch::async,
+            [target = *GloablVersionTool::ResolveContentPath(row->path), size = row->size,
+             md5 = row->md5] { return detail::HoldsRowFile(target, size, md5); });
+        while (held.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            co_await engine::NextFrame();
+        if (held.get()) {
+            if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
+            curDownLoadSize = row->size;
+            if (onDownloadSize) onDownloadSize(curDownLoadSize);
+            if (onDownLoadResult) onDownLoadResult(row, EUpdateError::None);
+            co_return;
+        }
+    }
     const std::string address = manager.GetGameParam() == "all" ? detail::RemoteFileUrl(*row)
                                                                 : detail::ShippedFileUrl(*row);
-    const auto download = detail::RowDownload(address, *row, timeOut);
+    // A part left by an earlier attempt or run is continued.
+    const auto download = detail::RowDownload(address, *row, timeOut, true);
     const auto operation = download->Send();
     if (!operation) {
         busy = false;
@@ -48,7 +69,8 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     co_await operation;
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*download, row, true, bytes)) {
+    // Made durable together with the rest of the batch, before the manifest records it.
+    switch (detail::StoreReceived(*download, row, true, bytes, false)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();
@@ -140,13 +162,17 @@ engine::FrameTask InitDownLoadGame::DownLoadBatch() {
     for (const VersionFileRef& row : needDownLoadQueue)
         needDownLoadDict[row->path] = row;
     const VersionQueue queue = needDownLoadQueue;
+    inFlight_ = 0;
     for (const VersionFileRef& row : queue) {
+        while (inFlight_ >= std::max(maxTransfers, 1))
+            co_await engine::NextFrame();
         InitDownLoadGameTask* task = engine::InstantiateOrCreate(
             downLoadGameTask.get(), transform(), "InitDownLoadGameTask");
         task->timeOut = fileTimeOut;
         task->SetEvent([this](const VersionFileRef& r, EUpdateError e) { OnDownLoadResult(r, e); },
                        [this](std::uint64_t bytes) { OnDownloadSize(bytes); });
         downLoadList.emplace_back(task);
+        ++inFlight_;
         task->StartDownLoad(row);
         co_await engine::NextFrame();
     }
@@ -159,6 +185,7 @@ void InitDownLoadGame::OnDownloadSize(std::uint64_t bytes) {
 
 void InitDownLoadGame::OnDownLoadResult(const VersionFileRef& row, EUpdateError eError) {
     needDownLoadDict.erase(row->path);
+    --inFlight_;
     if (eError != EUpdateError::None) failList.push_back(row);
     if (!needDownLoadDict.empty()) return;
     Finish();
@@ -173,12 +200,32 @@ void InitDownLoadGame::WriteGameVersionInfo() {
 }
 
 void InitDownLoadGame::Finish() {
+    StartFrameTask(FinishBatch());
+}
+
+engine::FrameTask InitDownLoadGame::FinishBatch() {
     bool failed = !failList.empty();
-    try {
-        WriteGameVersionInfo();
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
-        failed = true;
+    // The files of the batch were only renamed into place: one sync of the file system makes
+    // them durable, and only then does the manifest that records them replace the old one.
+    // Both run on a worker while frames go on.
+    UpdateManager& manager = UpdateManager::Instance();
+    if (manager.localVersionInfo) {
+        if (manager.remoteVersionInfo)
+            manager.localVersionInfo->version = manager.remoteVersionInfo->version;
+        std::string text = GloablVersionTool::LocalVersionText(*manager.localVersionInfo);
+        std::filesystem::path folder = engine::Application::persistentDataPath();
+        std::future<void> written =
+            std::async(std::launch::async, [folder = std::move(folder), text = std::move(text)] {
+                GloablVersionTool::SyncAndWriteLocalVersion(folder, text);
+            });
+        while (written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            co_await engine::NextFrame();
+        try {
+            written.get();
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
+            failed = true;
+        }
     }
     // The tasks are taken out first: an end callback may start the next batch at once.
     std::vector<engine::Ref<InitDownLoadGameTask>> finished;

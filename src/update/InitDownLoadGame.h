@@ -2,10 +2,10 @@
 
 // The batch download of the main update: every file of the queue an update check produced,
 // each with its own retrying task (31 requests at most, 0.01 s more pause before each retry),
-// all in parallel, one new file started per frame. Each stored file is recorded in the local
-// manifest; when every file has reported, the local manifest takes the remote version and is
-// written, and exactly one end callback follows: success, or NetError when any file failed
-// (its row keeps its old digest, so the next check queues it again).
+// in parallel up to maxTransfers at once, one new file started per frame. Each stored file is
+// recorded in the local manifest; when every file has reported, the local manifest takes the remote
+// version and is written, and exactly one end callback follows: success, or NetError when any file
+// failed (its row keeps its old digest, so the next check queues it again).
 //
 // A received file counts only when its MD5 digest is its row's; it is stored atomically and
 // only inside the persistent data folder (a row whose path leads elsewhere counts as failed).
@@ -65,6 +65,9 @@ public:
     // Seconds a file request may stall before the attempt counts as failed; a slow transfer
     // that keeps moving is never cut short, however long the file takes.
     int fileTimeOut = 30;
+    // Files in flight at most (retries included): one new file is started per frame while
+    // fewer are; at the cap the next one waits for a file to end.
+    int maxTransfers = 32;
 
     void SetEvent(std::function<void()> onUpdateSuccess,
                   std::function<void(std::uint64_t, std::uint64_t)> progress,
@@ -82,12 +85,14 @@ private:
     // when it cannot.
     bool HasRoomFor(const VersionQueue& queue);
     void Finish();
+    engine::FrameTask FinishBatch();
 
     std::function<void()> onUpdateSuccess;
     std::function<void(std::uint64_t, std::uint64_t)> downloadProgress;
     std::function<void(EUpdateError)> onUpdateError;
     std::map<std::string, VersionFileRef> needDownLoadDict;
     VersionQueue needDownLoadQueue;
+    int inFlight_ = 0;
 };
 
 }  // namespace Brivok

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "update/Csv.h"
@@ -47,12 +46,14 @@ public:
     // Rows in file order; new rows are appended.
     std::vector<VersionFileRef> infoList;
 
-    // Appends to infoList only; the path map is rebuilt by the next lookup or comparison.
+    // Appends to infoList only; the path map takes the new rows in at the next lookup or
+    // comparison.
     void AddFileInfo(VersionFileRef row);
     // Rebuilds the path map from infoList (a path listed twice: the later row wins, at the
-    // earlier row's position).
+    // earlier row's position). The map is kept up to date by itself for rows appended to
+    // infoList; a list shortened or replaced in the middle, or a row's path changed, needs this.
     void CreateDict();
-    // The row of that path (case-sensitive), or null. Builds the map when it is empty.
+    // The row of that path (case-sensitive), or null.
     VersionFileRef GetVersionFileInfo(std::string_view fileName);
 
     // The rows of `target` that this (local) manifest lacks or holds with another MD5, in the
@@ -86,8 +87,23 @@ private:
     template <class Keep>
     std::optional<VersionQueue> Compare(VersionInfo& target, std::uint64_t& size, Keep keep);
 
-    std::unordered_map<std::string, VersionFileRef> infoDict;
-    std::vector<std::string> dictOrder;  // paths in order of first appearance
+    // The path map: an open-addressed table over `entries_`, one entry per distinct path in
+    // order of first appearance, built once and then extended as rows are appended.
+    struct PathEntry {
+        std::uint32_t firstRow;   // where the path first appears in infoList
+        std::uint32_t latestRow;  // the row that holds it (the last one listed)
+        std::size_t hash;
+    };
+    void IndexRows();
+    void IndexRow(std::uint32_t row);
+    void Grow();
+    const PathEntry* Find(std::string_view path, std::size_t hash) const;
+    const PathEntry* Find(std::string_view path) const;
+
+    std::vector<PathEntry> entries_;
+    std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is free
+    std::size_t indexedRows_ = 0;       // infoList rows taken into the map
+    const VersionFileInfo* lastIndexed_ = nullptr;
 };
 
 // "1.0.2" style version numbers: two to four dot-separated non-negative integers. Throws

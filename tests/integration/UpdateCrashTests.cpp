@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/web/WebRequest.h"
 #include "update/GloablVersionTool.h"
 #include "update/InitDownLoadGame.h"
 #include "update/UpdateManager.h"
@@ -34,6 +36,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 24;
 constexpr int kKills = 200;
+
+// Where a run leaves the bytes it received over the network.
+fs::path ReceivedFile(const fs::path& root) {
+    return root / "bytes-received";
+}
 
 // Runs checks and batches until a check finds nothing to fetch. The child's exit code.
 int RunUpdateToTheEnd(const fs::path& root, const std::string& serverUrl) {
@@ -51,7 +58,11 @@ int RunUpdateToTheEnd(const fs::path& root, const std::string& serverUrl) {
                 need = n && e == Brivok::EUpdateError::None;
             });
         if (!testing_support::StepUntil(engine, [&] { return checked; })) return 2;
-        if (!need) return 0;
+        if (!need) {
+            engine::files::WriteFileAtomic(
+                ReceivedFile(root), std::to_string(engine::WebRequest::totalBytesReceived()));
+            return 0;
+        }
         manager.StartUpdate(
             nullptr, [&] { ended = ok = true; }, [&](Brivok::EUpdateError) { ended = true; });
         if (!testing_support::StepUntil(engine, [&] { return ended; })) return 3;
@@ -148,7 +159,7 @@ protected:
     // Every row of the local manifest either describes the file on disk, or differs from the
     // remote row so that the next check fetches it again. Answers whether the kill caught the
     // batch half-way (new files on disk whose rows still hold the old digest).
-    bool ExpectRepairable(int run) {
+    bool ExpectRepairable(int run, std::uint64_t& notWhole) {
         const auto text = engine::files::TryReadFile(Persistent() / "versions.csv");
         EXPECT_TRUE(text) << "run " << run;
         if (!text) return false;
@@ -163,6 +174,10 @@ protected:
             const bool queuedAgain = wanted && wanted->md5 != row->md5;
             EXPECT_TRUE(onDisk == row->md5 || queuedAgain) << "run " << run << ": " << row->path;
             someNew = someNew || (wanted && onDisk == wanted->md5 && queuedAgain);
+        }
+        for (const auto& row : remote_->infoList) {
+            if (Brivok::FileTool::GetFileMd5((Persistent() / row->path).string()) != row->md5)
+                notWhole += row->size;
         }
         return someNew;
     }
@@ -189,23 +204,48 @@ TEST_F(UpdateCrashTest, AKilledBatchAlwaysLeavesARepairableDevice) {
     ASSERT_EQ(Wait(Spawn(Root(), server_->Url())), 0);
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
     ExpectConverged(-1);
+    const auto received = [&] {
+        return static_cast<std::uint64_t>(
+            std::stoull(engine::files::ReadFile(ReceivedFile(Root()))));
+    };
+    std::uint64_t batchBytes = 0;
+    for (const auto& row : remote_->infoList)
+        batchBytes += row->size;
+    // What a run fetches besides the files: the version list, the manifest, the config.
+    const std::uint64_t listBytes = received() - batchBytes;
 
     std::mt19937 random(20261224);
     std::uniform_int_distribution<std::int64_t> moment(0, span.count());
     int halfWay = 0;
+    std::uint64_t fetchedAgain = 0, notWhole = 0;
     for (int run = 0; run < kKills && !HasFailure(); ++run) {
         FreshDevice();
         const pid_t child = Spawn(Root(), server_->Url());
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         kill(child, SIGKILL);
         Wait(child);
-        if (ExpectRepairable(run)) ++halfWay;
+        std::uint64_t missing = 0;
+        const bool inside = ExpectRepairable(run, missing);
         ASSERT_EQ(Wait(Spawn(Root(), server_->Url())), 0) << "run " << run;
         ExpectConverged(run);
+        if (inside) {
+            ++halfWay;
+            notWhole += missing;
+            fetchedAgain += received() - std::min(received(), listBytes);
+        }
     }
-    // How many kills fell inside the batch; reported, not asserted (it depends on the machine).
+    // How many kills fell inside the batch, and what the runs after them fetched again besides
+    // the lists; reported, not asserted (it depends on the machine). Files that were whole are
+    // not fetched again, and parts cut off continue, so the second stays under the first.
     RecordProperty("killsInsideTheBatch", halfWay);
     std::printf("%d of %d kills fell inside the batch\n", halfWay, kKills);
+    std::printf(
+        "after them, %llu bytes of files were not whole (of %llu a batch fetches each time); "
+        "the next runs fetched %llu bytes of files\n",
+        static_cast<unsigned long long>(notWhole),
+        static_cast<unsigned long long>(batchBytes) * static_cast<unsigned long long>(halfWay),
+        static_cast<unsigned long long>(fetchedAgain));
+    EXPECT_LE(fetchedAgain, notWhole);
 }
 
 }  // namespace

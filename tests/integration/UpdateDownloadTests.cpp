@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "TestData.h"
 #include "UpdateFixture.h"
@@ -121,7 +122,10 @@ TEST_F(UpdateDownloadTest, EachKindOfFaultIsAFailedAttemptAndTheRetryGetsTheRigh
     server_->Respond(File("a.bin"), 404, "", 1);
     server_->Respond(File("b.bin"), 500, "", 1);
     server_->Stall(File("c/new.bin"), 1);
-    server_->Truncate(File("config.bytes"), "{\"version\": \"1.0.1\"}", 5, 1);
+    // Cut off after 5 bytes: the retry asks for the rest.
+    server_->Truncate(File("config.bytes"),
+                      engine::files::ReadFile(ServerRoot() / "version/Android/1.0.1/config.bytes"),
+                      5, 1);
     server_->ResetAfterHeaders(File("d.bin"), 1);
     server_->ServeWrongBytes(File("e.bin"), 1);
     RunCheck();
@@ -134,6 +138,64 @@ TEST_F(UpdateDownloadTest, EachKindOfFaultIsAFailedAttemptAndTheRetryGetsTheRigh
             Brivok::FileTool::GetFileMd5((ServerRoot() / "version/Android/1.0.1" / path).string()))
             << path;
     }
+}
+
+TEST_F(UpdateDownloadTest, ABatchTakesFilesAlreadyInPlaceAndContinuesPartsLeftBehind) {
+    RunCheck();
+    const auto part = [&](const std::string& path, const std::string& whole) {
+        return Persistent() / (path + "." + Brivok::FileTool::GetMD5Hash(whole) + ".part");
+    };
+    engine::files::WriteFileAtomic(Persistent() / "a.bin", "alpha two");  // whole already
+    engine::files::WriteFileAtomic(part("b.bin", "beta two"), "beta");    // its first half
+    fs::create_directories(Persistent() / "c");
+    engine::files::WriteFileAtomic(part("c/new.bin", "brand new"), "BRAND");  // not its bytes
+    engine::files::WriteFileAtomic(part("d.bin", "delta"), "delta");  // whole, not yet renamed
+    server_->Truncate(File("e.bin"), "epsilon", 3, 1);  // cut off: the retry continues it
+
+    EXPECT_TRUE(RunBatch()->success);
+    EXPECT_EQ(server_->CountOf(a), 0u);
+    const auto ranges = [&](const std::string& path) {
+        std::vector<std::string> found;
+        for (const auto& request : server_->RequestsFor(File(path)))
+            found.push_back(request.Header("Range"));
+        return found;
+    };
+    EXPECT_EQ(ranges("b.bin"), (std::vector<std::string>{"bytes=4-"}));
+    EXPECT_EQ(ranges("c/new.bin"), (std::vector<std::string>{"bytes=5-", ""}));
+    EXPECT_EQ(ranges("d.bin"), (std::vector<std::string>{"bytes=4-"}));
+    EXPECT_EQ(ranges("e.bin"), (std::vector<std::string>{"", "bytes=3-"}));
+    for (const auto& [path, body] : std::map<std::string, std::string>{{"a.bin", "alpha two"},
+                                                                       {"b.bin", "beta two"},
+                                                                       {"c/new.bin", "brand new"},
+                                                                       {"d.bin", "delta"},
+                                                                       {"e.bin", "epsilon"}}) {
+        EXPECT_EQ(PersistentFile(path), body) << path;
+        EXPECT_FALSE(fs::exists(part(path, body))) << path;
+        EXPECT_EQ(LocalManifest(Persistent())->GetVersionFileInfo(path)->md5,
+                  Brivok::FileTool::GetMD5Hash(body));
+    }
+}
+
+TEST_F(UpdateDownloadTest, ANewFileWaitsWhileTheCapOfTransfersInFlightIsReached) {
+    RunCheck();
+    server_->ClearRequests();
+    for (const char* path : {"a.bin", "b.bin", "c/new.bin", "config.bytes", "d.bin", "e.bin"})
+        server_->Stall(File(path), 1);
+    Manager().GetInitDownLoadGame().maxTransfers = 2;
+    bool ended = false, ok = false;
+    Manager().StartUpdate(
+        nullptr, [&] { ended = ok = true; }, [&](EUpdateError) { ended = true; });
+    ASSERT_TRUE(StepUntil([&] { return server_->RequestCount() >= 2; }));
+    int frames = 0;
+    StepUntil([&] { return ++frames > 30; });
+    EXPECT_EQ(server_->RequestCount(), 2u);  // the other files wait, frame after frame
+    // Each stalled attempt fails when released; the retries and the waiting files follow.
+    ASSERT_TRUE(StepUntil([&] {
+        server_->ReleaseStalls();
+        return ended;
+    }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PersistentFile("e.bin"), "epsilon");
 }
 
 TEST_F(UpdateDownloadTest, AnEndlessBodyStopsAtTheRowsSizeInEveryKindOfDownload) {

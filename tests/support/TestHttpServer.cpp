@@ -258,7 +258,7 @@ void TestHttpServer::State::ServeFile(const std::string& path, httplib::Response
             (*content)[0] = static_cast<char>((*content)[0] ^ 0x5a);
         }
     }
-    response.status = 200;
+    // The status is left to the library: 206 with the asked-for part for a range request.
     response.set_content(*content, ContentTypeOf(path));
 }
 
@@ -266,7 +266,8 @@ void TestHttpServer::State::Apply(const Rule& rule, const httplib::Request& requ
                                   httplib::Response& response) {
     switch (rule.kind) {
         case RuleKind::Respond:
-            response.status = rule.status;
+            // The library sends only the asked-for part of a range request.
+            response.status = rule.status == 200 && !request.ranges.empty() ? 206 : rule.status;
             response.set_content(rule.body, rule.contentType);
             return;
         case RuleKind::Stall: {
@@ -282,7 +283,7 @@ void TestHttpServer::State::Apply(const Rule& rule, const httplib::Request& requ
             if (body->empty()) {
                 httplib::Response file;
                 ServeFile(request.path, file, false);
-                if (file.status != 200) {
+                if (file.status == 404) {
                     response = file;
                     return;
                 }
@@ -290,7 +291,8 @@ void TestHttpServer::State::Apply(const Rule& rule, const httplib::Request& requ
             }
             const std::size_t chunk = std::max<std::size_t>(rule.chunkSize, 1);
             const auto interval = rule.interval;
-            response.status = 200;
+            // The library sends only the asked-for part of a range request.
+            response.status = request.ranges.empty() ? 200 : 206;
             response.set_content_provider(
                 body->size(), "application/octet-stream",
                 [this, body, chunk, interval](std::size_t offset, std::size_t length,

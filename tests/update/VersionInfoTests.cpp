@@ -74,6 +74,29 @@ TEST(VersionInfoTest, ARowListedTwiceIsOneDownloadWithTheLaterValuesAtTheFirstPl
     EXPECT_EQ(size, 5u);
 }
 
+TEST(VersionInfoTest, ThePathMapFollowsTheRowListAcrossComparisons) {
+    auto local = VersionInfo::Parse("1\na,m,1\n", true);
+    auto remote = Remote("2\na,m,1\nb,m,2\n");
+    std::uint64_t size = 0;
+    EXPECT_EQ(Paths(local->Diff(*remote, false, size)), (std::vector<std::string>{"b"}));
+    // Rows appended after the map was built are found, a later duplicate included.
+    local->AddFileInfo(std::make_shared<VersionFileInfo>("b", "m", 2, "1"));
+    remote->AddFileInfo(std::make_shared<VersionFileInfo>("a", "changed", 3, ""));
+    EXPECT_EQ(local->GetVersionFileInfo("b")->size, 2u);
+    EXPECT_EQ(Paths(local->Diff(*remote, false, size)), (std::vector<std::string>{"a"}));
+    // A list replaced by a shorter one is indexed afresh.
+    local->infoList = {std::make_shared<VersionFileInfo>("z", "m", 1, "1")};
+    EXPECT_FALSE(local->GetVersionFileInfo("a"));
+    EXPECT_TRUE(local->GetVersionFileInfo("z"));
+    // Quoted fields take the slow path and give the same rows.
+    auto quoted = Remote("2\n\"a\",\"m\",\"1\"\n\"q,\"\"r\"\"\",m,2,\"v\"\n");
+    ASSERT_EQ(quoted->infoList.size(), 2u);
+    EXPECT_EQ(quoted->infoList[1]->path, "q,\"r\"");
+    EXPECT_EQ(quoted->infoList[1]->version, "v");
+    EXPECT_EQ(Paths(VersionInfo::Parse("1\na,m,1\n", true)->Diff(*quoted, false, size)),
+              (std::vector<std::string>{"q,\"r\""}));
+}
+
 TEST(VersionInfoTest, NothingDifferentGivesNoQueueAndLeavesTheSizeAlone) {
     auto local = VersionInfo::Parse("1\na,m,1\ngame_a/x,m,1\n", true);
     auto remote = Remote("2\na,m,1\ngame_a/x,m,1\n");

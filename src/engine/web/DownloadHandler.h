@@ -75,6 +75,8 @@ protected:
 
     // The file that the transfer writes the body into instead of memory; null for none.
     virtual const std::filesystem::path* StreamTarget() const { return nullptr; }
+    // How many bytes of the body StreamTarget already holds (see DownloadHandlerFile).
+    virtual std::uint64_t StreamResumeFrom() const { return 0; }
     // Told, before Complete, what went into StreamTarget: its size and MD5 digest (lower-case
     // hex), or the errno of a write to it that failed (then the request failed too).
     virtual void Streamed(std::uint64_t /*bytes*/, std::string /*md5*/) {}
@@ -105,9 +107,15 @@ public:
     const std::string& md5() const { return md5_; }
     // The errno of a write to the file that failed (the disk is full, say); 0 when none did.
     int writeError() const { return writeError_; }
+    // The file already holds the first `bytes` of the body (an earlier, cut-off transfer of
+    // the same content): only the rest is asked for with a range request, and the digest and
+    // size cover the whole file. A server that answers with the whole body, or a file shorter
+    // than `bytes`, has the file written from the start.
+    void SetResumeFrom(std::uint64_t bytes) { resumeFrom_ = bytes; }
 
 protected:
     const std::filesystem::path* StreamTarget() const override { return &path_; }
+    std::uint64_t StreamResumeFrom() const override { return resumeFrom_; }
     void Streamed(std::uint64_t bytes, std::string md5) override;
     void StreamFailed(int error) override { writeError_ = error; }
 
@@ -116,6 +124,7 @@ private:
     std::uint64_t written_ = 0;
     std::string md5_;
     int writeError_ = 0;
+    std::uint64_t resumeFrom_ = 0;
 };
 
 // Keeps the body as text and bytes; what Get and Post use unless told otherwise.

@@ -338,6 +338,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
         order.maxBodyBytes = downloadHandler_->maxBytes();
         if (const std::filesystem::path* file = downloadHandler_->StreamTarget()) {
             order.bodyFile = *file;
+            order.resumeFrom = downloadHandler_->StreamResumeFrom();
         }
     }
     order.body = body_;
@@ -465,6 +466,10 @@ float WebRequest::downloadProgress() const {
 
 std::uint64_t WebRequest::totalBytesReceived() {
     return detail::NetworkBytesReceived();
+}
+
+std::uint64_t WebRequest::totalConnectionsOpened() {
+    return detail::NetworkConnectionsOpened();
 }
 
 std::uint64_t WebRequest::downloadedBytes() const {

@@ -162,6 +162,9 @@ public:
     // Body bytes received over the network (not from files) by every request of the process
     // so far, finished or not: what a transfer-speed meter counts. Any thread may read it.
     static std::uint64_t totalBytesReceived();
+    // Connections opened by every request of the process so far (a reused one is not counted
+    // again). Any thread may read it.
+    static std::uint64_t totalConnectionsOpened();
     // Headers of the final response (after redirects).
     const std::vector<std::pair<std::string, std::string>>& responseHeaders() const {
         return responseHeaders_;

@@ -22,6 +22,8 @@ namespace {
 constexpr std::uint64_t kMaxReserve = 64ull << 20;
 constexpr std::size_t kFileChunk = 1u << 20;
 constexpr std::size_t kIdleHandlesKept = 64;
+// The connection cache never holds fewer than this many connections.
+constexpr std::size_t kMinConnectsKept = 8;
 // The worker also wakes this often on its own, so that a missed wake-up costs a second at most.
 constexpr int kPollMilliseconds = 1000;
 
@@ -33,6 +35,7 @@ void InitCurlOnce() {
 }
 
 std::atomic<std::uint64_t> networkBytesReceived{0};
+std::atomic<std::uint64_t> networkConnectionsOpened{0};
 
 // Where a transfer's body goes: into memory up to the order's limit, or into the order's file
 // with its MD5 digest taken as the bytes pass, so that a file of any size costs no memory.
@@ -41,13 +44,31 @@ public:
     explicit BodySink(const TransferOrder& order)
         : limit_(order.maxBodyBytes), toFile_(order.bodyFile.has_value()) {
         if (!toFile_) return;
-        fd_ = ::open(order.bodyFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const bool resume = order.resumeFrom > 0;
+        fd_ = ::open(order.bodyFile->c_str(),
+                     (resume ? O_RDWR : O_WRONLY | O_TRUNC) | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ < 0) {
             error_ = errno;
             return;
         }
         digest_ = EVP_MD_CTX_new();
-        if (!digest_ || EVP_DigestInit_ex(digest_, EVP_md5(), nullptr) != 1) error_ = ENOMEM;
+        if (!digest_ || EVP_DigestInit_ex(digest_, EVP_md5(), nullptr) != 1) {
+            error_ = ENOMEM;
+            return;
+        }
+        if (resume) TakeInPrefix(order.resumeFrom);
+    }
+    // The bytes the file held before this transfer (0 unless it resumes one).
+    std::uint64_t resumedFrom() const { return resumedFrom_; }
+    // The server sent the whole body after all: it is written from the start.
+    void StartOver() {
+        if (resumedFrom_ == 0 || error_ != 0) return;
+        resumedFrom_ = 0;
+        size_ = 0;
+        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0 ||
+            EVP_DigestInit_ex(digest_, EVP_md5(), nullptr) != 1) {
+            error_ = errno != 0 ? errno : EIO;
+        }
     }
     ~BodySink() {
         if (fd_ >= 0) ::close(fd_);
@@ -116,6 +137,33 @@ public:
     }
 
 private:
+    // Reads the first `bytes` of the file into the digest; the file is cut there and written
+    // on from its end. A file shorter than that is emptied and fetched whole.
+    void TakeInPrefix(std::uint64_t bytes) {
+        std::vector<char> buffer(kFileChunk);
+        std::uint64_t done = 0;
+        while (done < bytes) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
+            const ssize_t got = ::read(fd_, buffer.data(), want);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            EVP_DigestUpdate(digest_, buffer.data(), static_cast<std::size_t>(got));
+            done += static_cast<std::uint64_t>(got);
+        }
+        if (done < bytes) {
+            done = 0;
+            EVP_DigestInit_ex(digest_, EVP_md5(), nullptr);
+        }
+        if (::ftruncate(fd_, static_cast<off_t>(done)) != 0 ||
+            ::lseek(fd_, static_cast<off_t>(done), SEEK_SET) < 0) {
+            error_ = errno;
+            return;
+        }
+        resumedFrom_ = done;
+        size_ = done;
+    }
+
     int WriteAll(const char* data, std::size_t length) const {
         while (length > 0) {
             const ssize_t written = ::write(fd_, data, length);
@@ -132,6 +180,7 @@ private:
     std::uint64_t limit_;
     bool toFile_;
     std::uint64_t size_ = 0;
+    std::uint64_t resumedFrom_ = 0;
     std::string body_;
     int fd_ = -1;
     EVP_MD_CTX* digest_ = nullptr;
@@ -232,6 +281,7 @@ private:
                 return;
             }
             transfers_.emplace(id, std::move(transfer));
+            KeepConnectionsFor(transfers_.size());
         } catch (const std::exception&) {
             finished.push_back(Failed(id, CURLE_OUT_OF_MEMORY));
         }
@@ -254,6 +304,10 @@ private:
             outcome.id = transfer->order.id;
             outcome.curlCode = message->data.result;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+            long connects = 0;
+            curl_easy_getinfo(transfer->easy, CURLINFO_NUM_CONNECTS, &connects);
+            networkConnectionsOpened.fetch_add(static_cast<std::uint64_t>(std::max(connects, 0L)),
+                                               std::memory_order_relaxed);
             transfer->sink.Into(outcome);
             outcome.headers = std::move(transfer->responseHeaders);
             finished.push_back(std::move(outcome));
@@ -303,6 +357,7 @@ private:
             order.progress->expected.store(size, std::memory_order_relaxed);
         }
         BodySink sink(order);
+        sink.StartOver();  // a local file is read whole
         if (!sink.ToFile()) sink.Expect(order.progress->expected.load(std::memory_order_relaxed));
         try {
             std::string chunk(kFileChunk, '\0');
@@ -322,6 +377,15 @@ private:
         ::close(fd);
         sink.Into(outcome);
         return outcome;
+    }
+
+    // The connection cache holds as many connections as the most transfers in flight so far:
+    // the ones that end leave their connection for the next, instead of closing it because
+    // the cache is full while many end together.
+    void KeepConnectionsFor(std::size_t inFlight) {
+        if (inFlight <= maxConnects_) return;
+        maxConnects_ = std::max<std::size_t>(inFlight, kMinConnectsKept);
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(maxConnects_));
     }
 
     CURL* TakeEasyHandle() {
@@ -390,6 +454,13 @@ private:
 
         for (const std::string& header : order.headers)
             transfer.headers = curl_slist_append(transfer.headers, header.c_str());
+        // Asked for by hand rather than through libcurl's resume option, which fails the
+        // transfer when the server answers with the whole body; that body is taken instead.
+        if (transfer.sink.resumedFrom() > 0) {
+            const std::string range =
+                "Range: bytes=" + std::to_string(transfer.sink.resumedFrom()) + "-";
+            transfer.headers = curl_slist_append(transfer.headers, range.c_str());
+        }
         // The body goes at once: waiting for "100 Continue" only costs a round trip.
         transfer.headers = curl_slist_append(transfer.headers, "Expect:");
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
@@ -401,10 +472,14 @@ private:
         const std::size_t length = size * count;
         if (!transfer.sawLength) {
             transfer.sawLength = true;
+            long status = 0;
+            curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            if (status != 206) transfer.sink.StartOver();
             curl_off_t expected = -1;
             curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
             if (expected > 0) {
-                const auto known = static_cast<std::uint64_t>(expected);
+                const auto known =
+                    static_cast<std::uint64_t>(expected) + transfer.sink.resumedFrom();
                 transfer.order.progress->expected.store(known, std::memory_order_relaxed);
                 transfer.sink.Expect(known);
             }
@@ -438,6 +513,7 @@ private:
     CURLM* multi_ = nullptr;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
     std::vector<CURL*> idle_;
+    std::size_t maxConnects_ = 0;
 };
 
 WebRequestWorker::WebRequestWorker() : loop_(std::make_unique<Loop>(*this)) {
@@ -483,6 +559,10 @@ bool WebRequestWorker::WaitForOutcomes(std::chrono::steady_clock::time_point dea
 
 std::uint64_t NetworkBytesReceived() {
     return networkBytesReceived.load(std::memory_order_relaxed);
+}
+
+std::uint64_t NetworkConnectionsOpened() {
+    return networkConnectionsOpened.load(std::memory_order_relaxed);
 }
 
 }  // namespace engine::detail

@@ -26,6 +26,7 @@ namespace engine::detail {
 
 // Body bytes received over the network by every transfer of the process so far.
 std::uint64_t NetworkBytesReceived();
+std::uint64_t NetworkConnectionsOpened();
 
 struct TransferProgress {
     std::atomic<std::uint64_t> received{0};
@@ -47,6 +48,9 @@ struct TransferOrder {
     long minBytesPerSecond = 1;
     // The body goes into this file instead of memory.
     std::optional<std::filesystem::path> bodyFile;
+    // The bodyFile already holds this many bytes of the body: only the rest is asked for (a
+    // range request); a server that answers with the whole body has it written from the start.
+    std::uint64_t resumeFrom = 0;
     // A longer body stops the transfer.
     std::uint64_t maxBodyBytes = std::numeric_limits<std::uint64_t>::max();
     // Set for file:// URLs and plain paths: the worker reads this file instead.

@@ -178,6 +178,47 @@ TEST_F(WebRequestTest, EveryWayOfFailingEndsInItsResultAndErrorText) {
     server_.ReleaseStalls();
 }
 
+TEST_F(WebRequestTest, AFileHandlerResumesWithARangeAndStartsOverWhenTheWholeBodyComes) {
+    Write("abcdef.txt", "abcdef");
+    server_.Endless("/endless", "y");
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string held;   // in the file before
+        std::string range;  // the request's Range header
+        std::string after;  // the file after; "" for a failed transfer
+    };
+    const std::vector<Case> cases = {
+        {"continued", server_.Url("/abcdef.txt"), "abc", "bytes=3-", "abcdef"},
+        {"file shorter than said: fetched whole", server_.Url("/abcdef.txt"), "ab", "", "abcdef"},
+        {"whole body instead of the range", server_.Url("/endless"), "abc", "bytes=3-", ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        server_.ClearRequests();
+        const fs::path target = dir() / ("resumed" + std::to_string(i));
+        engine::files::WriteFileAtomic(target, c.held);
+        auto handler = std::make_unique<engine::DownloadHandlerFile>(target, 64);
+        handler->SetResumeFrom(3);
+        auto request = WebRequest::Get(c.url);
+        request->SetDownloadHandler(std::move(handler));
+        Fetch(request);
+        ASSERT_EQ(server_.RequestCount(), 1u);
+        EXPECT_EQ(server_.Requests()[0].Header("Range"), c.range);
+        const auto* file = static_cast<engine::DownloadHandlerFile*>(request->downloadHandler());
+        if (c.after.empty()) {
+            EXPECT_EQ(request->result(), Result::ConnectionError);
+            // Written from the start: nothing of what the file held is left before the body.
+            EXPECT_EQ(engine::files::ReadFile(target).find("abc"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(engine::files::ReadFile(target), c.after);
+        EXPECT_EQ(file->writtenBytes(), 6u);
+        EXPECT_EQ(file->md5(), "e80b5017098950fc58aad83c8c14978e");
+    }
+}
+
 TEST_F(WebRequestTest, AFileHandlerStreamsTheBodyToDiskWithItsDigest) {
     const std::string big = RandomBytes(3'000'000, 5);
     Write("big.bin", big);
