@@ -3628,7 +3628,7 @@ function Shell.Brivok.VersionFileInfo:Reset(md5, size) end
 ---@field infoList Shell.Brivok.VersionFileInfo?[] Rows in file order; new rows are appended.
 Shell.Brivok.VersionInfo = {}
 
---- Appends to infoList only; the path map is rebuilt by the next lookup or comparison.
+--- Appends to infoList only; the path map takes the new rows in at the next lookup or comparison.
 ---@param row Shell.Brivok.VersionFileInfo?
 function Shell.Brivok.VersionInfo:AddFileInfo(row) end
 
@@ -3641,7 +3641,7 @@ function Shell.Brivok.VersionInfo:GetVersionFileInfo(fileName) end
 ---@class Shell.Brivok.DownLoadGame : Shell.Engine.Component
 Shell.Brivok.DownLoadGame = {}
 
---- The batch download of the main update: every file of the queue an update check produced, each with its own retrying task (31 requests at most, 0.01 s more pause before each retry), all in parallel, one new file started per frame.
+--- The batch download of the main update: every file of the queue an update check produced, each with its own retrying task (31 requests at most, 0.01 s more pause before each retry), in parallel up to maxTransfers at once, one new file started per frame.
 ---@class Shell.Brivok.InitDownLoadGame : Shell.Engine.Component
 Shell.Brivok.InitDownLoadGame = {}
 
