@@ -28,6 +28,8 @@
 #include "launch/GameLaunch.h"
 #include "lua/LuaRegistry.h"
 #include "net/WebGLManager.h"
+#include "services/DeviceServices.h"
+#include "update/UpdateManager.h"
 
 namespace brivok {
 
@@ -348,6 +350,14 @@ int RunPlayer(const PlayerOptions& options) {
             auto* receiver = host->AddComponent<Brivok::WebGLReceiver>();
             host->AddComponent<Brivok::WebGLManager>();
             receiver->OnUrlCallback(options.startUrl);
+        }
+        Brivok::UpdateManager::deviceNotificationsEnabled = options.notifications;
+        Brivok::PushServiceStandIn::token = options.pushToken;
+        if (!options.pushToken.empty()) Brivok::FireBaseMgr::Instance().Startup();
+        if (!options.pushMessage.empty()) {
+            engine::GameObject::Create("PushMessage")
+                ->AddComponent<Brivok::PushMessageStandIn>()
+                ->message = options.pushMessage;
         }
         if (output) {
             auto* screen = engine::GameObject::Create("PlayerScreen")->AddComponent<PlayerScreen>();

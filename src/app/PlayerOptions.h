@@ -81,6 +81,13 @@ struct PlayerOptions {
     // A start URL for the content: its query parameters go to the URL start parameters
     // (WebGLReceiver.OnUrlCallback) before the first frame. Empty: none.
     std::string startUrl;
+
+    // Device stand-ins: the push token the push service reports (on a worker thread) after
+    // start, a push message handed to the scripts once they run, and whether the device allows
+    // notifications. Empty / unset: none / allowed.
+    std::string pushToken;
+    std::string pushMessage;
+    bool notifications = true;
 };
 
 // The process should end at once: after --help or --version (code 0, text for stdout) or on a bad

@@ -127,6 +127,7 @@ TEST_F(ImageLoaderTest, FailsTwiceThenWorks) {
     EXPECT_EQ(Warnings(),
               (std::vector<std::string>{"第1次重新请求flaky.png", "第2次重新请求flaky.png"}));
     EXPECT_TRUE(fs::exists(Persistent("flaky.png")));
+    engine_.reset();  // its connections go before the server does
 }
 
 TEST_F(ImageLoaderTest, ABodyThatIsNotAnImageIsAnErrorAndNeverCached) {
