@@ -616,6 +616,68 @@ function Shell.Brivok.GameUtility.SafeRenameFile(sourceFileName, destFileName) e
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeCopyFile(fromFile, toFile) end
 
+---@class Shell.Brivok.FireBaseMgr : Shell.Engine.Component
+---@field Instance Shell.Brivok.FireBaseMgr The one instance.
+---@field onGetToken fun(arg1: string)
+Shell.Brivok.FireBaseMgr = {}
+
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.Brivok.FireBaseMgr:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.Brivok.FireBaseMgr:DestroySelf() end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.Brivok.FireBaseMgr:Dispose() end
+
+---@return string
+function Shell.Brivok.FireBaseMgr:GetToken() end
+
+--- Hands a message's text to GameMain.OnReceivedMessage as one string value; nothing happens while no script runtime exists.
+---@param titleAndContent string
+function Shell.Brivok.FireBaseMgr:OnReceivedMessage(titleAndContent) end
+
+--- The push service's events.
+---@param sender Shell.Engine.Object?
+---@param token string
+function Shell.Brivok.FireBaseMgr:OnTokenReceived(sender, token) end
+
+---@class Shell.Brivok.Share
+Shell.Brivok.Share = {}
+
+---@param text string
+function Shell.Brivok.Share.ShareText(text) end
+
+--- Opens `text` + `message` percent-encoded as a URI component (RFC 3986).
+---@param text string
+---@param message string
+function Shell.Brivok.Share.ShareTextWithWhatsApp(text, message) end
+
+---@param phoneNumber string
+---@param message string
+function Shell.Brivok.Share.SendSmsMessage(phoneNumber, message) end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.Brivok.Share.Dispose() end
+
+---@class Shell.Brivok.WebViewTool : Shell.Engine.Component
+Shell.Brivok.WebViewTool = {}
+
+--- Loads the page; once it has loaded, calls initCallBack (if any) and shows it.
+---@param url string
+---@param initCallBack fun()
+function Shell.Brivok.WebViewTool:LoadUrl(url, initCallBack) end
+
+---@class Shell.Brivok.NativeGalleryHelper : Shell.Engine.Component
+Shell.Brivok.NativeGalleryHelper = {}
+
+--- Stores nothing; answers the callback with (false, reason) at once.
+---@param image Shell.Engine.Texture2D?
+---@param album string
+---@param filename string
+---@param callback fun(success: boolean, message: string)
+function Shell.Brivok.NativeGalleryHelper:SaveImage(image, album, filename, callback) end
+
 --- Base of everything the engine owns, and the handle that shell code keeps across frames.
 ---@class Shell.Engine.Object
 ---@field name string
@@ -2545,6 +2607,9 @@ function Shell.Brivok.ResCatch:RemoveHolder(holder) end
 --- The typed front of the bundle manager that components and scripts use: sprites, raw-image textures, object templates, texts and sound clips by bundle and asset name, always on behalf of a requester; a small cache of sprites, textures and sounds with their holders; scenes that live in bundles; and the hand-over of script-bundle loads to the Lua host.
 ---@class Shell.Brivok.ResourcesManager : Shell.Engine.Component
 ---@field Instance Shell.Brivok.ResourcesManager The one instance.
+---@field LoadtImageTimeOut integer Request timeout handed to every loader, seconds.
+---@field retryCount integer Remote images (see resources/ImageLoader.h) The template each image's loader is made from (authored on the scene's manager); without one, a loader with the default settings is made.
+---@field loadImageRromURLTimeOut integer Remote images (see resources/ImageLoader.h) The template each image's loader is made from (authored on the scene's manager); without one, a loader with the default settings is made.
 ---@field list Shell.Brivok.ResCatch[] The asset cache, in the order entries were added.
 Shell.Brivok.ResourcesManager = {}
 
@@ -2701,7 +2766,26 @@ function Shell.Brivok.ResourcesManager:UnLoadLuaModule(module) end
 ---@param requesterName string
 function Shell.Brivok.ResourcesManager:PreLeadAsset(assetBundleName, requesterName) end
 
---- Cache and release Appends an entry held by `holder` (taken as it is, even when empty).
+--- Shows an image: from memory, from the disk copy, or downloaded by a loader of its own.
+---@param imageName string
+---@param imageUrl string
+---@param callBack fun(texture: Shell.Engine.Texture2D?)
+function Shell.Brivok.ResourcesManager:LoadImageFromLocalOrURL(imageName, imageUrl, callBack) end
+
+--- Prefetch into the disk copy (and the memory cache), no callback.
+---@param imageName string
+---@param imageUrl string
+function Shell.Brivok.ResourcesManager:LoadImageOnly(imageName, imageUrl) end
+
+--- The end of a prefetch: its loader goes.
+---@param imageName string
+function Shell.Brivok.ResourcesManager:OnImageLoaded(imageName) end
+
+---@param imageName string
+---@param texture Shell.Engine.Texture2D?
+function Shell.Brivok.ResourcesManager:AddCatchImage(imageName, texture) end
+
+--- Destroys every image loader and forgets the textures kept in memory.
 function Shell.Brivok.ResourcesManager:ClearLoadImage() end
 
 --- The scripts' timers: a hierarchical timing wheel that calls a handler after a delay in milliseconds, once or repeatedly, and cancels by serial number.
@@ -3746,6 +3830,13 @@ function Shell.Brivok.UpdateManager:DestroySelf() end
 
 --- The manager's release of its resources; called by DestroySelf only.
 function Shell.Brivok.UpdateManager:Dispose() end
+
+--- Logs "开启了推送" / "关闭了推送" and answers; a device that cannot tell logs "IsNotificationEnabled error…" and answers false.
+---@return boolean
+function Shell.Brivok.UpdateManager:IsNotificationEnabled() end
+
+--- Opens the system page of the app's notification settings.
+function Shell.Brivok.UpdateManager:GotoNotificationSetting() end
 
 --- Starts a check; `onIsNeedUpdate(isNeedUpdate, version, size, error)` is called once at its end (not at all when inLobby is set and a manifest arrived: OnInLobbyUpdate instead).
 ---@param onIsNeedUpdate fun(isNeedUpdate: boolean, version: string, updateSize: integer, eError: integer)

@@ -30,6 +30,8 @@
 #include "net/WebGLManager.h"
 #include "scripting/ScriptWatcher.h"
 #include "scripting/XLuaManager.h"
+#include "services/DeviceServices.h"
+#include "update/UpdateManager.h"
 
 namespace brivok {
 
@@ -359,6 +361,14 @@ int RunPlayer(const PlayerOptions& options) {
                 engine::GameObject::Create("ScriptWatcher")->AddComponent<Brivok::ScriptWatcher>();
             watcher->folder = watched;
             engine::GameObject::DontDestroyOnLoad(watcher->gameObject());
+        }
+        Brivok::UpdateManager::deviceNotificationsEnabled = options.notifications;
+        Brivok::PushServiceStandIn::token = options.pushToken;
+        if (!options.pushToken.empty()) Brivok::FireBaseMgr::Instance().Startup();
+        if (!options.pushMessage.empty()) {
+            engine::GameObject::Create("PushMessage")
+                ->AddComponent<Brivok::PushMessageStandIn>()
+                ->message = options.pushMessage;
         }
         if (output) {
             auto* screen = engine::GameObject::Create("PlayerScreen")->AddComponent<PlayerScreen>();

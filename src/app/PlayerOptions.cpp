@@ -268,6 +268,17 @@ ParsedPlayerOptions ParsePlayerOptions(int argc, const char* const* argv) {
                    "Start URL whose query parameters the content receives (lang=en or lang=pt "
                    "sets the language)")
         ->type_name("URL");
+    app.add_option("--push-token", options.pushToken,
+                   "Push token the push service reports, from a worker thread, after start")
+        ->type_name("TOKEN");
+    app.add_option("--push-message", options.pushMessage,
+                   "Push message handed to GameMain.OnReceivedMessage once the scripts run")
+        ->type_name("TEXT");
+    app.add_option("--notifications", options.notifications,
+                   "Whether the device allows notifications (default on)")
+        ->transform(
+            CLI::CheckedTransformer(std::map<std::string, bool>{{"on", true}, {"off", false}}))
+        ->type_name("on|off");
     app.footer("$XDG_DATA_HOME stands for $HOME/.local/share when it is unset or empty.");
 
     try {

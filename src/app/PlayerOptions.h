@@ -84,6 +84,13 @@ struct PlayerOptions {
     // When set: script modules come from this folder first, and a change in it starts the
     // entry module again on a fresh runtime (content development).
     std::filesystem::path watchFolder;
+
+    // Device stand-ins: the push token the push service reports (on a worker thread) after
+    // start, a push message handed to the scripts once they run, and whether the device allows
+    // notifications. Empty / unset: none / allowed.
+    std::string pushToken;
+    std::string pushMessage;
+    bool notifications = true;
 };
 
 // The process should end at once: after --help or --version (code 0, text for stdout) or on a bad

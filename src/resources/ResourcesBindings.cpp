@@ -72,6 +72,14 @@ BRIVOK_LUA_BINDINGS(Resources) {
         .Method<&ResourcesManager::UnLoadLuaModule>("UnLoadLuaModule", {"module"})
         .Method<&ResourcesManager::PreLeadAsset>("PreLeadAsset",
                                                  {"assetBundleName", "requesterName"})
+        .Method<&ResourcesManager::LoadImageFromLocalOrURL>(
+            "LoadImageFromLocalOrURL", {"imageName", "imageUrl", "callBack(texture)"})
+        .Method<&ResourcesManager::LoadImageOnly>("LoadImageOnly", {"imageName", "imageUrl"})
+        .Method<&ResourcesManager::OnImageLoaded>("OnImageLoaded", {"imageName"})
+        .Method<&ResourcesManager::AddCatchImage>("AddCatchImage", {"imageName", "texture"})
+        .Field<&ResourcesManager::LoadtImageTimeOut>("LoadtImageTimeOut")
+        .Field<&ResourcesManager::retryCount>("retryCount")
+        .Field<&ResourcesManager::loadImageRromURLTimeOut>("loadImageRromURLTimeOut")
         .Method<&ResourcesManager::ClearLoadImage>("ClearLoadImage")
         .Field<&ResourcesManager::list>("list");
 }

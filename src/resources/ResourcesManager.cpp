@@ -179,10 +179,6 @@ void ResourcesManager::Rest() {
     ClearLoadImage();
 }
 
-void ResourcesManager::ClearLoadImage() {
-    if (clearLoadImage) clearLoadImage();
-}
-
 // ---- scenes -------------------------------------------------------------------------------
 
 void ResourcesManager::LoadScene(std::string_view bundleName, std::string_view sceneName,

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "resources/AssetBundleMgr.h"
+#include "resources/ImageLoader.h"
 
 namespace Brivok {
 
@@ -71,9 +73,35 @@ public:
     // Unset until the Lua host exists; the calls then throw InvalidOperationException.
     static inline std::function<void(std::string_view)> loadLuaAssetBundle;
     static inline std::function<void(std::string_view)> unLoadLuaAssetBundle;
-    // Where the remote-image loader plugs in the clearing of its loaders and memory cache
-    // (ClearLoadImage, also run by Rest). Unset: there is nothing to clear.
-    static inline std::function<void()> clearLoadImage;
+
+    // ---- remote images (see resources/ImageLoader.h)
+    // The template each image's loader is made from (authored on the scene's manager); without
+    // one, a loader with the default settings is made.
+    engine::Ref<engine::GameObject> imageLoaderTem;
+    // Request timeout handed to every loader, seconds.
+    int LoadtImageTimeOut = 1;
+    std::map<std::string, engine::Ref<engine::Texture2D>, std::less<>> catchImage;
+    std::map<std::string, engine::Ref<ImageLoader>, std::less<>> LoadImageDict;
+    std::map<std::string, engine::Ref<ImageLoader>, std::less<>> onlyLoadImageDict;
+    // Settings of the manager's own download sequence (StartLoadImage / LoadImageFromURL).
+    std::map<std::string, int, std::less<>> retryLoadImage;
+    int retryCount = 10;
+    int loadImageRromURLTimeOut = 2;
+
+    // Shows an image: from memory, from the disk copy, or downloaded by a loader of its own.
+    // A request while that image's download is in flight is answered with it when it lands.
+    // Throws ArgumentException for a name that is not a plain file name.
+    void LoadImageFromLocalOrURL(std::string_view imageName, std::string_view imageUrl,
+                                 ImageCallback callBack);
+    // Prefetch into the disk copy (and the memory cache), no callback.
+    void LoadImageOnly(std::string_view imageName, std::string_view imageUrl);
+    // The end of a prefetch: its loader goes.
+    void OnImageLoaded(std::string_view imageName);
+    void AddCatchImage(std::string_view imageName, engine::Texture2D* texture);
+    engine::FrameTask StartLoadImage(std::string imageName, std::string imageUrl,
+                                     ImageCallback callBack);
+    engine::FrameTask LoadImageFromURL(std::string imageName, std::string imageUrl,
+                                       ImageCallback callBack);
 
     // ---- callback getters: the cache first (sprites, textures, sounds), then the bundle
     // manager's GetAsset (which opens the bundle at once if needed), then a background load.
@@ -126,6 +154,7 @@ public:
     // Logs every holder still in the cache as a leak ("注意这里" + holder + "没释放", one error
     // line each, in cache order), then ClearLoadImage. The cache is left as it is.
     void Rest();
+    // Destroys every image loader and forgets the textures kept in memory.
     void ClearLoadImage();
 
     // ---- scenes
@@ -171,6 +200,8 @@ public:
     void OnDestroy() override;
 
 private:
+    ImageLoader* MakeImageLoader(std::string_view imageName);
+
     template <class T>
     static constexpr bool kCached =
         std::is_same_v<T, engine::Sprite> || std::is_same_v<T, engine::Texture2D> ||

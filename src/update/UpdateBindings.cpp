@@ -170,6 +170,8 @@ BRIVOK_LUA_BINDINGS(Update) {
 
     registry.Class<UpdateManager, engine::Component>("Brivok", "UpdateManager")
         .SingleInstance()
+        .Method<&UpdateManager::IsNotificationEnabled>("IsNotificationEnabled")
+        .Method<&UpdateManager::GotoNotificationSetting>("GotoNotificationSetting")
         .Method<&StartCheckUpdate>("StartCheckUpdate",
                                    {"onIsNeedUpdate(isNeedUpdate, version, updateSize, eError)"})
         .Method<&StartUpdate>("StartUpdate",

@@ -473,4 +473,26 @@ void UpdateManager::Reflect(engine::FieldVisitor& visitor) {
     visitor.Field("manifestPublicKey", manifestPublicKey);
 }
 
+bool UpdateManager::IsNotificationEnabled() {
+    try {
+        if (!deviceNotificationsEnabled) {
+            throw engine::InvalidOperationException("the activity has no isNotificationEnabled");
+        }
+        engine::Debug::Log("[device] isNotificationEnabled");
+        engine::Debug::Log(*deviceNotificationsEnabled ? "开启了推送" : "关闭了推送");
+        return *deviceNotificationsEnabled;
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("IsNotificationEnabled error") + e.what());
+        return false;
+    }
+}
+
+void UpdateManager::GotoNotificationSetting() {
+    if (!deviceNotificationsEnabled) {
+        engine::Debug::Log("GotoNotificationSetting  失败");
+        return;
+    }
+    engine::Debug::Log("[device] openNotificationSettings");
+}
+
 }  // namespace Brivok

@@ -39,6 +39,15 @@ struct ChannelVersion {
 
 class UpdateManager : public MonoSingleton<UpdateManager> {
 public:
+    // The device's answer to "may this app show notifications" (a stand-in for the app's
+    // Android side, set from the command line); unset: the device cannot tell.
+    static inline std::optional<bool> deviceNotificationsEnabled = true;
+    // Logs "开启了推送" / "关闭了推送" and answers; a device that cannot tell logs
+    // "IsNotificationEnabled error…" and answers false.
+    bool IsNotificationEnabled();
+    // Opens the system page of the app's notification settings.
+    void GotoNotificationSetting();
+
     using CheckCallback = std::function<void(bool isNeedUpdate, const std::string& version,
                                              std::uint64_t updateSize, EUpdateError eError)>;
     using ProgressCallback = std::function<void(std::uint64_t cur, std::uint64_t total)>;

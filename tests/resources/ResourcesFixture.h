@@ -64,7 +64,6 @@ protected:
         AssetBundleMgr::Shutdown();
         Brivok::ResourcesManager::loadLuaAssetBundle = nullptr;
         Brivok::ResourcesManager::unLoadLuaAssetBundle = nullptr;
-        Brivok::ResourcesManager::clearLoadImage = nullptr;
     }
 
     fs::path bundles() const { return dir() / "bundles"; }

@@ -239,8 +239,7 @@ TEST_F(ResourcesManagerTest, AnEmptyRequesterNameRemovesNoCacheHolder) {
 
 TEST_F(ResourcesManagerTest, RestReportsEveryHolderLeftInTheCacheInCacheOrder) {
     ResourcesManager& manager = ResourcesManager::Instance();
-    int cleared = 0;
-    ResourcesManager::clearLoadImage = [&] { ++cleared; };
+    manager.AddCatchImage("a.png", engine::Texture2D::Create(1, 1));
     Sprite* star = manager.GetSprite("common", "star", "X");
     manager.AddCatch("common", "star", "X", star);
     manager.AddCatch("common", "moon", "Y", star);
@@ -250,7 +249,7 @@ TEST_F(ResourcesManagerTest, RestReportsEveryHolderLeftInTheCacheInCacheOrder) {
     manager.Rest();
     EXPECT_EQ(Errors(), (Names{"注意这里X没释放", "注意这里Y没释放", "注意这里X没释放"}));
     EXPECT_EQ(manager.list.size(), 3u);
-    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(manager.catchImage.empty());
 }
 
 TEST_F(ResourcesManagerTest, AScenePendingOnItsBundleHasItsCallbackReplacedByALaterLoadScene) {
