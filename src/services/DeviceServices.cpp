@@ -46,15 +46,10 @@ void FireBaseMgr::GetTokenAsync() {
     engine::Debug::Log("GetTokenAsync");
     const std::string token = PushServiceStandIn::token;
     if (token.empty()) return;  // the service has none to give
-    // The service answers on a thread of its own, as the real one does.
-    std::thread([inbox = inbox_, token] {
-        {
-            const std::lock_guard lock(inbox->mutex);
-            inbox->token = token;
-        }
-        engine::Debug::Log("firebase token =");
-        Receive(*inbox, token);
-    }).detach();
+    // The service answers on a thread of its own, as the real one does. The thread only fills
+    // the inbox: its lines are logged on the main thread when the inbox is drained, so nothing
+    // of it can outlive the log's sinks.
+    std::thread([inbox = inbox_, token] { Receive(*inbox, token, true); }).detach();
 }
 
 std::string FireBaseMgr::GetToken() const {
@@ -63,14 +58,13 @@ std::string FireBaseMgr::GetToken() const {
 }
 
 void FireBaseMgr::OnTokenReceived(std::string_view token) {
-    Receive(*inbox_, token);
+    Receive(*inbox_, token, false);
 }
 
-void FireBaseMgr::Receive(Inbox& inbox, std::string_view token) {
-    engine::Debug::LogWarning("fireBase OnTokenReceived Token: ");
+void FireBaseMgr::Receive(Inbox& inbox, std::string_view token, bool answersRequest) {
     const std::lock_guard lock(inbox.mutex);
     inbox.token = std::string(token);
-    inbox.pendingTokens.emplace_back(token);
+    inbox.pendingTokens.push_back({std::string(token), answersRequest});
 }
 
 void FireBaseMgr::OnMessageReceived(std::string_view from,
@@ -94,13 +88,15 @@ void FireBaseMgr::OnReceivedMessage(std::string_view titleAndContent) {
 }
 
 void FireBaseMgr::Update() {
-    std::deque<std::string> tokens;
+    std::deque<Inbox::Arrival> tokens;
     {
         const std::lock_guard lock(inbox_->mutex);
         tokens.swap(inbox_->pendingTokens);
     }
-    for (const std::string& token : tokens) {
-        if (onGetToken) onGetToken(token);
+    for (const Inbox::Arrival& arrival : tokens) {
+        if (arrival.answersRequest) engine::Debug::Log("firebase token =");
+        engine::Debug::LogWarning("fireBase OnTokenReceived Token: ");
+        if (onGetToken) onGetToken(arrival.token);
     }
 }
 

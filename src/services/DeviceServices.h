@@ -60,11 +60,16 @@ private:
 
     // Shared with the push service's thread, which may outlive this component.
     struct Inbox {
+        struct Arrival {
+            std::string token;
+            bool answersRequest;  // the answer to GetTokenAsync, not a later refresh
+        };
         std::mutex mutex;
         std::string token;
-        std::deque<std::string> pendingTokens;
+        std::deque<Arrival> pendingTokens;
     };
-    static void Receive(Inbox& inbox, std::string_view token);
+    // Any thread; logs nothing (the main thread logs each arrival when it drains the inbox).
+    static void Receive(Inbox& inbox, std::string_view token, bool answersRequest);
     std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
 };
 
