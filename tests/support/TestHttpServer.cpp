@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -161,6 +162,7 @@ struct TestHttpServer::State {
     std::filesystem::path root;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};  // the server loop has returned
     int port = 0;
     bool tls = false;
 
@@ -401,7 +403,10 @@ void TestHttpServer::Start(const Options& options) {
     if (state.port <= 0) throw std::runtime_error("the test HTTP server cannot bind to loopback");
     widenBacklog();
     // The socket listens from here on: connections wait in its backlog until the loop runs.
-    state.thread = std::thread([&server] { server.listen_after_bind(); });
+    state.thread = std::thread([&state, &server] {
+        server.listen_after_bind();
+        state.listenEnded = true;
+    });
 }
 
 TestHttpServer::~TestHttpServer() {
@@ -410,6 +415,10 @@ TestHttpServer::~TestHttpServer() {
         state_->stopping = true;
     }
     state_->changed.notify_all();
+    // The server's stop() does nothing until its loop runs, and a loop that starts after it
+    // would run for ever: a test that ends at once must wait for the loop to be up first.
+    while (!state_->server->is_running() && !state_->listenEnded.load())
+        std::this_thread::yield();
     state_->server->stop();
     state_->thread.join();
     state_->server.reset();
