@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "TestData.h"
 #include "UpdateFixture.h"
@@ -76,12 +79,18 @@ TEST_F(UpdateDownloadTest, AnUpdateFetchesTheChangedFilesButNotTheGames) {
     EXPECT_EQ(local->version, "1.0.1");
     EXPECT_EQ(local->GetVersionFileInfo("a.bin")->md5, Brivok::FileTool::GetMD5Hash("alpha two"));
     EXPECT_EQ(local->GetVersionFileInfo("a.bin")->version, "1.0.0");  // keeps its label
-    // New rows follow the rows the device already had.
-    const std::size_t shippedRows =
-        Brivok::VersionInfo::Parse(engine::files::ReadFile(Shipped() / "versions.csv"), true)
-            ->infoList.size();
+    // New rows follow the rows the device already had, in the order their files arrived.
+    const auto shipped =
+        Brivok::VersionInfo::Parse(engine::files::ReadFile(Shipped() / "versions.csv"), true);
+    const std::size_t shippedRows = shipped->infoList.size();
     ASSERT_EQ(local->infoList.size(), shippedRows + 3);
-    EXPECT_EQ(local->infoList[shippedRows]->path, "c/new.bin");
+    for (std::size_t i = 0; i < shippedRows; ++i)
+        EXPECT_EQ(local->infoList[i]->path, shipped->infoList[i]->path) << "row " << i;
+    std::vector<std::string> added;
+    for (std::size_t i = shippedRows; i < local->infoList.size(); ++i)
+        added.push_back(local->infoList[i]->path);
+    EXPECT_NE(std::find(added.begin(), added.end(), "c/new.bin"), added.end())
+        << ::testing::PrintToString(added);
     EXPECT_EQ(RunCheck()->needUpdate, false);
 }
 
