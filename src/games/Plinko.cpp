@@ -17,14 +17,13 @@ namespace Brivok {
 
 namespace {
 
-// A generator of its own for each shuffle, seeded from the clock and the device, so that two
+// A generator of its own for each shuffle, started from the clock and the device, so that two
 // drops in the same clock tick still differ.
 std::mt19937 FreshGenerator() {
     static std::random_device device;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::seed_seq seed{static_cast<std::uint32_t>(now), static_cast<std::uint32_t>(now >> 32),
-                       device()};
-    return std::mt19937(seed);
+    return std::mt19937(static_cast<std::uint32_t>(now) ^ static_cast<std::uint32_t>(now >> 32) ^
+                        device());
 }
 
 std::size_t Draw(std::mt19937& generator, std::size_t bound) {

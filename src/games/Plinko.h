@@ -86,7 +86,7 @@ private:
     engine::Ref<PlinkoNode> firstNode;
 };
 
-// Decision lists: true = left. Every shuffle and swap draws from a freshly seeded generator.
+// Decision lists: true = left. Every shuffle and swap draws from a freshly started generator.
 class PlinkoLineDataCreator {
 public:
     // `lineCount` decisions landing in bucket `pos`, through the bonus peg exactly when `hit`.

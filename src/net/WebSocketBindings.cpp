@@ -3,28 +3,8 @@
 
 #include "lua/LuaRegistry.h"
 #include "net/BrivokWebSocket.h"
+#include "net/ByteArrayLua.h"
 #include "net/WebGLManager.h"
-
-namespace lua {
-
-template <>
-struct Stack<CustomDataStruct::ByteArray> : StackBase {
-    static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING || lua_isnil(L, i); }
-    static CustomDataStruct::ByteArray Check(lua_State* L, int i) {
-        if (lua_isnoneornil(L, i)) return nullptr;
-        return CustomDataStruct::NewByteArray(Stack<std::span<const std::uint8_t>>::Check(L, i));
-    }
-    static void Push(lua_State* L, const CustomDataStruct::ByteArray& v) {
-        if (!v) {
-            lua_pushnil(L);
-            return;
-        }
-        lua_pushlstring(L, reinterpret_cast<const char*>(v->data()), v->size());
-    }
-    static LuaType Describe() { return {LuaType::Kind::Bytes}; }
-};
-
-}  // namespace lua
 
 namespace {
 

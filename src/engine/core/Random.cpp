@@ -13,8 +13,8 @@ std::mt19937& Source() {
 }
 }  // namespace
 
-void Random::InitState(std::uint32_t seed) {
-    Source().seed(seed);
+void Random::InitState(std::uint32_t state) {
+    Source() = std::mt19937(state);
 }
 
 float Random::Range(float min, float max) {

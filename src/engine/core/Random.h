@@ -1,7 +1,7 @@
 #pragma once
 
-// The engine's global random source (main thread only). Seeded from the clock at start;
-// tests seed it for repeatable draws.
+// The engine's global random source (main thread only). Starts from the clock; tests set its
+// state for repeatable draws.
 
 #include <cstdint>
 
@@ -9,7 +9,7 @@ namespace engine {
 
 class Random {
 public:
-    static void InitState(std::uint32_t seed);
+    static void InitState(std::uint32_t state);
     // Uniform in [min, max], both ends included.
     static float Range(float min, float max);
     // Uniform integer in [min, max): the maximum is excluded; min when max <= min.
