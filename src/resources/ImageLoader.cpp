@@ -67,6 +67,25 @@ engine::Texture2D* LoadImageFromDisk(std::string_view name) {
     return texture;
 }
 
+engine::Texture2D* DecodeAndKeepImage(std::string_view name, std::string_view url,
+                                      const std::string& bytes) {
+    engine::Texture2D* decoded = engine::Texture2D::Create(0, 0);
+    decoded->SetName(std::string(name));
+    if (!decoded->LoadImage(bytes)) {
+        engine::Object::Destroy(decoded);
+        engine::Debug::LogError("The image data of " + std::string(name) + " from " +
+                                std::string(url) + " failed to load into a texture");
+        return nullptr;
+    }
+    try {
+        engine::files::WriteFileAtomic(ImageFilePath(name), bytes);
+    } catch (const std::exception& e) {
+        // The picture is still shown; the next start downloads it again.
+        engine::Debug::LogError("Cannot keep the image " + std::string(name) + ": " + e.what());
+    }
+    return decoded;
+}
+
 void ImageLoader::LoadImageOnly(std::string_view name, std::string_view url, int timeOutSeconds,
                                 std::function<void(std::string_view)> onLoaded) {
     RequireValidImageName(name);
@@ -127,24 +146,14 @@ engine::FrameTask ImageLoader::LoadImageFromURL(std::string name, std::string ur
     request->downloadHandler()->SetMaxBytes(kMaxImageBytes);
     co_await request->SendWebRequest();
     if (request->result() == engine::WebRequest::Result::Success) {
-        const std::string& bytes = request->downloadHandler()->text();
-        engine::Texture2D* decoded = engine::Texture2D::Create(0, 0);
-        decoded->SetName(name);
-        if (!decoded->LoadImage(bytes)) {
-            engine::Object::Destroy(decoded);
-            engine::Debug::LogError("The image data of " + name + " from " + url +
-                                    " failed to load into a texture");
+        engine::Texture2D* decoded =
+            DecodeAndKeepImage(name, url, request->downloadHandler()->text());
+        if (!decoded) {
             waiters_.clear();
             request->Dispose();
             co_return;
         }
         texture = decoded;
-        try {
-            engine::files::WriteFileAtomic(ImageFilePath(name), bytes);
-        } catch (const std::exception& e) {
-            // The picture is still shown; the next start downloads it again.
-            engine::Debug::LogError("Cannot keep the image " + name + ": " + e.what());
-        }
         request->Dispose();
         Deliver(decoded, callBack);
         if (onImageLoaded) onImageLoaded(name);

@@ -42,6 +42,11 @@ void RequireValidImageName(std::string_view name);
 std::filesystem::path ImageFilePath(std::string_view name);
 // Reads and decodes the disk copy; null when there is none or it does not decode.
 engine::Texture2D* LoadImageFromDisk(std::string_view name);
+// Decodes the downloaded `bytes` of image `name` (from `url`) into a new texture and only then
+// keeps them as its disk copy. Bytes that are not an image: the decode error is logged, nothing
+// is written, null. A disk copy that cannot be written is logged; the texture still comes back.
+engine::Texture2D* DecodeAndKeepImage(std::string_view name, std::string_view url,
+                                      const std::string& bytes);
 
 class ImageLoader : public engine::Component {
 public:

@@ -75,6 +75,8 @@ public:
     static inline std::function<void(std::string_view)> unLoadLuaAssetBundle;
 
     // ---- remote images (see resources/ImageLoader.h)
+    // Authored: the image loader template and the image settings below.
+    void Reflect(engine::FieldVisitor& visitor) override;
     // The template each image's loader is made from (authored on the scene's manager); without
     // one, a loader with the default settings is made.
     engine::Ref<engine::GameObject> imageLoaderTem;

@@ -5,11 +5,20 @@
 
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Reflect.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/web/WebRequest.h"
 #include "resources/ResourcesManager.h"
 
 namespace Brivok {
+
+void ResourcesManager::Reflect(engine::FieldVisitor& visitor) {
+    Component::Reflect(visitor);
+    visitor.Field("imageLoaderTem", imageLoaderTem);
+    visitor.Field("LoadtImageTimeOut", LoadtImageTimeOut);
+    visitor.Field("retryCount", retryCount);
+    visitor.Field("loadImageRromURLTimeOut", loadImageRromURLTimeOut);
+}
 
 ImageLoader* ResourcesManager::MakeImageLoader(std::string_view imageName) {
     engine::GameObject* object = nullptr;
@@ -20,6 +29,8 @@ ImageLoader* ResourcesManager::MakeImageLoader(std::string_view imageName) {
         object->transform()->SetParent(transform(), false);
     }
     object->SetName(std::string(imageName));
+    // The downloads are frame tasks, which run only on an active object.
+    object->SetActive(true);
     ImageLoader* loader = object->GetComponent<ImageLoader>();
     if (!loader) loader = object->AddComponent<ImageLoader>();
     return loader;
@@ -113,19 +124,11 @@ engine::FrameTask ResourcesManager::LoadImageFromURL(std::string imageName, std:
     request->downloadHandler()->SetMaxBytes(kMaxImageBytes);
     co_await request->SendWebRequest();
     if (request->result() == engine::WebRequest::Result::Success) {
-        engine::Texture2D* texture = engine::Texture2D::Create(0, 0);
-        texture->SetName(imageName);
-        if (!texture->LoadImage(request->downloadHandler()->text())) {
-            engine::Object::Destroy(texture);
-            engine::Debug::LogError("The image data of " + imageName + " from " + imageUrl +
-                                    " failed to load into a texture");
+        engine::Texture2D* texture =
+            DecodeAndKeepImage(imageName, imageUrl, request->downloadHandler()->text());
+        if (!texture) {
+            request->Dispose();
             co_return;
-        }
-        try {
-            engine::files::WriteFileAtomic(ImageFilePath(imageName),
-                                           request->downloadHandler()->text());
-        } catch (const std::exception& e) {
-            engine::Debug::LogError("Cannot keep the image " + imageName + ": " + e.what());
         }
         request->Dispose();
         if (callBack) callBack(texture);
