@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
@@ -55,6 +56,11 @@ void FireBaseMgr::GetTokenAsync() {
 std::string FireBaseMgr::GetToken() const {
     const std::lock_guard lock(inbox_->mutex);
     return inbox_->token;
+}
+
+void FireBaseMgr::SetToken(std::string_view token) {
+    const std::lock_guard lock(inbox_->mutex);
+    inbox_->token = std::string(token);
 }
 
 void FireBaseMgr::OnTokenReceived(std::string_view token) {
@@ -179,6 +185,14 @@ void NativeGalleryHelper::SaveImage(engine::Texture2D* image, std::string_view a
     Device("gallery: save " + std::string(filename) + " to " + std::string(album) +
            " (not supported)");
     if (callback) callback(false, "Saving images to the gallery is not supported");
+}
+
+// ---- template component types ------------------------------------------------------------
+
+void RegisterDeviceComponents() {
+    engine::ComponentTypes::Register<FireBaseMgr>();
+    engine::ComponentTypes::Register<WebViewTool>();
+    engine::ComponentTypes::Register<NativeGalleryHelper>();
 }
 
 }  // namespace Brivok

@@ -41,6 +41,8 @@ public:
     std::function<void(std::string_view)> onGetToken;
 
     std::string GetToken() const;
+    // Replaces the token kept for the scripts; onGetToken is not called.
+    void SetToken(std::string_view token);
     // The push service's events. May be entered on any thread.
     void OnTokenReceived(std::string_view token);
     void OnMessageReceived(std::string_view from,
@@ -112,5 +114,10 @@ public:
     void SaveImage(engine::Texture2D* image, std::string_view album, std::string_view filename,
                    const std::function<void(bool, std::string_view)>& callback);
 };
+
+// Makes the device components that content authors place (FireBaseMgr, WebViewTool,
+// NativeGalleryHelper) known to object templates and scenes by their class names. Safe to call
+// more than once.
+void RegisterDeviceComponents();
 
 }  // namespace Brivok

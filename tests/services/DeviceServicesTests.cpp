@@ -109,6 +109,41 @@ TEST_F(DeviceServicesTest, SharingSaysWhatWouldBeShared) {
     EXPECT_EQ(Brivok::EscapeUriComponent("é~-_."), "%C3%A9~-_.");
 }
 
+TEST_F(DeviceServicesTest, ScriptsShareThroughTheSingleInstanceAndTheClass) {
+    lua::Runtime lua;
+    lua.InstallRegistered();
+    lua.DoString(
+        "local Share = Shell.Brivok.Share\n"
+        "assert(Share.Instance == Share.Instance)\n"
+        "Share.Instance:ShareText('from the instance')\n"
+        "Share.Instance:ShareTextWithWhatsApp('P', 'a b&c')\n"
+        "Share.Instance:SendSmsMessage('+5511', 'hi')\n"
+        "Share.Instance:Dispose()\n"
+        "Share.ShareText('from the class')");
+    EXPECT_TRUE(log().Contains("[device] share sheet: from the instance"));
+    EXPECT_TRUE(log().Contains("[device] open URL: Pa%20b%26c"));
+    EXPECT_TRUE(log().Contains("[device] SMS composer: smsto:+5511 sms_body=hi"));
+    EXPECT_TRUE(log().Contains("[device] share sheet: from the class"));
+}
+
+TEST_F(DeviceServicesTest, ScriptsReadAndSetTheTokenAndHandOverMessageEvents) {
+    PushServiceStandIn::available = false;  // no token of the service's own
+    lua::Runtime lua;
+    lua.InstallRegistered();
+    lua.DoString(
+        "local push = Shell.Brivok.FireBaseMgr.Instance\n"
+        "assert(push.token == '')\n"
+        "push.token = 'set by script'\n"
+        "assert(push:GetToken() == 'set by script')\n"
+        "push:OnMessageReceived(nil, 'sender-1', {title = 'Hi \"you\"', count = 3, [1] = 'x'})");
+    EXPECT_EQ(FireBaseMgr::Instance().GetToken(), "set by script");
+    const std::vector<std::string> expected = {
+        "fireBase OnMessageReceived from: sender-1",
+        "fireBase OnMessageReceived key: count   value:3",
+        "fireBase OnMessageReceived key: title   value:Hi \"you\""};
+    EXPECT_EQ(log().Messages(engine::LogLevel::Warning), expected);
+}
+
 TEST_F(DeviceServicesTest, NotificationsFollowTheDevice) {
     Brivok::UpdateManager& update = Brivok::UpdateManager::Instance();
     Brivok::UpdateManager::deviceNotificationsEnabled = true;
