@@ -13,10 +13,13 @@
 #include "games/GameComponents.h"
 #include "launch/GameLaunch.h"
 #include "launch/InAppLogViewer.h"
+#include "net/NetComponents.h"
+#include "resources/ResourcesComponents.h"
 #include "resources/ResourcesManager.h"
 #include "scripting/XLuaManager.h"
 #include "services/ADJustMgr.h"
 #include "services/AppsFlyerMgr.h"
+#include "services/DeviceServices.h"
 #include "services/SoundPlayerManager.h"
 #include "ui/UiComponents.h"
 #include "update/UpdateManager.h"
@@ -61,6 +64,9 @@ void RegisterTemplateComponents() {
     Brivok::RegisterLaunchComponents();
     Brivok::RegisterUiComponents();
     Brivok::RegisterGameComponents();
+    Brivok::RegisterResourcesComponents();
+    Brivok::RegisterNetComponents();
+    Brivok::RegisterDeviceComponents();
     engine::ComponentTypes::Register<Brivok::InAppLogViewer>();
 }
 
