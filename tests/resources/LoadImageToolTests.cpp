@@ -19,6 +19,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/ui/Graphic.h"
+#include "lua/LuaRuntime.h"
+#include "lua/LuaStack.h"
 #include "resources/LoadImageTool.h"
 #include "resources/ResourcesComponents.h"
 #include "resources/ResourcesManager.h"
@@ -109,6 +111,26 @@ TEST_F(LoadImageToolTest, FailuresAreLoggedOnceWithoutRetryOrDiskCopy) {
     EXPECT_FALSE(gone->texture);
     EXPECT_FALSE(page->texture);
     EXPECT_FALSE(refused->texture);
+}
+
+TEST_F(LoadImageToolTest, ScriptsSetItsFieldsAndLoadWithACallback) {
+    server.Serve("/s.png", png, "image/png");
+    auto* tool = engine::GameObject::Create("Loader")->AddComponent<LoadImageTool>();
+    lua::Runtime lua;
+    lua.InstallRegistered();
+    lua.Globals().Assign("tool", tool);
+    lua.Globals().Assign("url", server.Url("/s.png"));
+    lua.DoString(
+        "tool.imageNameInspector = 'from-script.png'\n"
+        "tool.imageUrlInspector = url\n"
+        "width = 0\n"
+        "function Width() return width end\n"
+        "tool:LoadImageFromLocalOrURL('s.png', url, function(texture) width = texture.width end)");
+    EXPECT_EQ(tool->imageNameInspector, "from-script.png");
+    EXPECT_EQ(tool->imageUrlInspector, server.Url("/s.png"));
+    lua::Function width = lua.GetFunction("Width");
+    ASSERT_TRUE(StepUntil(engine(), [&] { return width.Call<int>() != 0; }));
+    EXPECT_EQ(width.Call<int>(), 4);
 }
 
 // The manager's loaders come from the template authored on it, with that template's settings.
