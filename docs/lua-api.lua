@@ -618,6 +618,7 @@ function Shell.Brivok.GameUtility.SafeCopyFile(fromFile, toFile) end
 
 ---@class Shell.Brivok.FireBaseMgr : Shell.Engine.Component
 ---@field Instance Shell.Brivok.FireBaseMgr The one instance.
+---@field token string
 ---@field onGetToken fun(arg1: string)
 Shell.Brivok.FireBaseMgr = {}
 
@@ -642,8 +643,32 @@ function Shell.Brivok.FireBaseMgr:OnReceivedMessage(titleAndContent) end
 ---@param token string
 function Shell.Brivok.FireBaseMgr:OnTokenReceived(sender, token) end
 
+---@param sender Shell.Engine.Object?
+---@param from string
+---@param data table?
+function Shell.Brivok.FireBaseMgr:OnMessageReceived(sender, from, data) end
+
 ---@class Shell.Brivok.Share
+---@field Instance Shell.Brivok.Share? Creates the instance on first use and runs its Init once.
 Shell.Brivok.Share = {}
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.Brivok.Share:Dispose() end
+
+--- Forgets the instance without disposing it: call Dispose first to free its resources.
+function Shell.Brivok.Share.Release() end
+
+---@param text string
+function Shell.Brivok.Share:ShareText(text) end
+
+--- Opens `text` + `message` percent-encoded as a URI component (RFC 3986).
+---@param text string
+---@param message string
+function Shell.Brivok.Share:ShareTextWithWhatsApp(text, message) end
+
+---@param phoneNumber string
+---@param message string
+function Shell.Brivok.Share:SendSmsMessage(phoneNumber, message) end
 
 ---@param text string
 function Shell.Brivok.Share.ShareText(text) end
@@ -2151,6 +2176,16 @@ Shell.Brivok.PokerGroupItem = {}
 ---@return integer
 function Shell.Brivok.PokerGroupItem:GetID() end
 
+--- A remote image placed by content authors: the component shows the image named in its authored fields in the raw-image element of its own scene object, without script code.
+---@class Shell.Brivok.LoadImageTool : Shell.Engine.Component
+Shell.Brivok.LoadImageTool = {}
+
+--- The disk copy of `imageName`, else one download of `imageUrl`; `callBack` gets the texture once it is at hand.
+---@param imageName string
+---@param imageUrl string
+---@param callBack fun(texture: Shell.Engine.Texture2D?)
+function Shell.Brivok.LoadImageTool:LoadImageFromLocalOrURL(imageName, imageUrl, callBack) end
+
 --- The app-version prompt the scripts hand over.
 ---@class Shell.Brivok.AppVersionConfig
 ---@overload fun(): Shell.Brivok.AppVersionConfig
@@ -2608,8 +2643,8 @@ function Shell.Brivok.ResCatch:RemoveHolder(holder) end
 ---@class Shell.Brivok.ResourcesManager : Shell.Engine.Component
 ---@field Instance Shell.Brivok.ResourcesManager The one instance.
 ---@field LoadtImageTimeOut integer Request timeout handed to every loader, seconds.
----@field retryCount integer Remote images (see resources/ImageLoader.h) The template each image's loader is made from (authored on the scene's manager); without one, a loader with the default settings is made.
----@field loadImageRromURLTimeOut integer Remote images (see resources/ImageLoader.h) The template each image's loader is made from (authored on the scene's manager); without one, a loader with the default settings is made.
+---@field retryCount integer Attempt limit of the manager's own download sequence.
+---@field loadImageRromURLTimeOut integer Request timeout of the manager's own download sequence, seconds.
 ---@field list Shell.Brivok.ResCatch[] The asset cache, in the order entries were added.
 Shell.Brivok.ResourcesManager = {}
 

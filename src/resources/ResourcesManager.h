@@ -75,7 +75,8 @@ public:
     static inline std::function<void(std::string_view)> unLoadLuaAssetBundle;
 
     // ---- remote images (see resources/ImageLoader.h)
-    // Authored: the image loader template and the image settings below.
+
+    // Lists the authored fields: the image loader template and the image settings below.
     void Reflect(engine::FieldVisitor& visitor) override;
     // The template each image's loader is made from (authored on the scene's manager); without
     // one, a loader with the default settings is made.
@@ -85,9 +86,12 @@ public:
     std::map<std::string, engine::Ref<engine::Texture2D>, std::less<>> catchImage;
     std::map<std::string, engine::Ref<ImageLoader>, std::less<>> LoadImageDict;
     std::map<std::string, engine::Ref<ImageLoader>, std::less<>> onlyLoadImageDict;
-    // Settings of the manager's own download sequence (StartLoadImage / LoadImageFromURL).
+    // Failed attempts of the manager's own download sequence (StartLoadImage /
+    // LoadImageFromURL), by image name.
     std::map<std::string, int, std::less<>> retryLoadImage;
+    // Attempt limit of the manager's own download sequence.
     int retryCount = 10;
+    // Request timeout of the manager's own download sequence, seconds.
     int loadImageRromURLTimeOut = 2;
 
     // Shows an image: from memory, from the disk copy, or downloaded by a loader of its own.
