@@ -34,7 +34,18 @@ BRIVOK_LUA_BINDINGS(WebSocket) {
         .Property<&BrivokWebSocket::OnConnect, &BrivokWebSocket::OnConnect>("OnConnect")
         .Property<&BrivokWebSocket::OnClosed, &BrivokWebSocket::OnClosed>("OnClosed")
         .Property<&BrivokWebSocket::OnError, &BrivokWebSocket::OnError>("OnError")
-        .Property<&BrivokWebSocket::address>("address");
+        .Property<&BrivokWebSocket::address>("address")
+        .Property<&BrivokWebSocket::socket>("socket")
+        .Property<&BrivokWebSocket::mTempMsgList>("mTempMsgList")
+        .Property<&BrivokWebSocket::mTemCodelList>("mTemCodelList");
+    // The connection object, for reading its state.
+    registry.Enum<Networks::WebSocketState>("Networks", "WebSocketState",
+                                            {{"Connecting", Networks::WebSocketState::Connecting},
+                                             {"Open", Networks::WebSocketState::Open},
+                                             {"Closing", Networks::WebSocketState::Closing},
+                                             {"Closed", Networks::WebSocketState::Closed}});
+    registry.Class<Networks::WebSocketClient>("Networks", "WebSocketClient")
+        .Method<&Networks::WebSocketClient::State>("State");
 
     registry.Class<Brivok::WebGLReceiver, engine::Component>("Brivok", "WebGLReceiver")
         .Property<&Brivok::WebGLReceiver::Inited, &Brivok::WebGLReceiver::Inited>("Inited")

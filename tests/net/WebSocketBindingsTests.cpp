@@ -10,8 +10,9 @@
 #include "EngineFixture.h"
 #include "StepUntil.h"
 #include "WebSocketServer.h"
-#include "lua/LuaRegistry.h"
 #include "lua/LuaRuntime.h"
+#include "lua/LuaStack.h"
+#include "lua/LuaSurface.h"
 #include "net/BrivokWebSocket.h"
 
 #ifndef BRIVOK_SURFACE_DIR
@@ -37,7 +38,6 @@ protected:
 };
 
 TEST_F(WebSocketBindingsTest, EveryListedMemberResolves) {
-    const auto registry = lua::Registry::Registered();
     std::ifstream in(std::string(BRIVOK_SURFACE_DIR) + "/websocket.txt");
     std::string line;
     int rows = 0;
@@ -47,18 +47,9 @@ TEST_F(WebSocketBindingsTest, EveryListedMemberResolves) {
         std::string path, member, form;
         fields >> path >> member >> form;
         ++rows;
-        const lua::ClassDesc* desc = registry->FindByName(path);
-        ASSERT_TRUE(desc && desc->fullName == path) << path;
-        const lua::Member* found = desc->Find(member);
-        ASSERT_TRUE(found) << path << " " << member;
-        using K = lua::MemberKind;
-        const K expected = form == "method"         ? K::Method
-                           : form == "field"        ? K::Property
-                           : form == "static-field" ? K::StaticProperty
-                                                    : K::Static;
-        EXPECT_EQ(found->kind, expected) << path << " " << member << " " << form;
+        EXPECT_EQ(lua::CheckReach(runtime, path, member, form), "") << line;
     }
-    EXPECT_EQ(rows, 23);
+    EXPECT_EQ(rows, 31);
 }
 
 TEST_F(WebSocketBindingsTest, AScriptTalksToTheServer) {
@@ -75,6 +66,8 @@ TEST_F(WebSocketBindingsTest, AScriptTalksToTheServer) {
         ws:SendMessage("\0\0\0\2\0\9")
         assert(ws:IsConnect())
         assert(ws.address == url)
+        assert(ws.socket:State() == Shell.Networks.WebSocketState.Connecting)
+        assert(#ws.mTempMsgList == 0 and #ws.mTemCodelList == 0)
     )");
     auto peer = server.Accept();
     ASSERT_TRUE(peer);
@@ -84,6 +77,9 @@ TEST_F(WebSocketBindingsTest, AScriptTalksToTheServer) {
     ASSERT_TRUE(StepUntil(engine(), [&] { return Check("#got == 3"); }));
     EXPECT_TRUE(Check("got[1] == 'open' and got[2] == '7:hi' and got[3] == 'closed 1000 done'"));
     EXPECT_TRUE(Check("not Shell.Brivok.BrivokWebSocket.Instance:IsConnect()"));
+    EXPECT_TRUE(
+        Check("Shell.Brivok.BrivokWebSocket.Instance.socket:State() == "
+              "Shell.Networks.WebSocketState.Closed"));
 }
 
 }  // namespace
