@@ -3960,6 +3960,9 @@ function Shell.Brivok.UpdateManager:QuitApp() end
 ---@field OnClosed fun(arg1: integer, arg2: string)
 ---@field OnError fun(arg1: string)
 ---@field address string The URL of the last StartConnect.
+---@field socket Shell.Networks.WebSocketClient? The connection, or null.
+---@field mTempMsgList string[]
+---@field mTemCodelList integer[]
 Shell.Brivok.BrivokWebSocket = {}
 
 --- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
@@ -3985,6 +3988,13 @@ function Shell.Brivok.BrivokWebSocket:IsConnect() end
 
 --- Starts closing the connection; OnClosed still follows if the frame tick runs again.
 function Shell.Brivok.BrivokWebSocket:Dispose() end
+
+--- A WebSocket client (RFC 6455) for ws:// and wss:// URLs, on Boost.Beast.
+---@class Shell.Networks.WebSocketClient
+Shell.Networks.WebSocketClient = {}
+
+---@return Shell.Networks.WebSocketState
+function Shell.Networks.WebSocketClient:State() end
 
 ---@class Shell.Brivok.WebGLReceiver : Shell.Engine.Component
 ---@field Inited boolean
@@ -4283,6 +4293,14 @@ Shell.Brivok.GameIpType = {
     NeiWang1 = 1,
     NeiWang2 = 2,
     WaiWang = 3,
+}
+
+---@enum Shell.Networks.WebSocketState
+Shell.Networks.WebSocketState = {
+    Connecting = 0,
+    Open = 1,
+    Closing = 2,
+    Closed = 3,
 }
 
 --- The scripts' JSON codec: `local json = require("rapidjson")`. Integers stay integers both ways; nesting deeper than 1000 levels is an error.
