@@ -113,6 +113,22 @@ TEST_F(LoadImageToolTest, FailuresAreLoggedOnceWithoutRetryOrDiskCopy) {
     EXPECT_FALSE(refused->texture);
 }
 
+TEST_F(LoadImageToolTest, AToolDestroyedDuringTheDownloadNeverCallsBack) {
+    server.Stall("/slow.png");
+    auto* tool = engine::GameObject::Create("Loader")->AddComponent<LoadImageTool>();
+    int calls = 0;
+    tool->LoadImageFromLocalOrURL("slow.png", server.Url("/slow.png"),
+                                  [&](engine::Texture2D*) { ++calls; });
+    ASSERT_TRUE(StepUntil(engine(), [&] { return server.CountOf("/slow.png") == 1; }));
+    engine::Object::Destroy(tool->gameObject());
+    Step();
+    server.ClearRule("/slow.png");
+    server.ReleaseStalls();
+    Step(10);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(fs::exists(Persistent("slow.png")));
+}
+
 TEST_F(LoadImageToolTest, ScriptsSetItsFieldsAndLoadWithACallback) {
     server.Serve("/s.png", png, "image/png");
     auto* tool = engine::GameObject::Create("Loader")->AddComponent<LoadImageTool>();
