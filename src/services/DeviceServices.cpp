@@ -27,6 +27,8 @@ constexpr std::uint64_t kMaxPageBytes = 8u << 20;
 // ---- FireBaseMgr --------------------------------------------------------------------------
 
 void FireBaseMgr::Init() {
+    scriptsClosing_ = lua::Runtime::OnClose(
+        [this](const lua::Runtime& closing) { lua::Release(onGetToken, closing); });
     StartFrameTask(StartUp());
 }
 

@@ -23,6 +23,7 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Component.h"
 #include "engine/core/FrameTask.h"
+#include "lua/LuaRuntime.h"
 
 namespace Brivok {
 
@@ -73,6 +74,8 @@ private:
     // Any thread; logs nothing (the main thread logs each arrival when it drains the inbox).
     static void Receive(Inbox& inbox, std::string_view token, bool answersRequest);
     std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+    // Lets go of a script's onGetToken when its runtime closes (the manager outlives restarts).
+    lua::CloseSubscription scriptsClosing_;
 };
 
 // Delivers one push message the way the app's Android side would: as soon as the scripts are

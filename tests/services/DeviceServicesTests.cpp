@@ -144,6 +144,17 @@ TEST_F(DeviceServicesTest, ScriptsReadAndSetTheTokenAndHandOverMessageEvents) {
     EXPECT_EQ(log().Messages(engine::LogLevel::Warning), expected);
 }
 
+TEST_F(DeviceServicesTest, AScriptsTokenHandlerIsLetGoWhenItsRuntimeCloses) {
+    PushServiceStandIn::available = false;
+    FireBaseMgr& push = FireBaseMgr::Instance();
+    auto lua = std::make_unique<lua::Runtime>();
+    lua->InstallRegistered();
+    lua->DoString("Shell.Brivok.FireBaseMgr.Instance.onGetToken = function(token) end");
+    EXPECT_TRUE(push.onGetToken);
+    lua.reset();
+    EXPECT_FALSE(push.onGetToken);
+}
+
 TEST_F(DeviceServicesTest, NotificationsFollowTheDevice) {
     Brivok::UpdateManager& update = Brivok::UpdateManager::Instance();
     Brivok::UpdateManager::deviceNotificationsEnabled = true;
