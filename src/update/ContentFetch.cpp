@@ -20,8 +20,9 @@ namespace Brivok::detail {
 
 std::string RemoteFileUrl(const VersionFileInfo& row) {
     UpdateManager& manager = UpdateManager::Instance();
-    const std::string& version = row.version.empty() ? manager.latestVersion : row.version;
-    return manager.GetRemotePlatformPath("") + "/" + version + "/" + row.path;
+    const std::string_view version =
+        row.version.empty() ? std::string_view(manager.latestVersion) : row.version.view();
+    return manager.GetRemotePlatformPath("") + "/" + std::string(version) + "/" + row.path;
 }
 
 std::string ShippedFileUrl(const VersionFileInfo& row) {
@@ -136,7 +137,7 @@ bool CheckSafePath(const VersionFileInfo& row) {
 std::unique_ptr<FileDownload> RowDownload(const std::string& address, const VersionFileInfo& row,
                                           int stallSeconds, bool resumable) {
     return std::make_unique<FileDownload>(address, *GloablVersionTool::ResolveContentPath(row.path),
-                                          FileDownload::Expected{row.size, row.md5}, stallSeconds,
+                                          FileDownload::Expected{row.size, row.md5.str()}, stallSeconds,
                                           resumable);
 }
 

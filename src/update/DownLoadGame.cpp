@@ -116,7 +116,7 @@ engine::FrameTask DownLoadGame::DownLoad() {
     }
     failList.clear();
     for (const VersionFileRef& row : *needDownLoadQueue)
-        needDownLoadDict[row->path] = row;
+        needDownLoadDict[row->path.str()] = row;
     const VersionQueue queue = *needDownLoadQueue;
     for (const VersionFileRef& row : queue) {
         StartTask(row);
@@ -129,7 +129,7 @@ engine::FrameTask DownLoadGame::ProcessFaild() {
     std::vector<VersionFileRef> rows;
     rows.swap(failList);
     for (const VersionFileRef& row : rows) {
-        needDownLoadDict[row->path] = row;
+        needDownLoadDict[row->path.str()] = row;
         OptionalLog(row->path + "启动重试下载");
     }
     for (const VersionFileRef& row : rows) {
@@ -149,7 +149,7 @@ void DownLoadGame::WriteGameVersionInfo() {
 }
 
 void DownLoadGame::OnDownLoadResult(const VersionFileRef& row, bool isSuccess) {
-    needDownLoadDict.erase(row->path);
+    needDownLoadDict.erase(row->path.str());
     if (!isSuccess) failList.push_back(row);
     if (!needDownLoadDict.empty()) return;
     try {

@@ -14,9 +14,9 @@ namespace Brivok {
 
 namespace {
 
-std::string JoinUrl(const std::string& base, const std::string& path) {
-    if (base.empty() || base.back() == '/') return base + path;
-    return base + "/" + path;
+std::string JoinUrl(const std::string& base, std::string_view path) {
+    if (base.empty() || base.back() == '/') return base + std::string(path);
+    return base + "/" + std::string(path);
 }
 
 VersionFileRef RemoteRow(const std::string& fileName) {

@@ -45,7 +45,7 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
         std::future<bool> held = std::async(
             std::launch::async,
             [target = *GloablVersionTool::ResolveContentPath(row->path), size = row->size,
-             md5 = row->md5] { return detail::HoldsRowFile(target, size, md5); });
+             md5 = row->md5.str()] { return detail::HoldsRowFile(target, size, md5); });
         while (held.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             co_await engine::NextFrame();
         if (held.get()) {
@@ -160,7 +160,7 @@ engine::FrameTask InitDownLoadGame::DownLoadBatch() {
         co_return;
     }
     for (const VersionFileRef& row : needDownLoadQueue)
-        needDownLoadDict[row->path] = row;
+        needDownLoadDict[row->path.str()] = row;
     const VersionQueue queue = needDownLoadQueue;
     inFlight_ = 0;
     for (const VersionFileRef& row : queue) {
@@ -184,7 +184,7 @@ void InitDownLoadGame::OnDownloadSize(std::uint64_t bytes) {
 }
 
 void InitDownLoadGame::OnDownLoadResult(const VersionFileRef& row, EUpdateError eError) {
-    needDownLoadDict.erase(row->path);
+    needDownLoadDict.erase(row->path.str());
     --inFlight_;
     if (eError != EUpdateError::None) failList.push_back(row);
     if (!needDownLoadDict.empty()) return;

@@ -88,7 +88,7 @@ TEST_F(UpdateDownloadTest, AnUpdateFetchesTheChangedFilesButNotTheGames) {
         EXPECT_EQ(local->infoList[i]->path, shipped->infoList[i]->path) << "row " << i;
     std::vector<std::string> added;
     for (std::size_t i = shippedRows; i < local->infoList.size(); ++i)
-        added.push_back(local->infoList[i]->path);
+        added.push_back(local->infoList[i]->path.str());
     EXPECT_NE(std::find(added.begin(), added.end(), "c/new.bin"), added.end())
         << ::testing::PrintToString(added);
     EXPECT_EQ(RunCheck()->needUpdate, false);
