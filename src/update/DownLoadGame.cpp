@@ -36,8 +36,25 @@ engine::FrameTask DownLoadGameTask::GetAssetBundle(VersionFileRef row) {
         if (onDownLoadResult) onDownLoadResult(row, false);
         co_return;
     }
+    if (curReconnectCount == 0) {
+        // A file already in place with the row's size and digest (a run killed after storing
+        // it, before its manifest was written) is not fetched again.
+        const detail::HeldFileCheck check(*row);
+        while (!check.done())
+            co_await engine::NextFrame();
+        if (check.held()) {
+            UpdateManager& manager = UpdateManager::Instance();
+            if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
+            curDownLoadSize = row->size;
+            if (onDownloadSize) onDownloadSize(curDownLoadSize);
+            busy = false;
+            if (onDownLoadResult) onDownLoadResult(row, true);
+            co_return;
+        }
+    }
     const std::string address = detail::RemoteFileUrl(*row);
-    const auto download = detail::RowDownload(address, *row, timeOut);
+    // A part left by an earlier attempt or run is continued.
+    const auto download = detail::RowDownload(address, *row, timeOut, true);
     const auto operation = download->Send();
     if (!operation) {
         busy = false;
@@ -47,7 +64,8 @@ engine::FrameTask DownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     co_await operation;
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*download, row, false, bytes)) {
+    // Made durable together with the rest of the attempt, before the manifest records it.
+    switch (detail::StoreReceived(*download, row, false, bytes, false)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();
@@ -152,11 +170,14 @@ void DownLoadGame::OnDownLoadResult(const VersionFileRef& row, bool isSuccess) {
     needDownLoadDict.erase(row->path.str());
     if (!isSuccess) failList.push_back(row);
     if (!needDownLoadDict.empty()) return;
-    try {
-        WriteGameVersionInfo();
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
-    }
+    StartFrameTask(FinishAttempt());
+}
+
+engine::FrameTask DownLoadGame::FinishAttempt() {
+    // The attempt's files were only renamed into place: one sync of the file system, then the
+    // manifest that records them, on a worker while frames go on.
+    bool failed = false;
+    co_await detail::WriteLocalManifestDurably(failed);
     std::vector<engine::Ref<DownLoadGameTask>> finished;
     finished.swap(downLoadList);
     for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
@@ -166,11 +187,11 @@ void DownLoadGame::OnDownLoadResult(const VersionFileRef& row, bool isSuccess) {
         OptionalLog(gameName + "下载有失败的,处理失败的");
         if (retryAttempts >= kMaxRetryAttempts) {
             if (onResult) onResult(gameName, false);
-            return;
+            co_return;
         }
         ++retryAttempts;
         StartFrameTask(ProcessFaild());
-        return;
+        co_return;
     }
     OptionalLog(gameName + "下载全部成功");
     if (onResult) onResult(gameName, true);

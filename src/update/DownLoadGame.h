@@ -71,7 +71,8 @@ public:
     // Downloads the files of the last Check; onResult(gameName, false) at once when there are
     // none.
     void StartDown(ProgressCallback downloadProgress, ResultCallback onResult);
-    // Writes the local manifest as it stands (its version unchanged).
+    // Writes the local manifest as it stands (its version unchanged), after one sync of the
+    // files stored so far. The end of an attempt does the same off the main thread.
     void WriteGameVersionInfo();
 
     void OnDownLoadResult(const VersionFileRef& row, bool isSuccess);
@@ -80,6 +81,8 @@ public:
 private:
     engine::FrameTask DownLoad();
     engine::FrameTask ProcessFaild();
+    // Writes the manifest once the attempt's files are durable, then reports or retries.
+    engine::FrameTask FinishAttempt();
     void StartTask(const VersionFileRef& row);
 
     std::optional<VersionQueue> needDownLoadQueue;
