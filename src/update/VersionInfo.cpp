@@ -345,11 +345,11 @@ public:
     // The next such byte, or the end.
     const char* Next() {
         while (mask_ == 0) {
-            base_ += 16;
-            if (base_ >= end_) {
+            if (end_ - base_ <= 16) {
                 base_ = end_;
                 return end_;
             }
+            base_ += 16;
             Load();
         }
         const char* found = base_ + std::countr_zero(mask_);
