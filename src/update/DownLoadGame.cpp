@@ -1,5 +1,7 @@
 #include "update/DownLoadGame.h"
 
+#include <algorithm>
+
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -113,6 +115,7 @@ void DownLoadGame::StartDown(ProgressCallback progress, ResultCallback result) {
     downloadProgress = std::move(progress);
     onResult = std::move(result);
     retryAttempts = 0;
+    inFlight_ = 0;
     StartFrameTask(DownLoad());
 }
 
@@ -123,6 +126,7 @@ void DownLoadGame::StartTask(const VersionFileRef& row) {
     task->SetEvent([this](const VersionFileRef& r, bool ok) { OnDownLoadResult(r, ok); },
                    [this](std::uint64_t bytes) { OnDownloadSize(bytes); });
     downLoadList.emplace_back(task);
+    ++inFlight_;
     task->StartDownLoad(row);
 }
 
@@ -137,6 +141,8 @@ engine::FrameTask DownLoadGame::DownLoad() {
         needDownLoadDict[row->path.str()] = row;
     const VersionQueue queue = *needDownLoadQueue;
     for (const VersionFileRef& row : queue) {
+        while (inFlight_ >= std::max(maxTransfers, 1))
+            co_await engine::NextFrame();
         StartTask(row);
         co_await engine::NextFrame();
     }
@@ -151,6 +157,8 @@ engine::FrameTask DownLoadGame::ProcessFaild() {
         OptionalLog(row->path + "启动重试下载");
     }
     for (const VersionFileRef& row : rows) {
+        while (inFlight_ >= std::max(maxTransfers, 1))
+            co_await engine::NextFrame();
         StartTask(row);
         co_await engine::NextFrame();
     }
@@ -168,6 +176,7 @@ void DownLoadGame::WriteGameVersionInfo() {
 
 void DownLoadGame::OnDownLoadResult(const VersionFileRef& row, bool isSuccess) {
     needDownLoadDict.erase(row->path.str());
+    --inFlight_;
     if (!isSuccess) failList.push_back(row);
     if (!needDownLoadDict.empty()) return;
     StartFrameTask(FinishAttempt());

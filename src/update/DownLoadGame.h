@@ -63,6 +63,9 @@ public:
     engine::Ref<DownLoadGameTask> downLoadGameTask;
     std::vector<engine::Ref<DownLoadGameTask>> downLoadList;
     int fileTimeOut = 30;
+    // Files in flight at most (retries included), as in the batch: one new file per frame
+    // while fewer are; at the cap the next one waits for a file to end.
+    int maxTransfers = 32;
 
     // Activates the object, names it after the game and keeps the size callback.
     void Init(const std::string& name, SizeCallback needDownLoad);
@@ -91,6 +94,7 @@ private:
     ProgressCallback downloadProgress;
     ResultCallback onResult;
     int retryAttempts = 0;
+    int inFlight_ = 0;
 };
 
 }  // namespace Brivok

@@ -485,6 +485,33 @@ TEST_F(UpdateDownloadTest, AGameTakesFilesInPlaceContinuesPartsAndRecordsThemAll
     }
 }
 
+TEST_F(UpdateDownloadTest, AGameFileWaitsWhileTheCapOfTransfersInFlightIsReached) {
+    RunCheck();
+    Manager().StartCheckOneGameUpdate("game_slots", nullptr);
+    Brivok::DownLoadGame* game = Manager().FindDownLoadGame("game_slots");
+    ASSERT_NE(game, nullptr);
+    game->maxTransfers = 1;
+    server_->ClearRequests();
+    server_->Stall(File("game_slots/reel.bin"), 1);
+    server_->Stall(File("luabytes/game_slots/main.bytes"), 1);
+    bool done = false, ok = false;
+    Manager().StartDownLoadGame("game_slots", nullptr, [&](const std::string&, bool success) {
+        done = true;
+        ok = success;
+    });
+    ASSERT_TRUE(StepUntil([&] { return server_->RequestCount() >= 1; }));
+    int frames = 0;
+    StepUntil([&] { return ++frames > 30; });
+    EXPECT_EQ(server_->RequestCount(), 1u);  // the other file waits
+    ASSERT_TRUE(StepUntil([&] {
+        server_->ReleaseStalls();
+        return done;
+    }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PersistentFile("luabytes/game_slots/main.bytes"), "slots main");
+    EXPECT_EQ(PersistentFile("game_slots/reel.bin"), "reel two");
+}
+
 TEST_F(UpdateDownloadTest, ACurrentGameReportsZeroAndCannotStart) {
     auto reports = std::make_shared<GameReports>();
     Manager().StartCheckOneGameUpdate("game_slots", [reports](const std::string&, std::uint64_t s) {
