@@ -77,6 +77,16 @@ void BM_Diff(benchmark::State& state) {
 }
 BENCHMARK(BM_Diff)->Unit(benchmark::kMillisecond);
 
+// Building the path map of a parsed manifest.
+void BM_BuildMap(benchmark::State& state) {
+    auto remote = Brivok::VersionInfo::Parse(RemoteText(), false);
+    for (auto _ : state) {
+        remote->CreateDict();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuildMap)->Unit(benchmark::kMillisecond);
+
 // What a check does: the remote manifest parsed, both path maps built, the comparison made.
 void BM_ParseAndDiff(benchmark::State& state) {
     auto local = Brivok::VersionInfo::Parse(LocalText(), true);

@@ -1,7 +1,9 @@
 // Web requests and MD5 against their baselines, in the same run:
 //
 //   * 10,000 files of 10 KiB from a loopback server, fetched through engine::WebRequest with 32
-//     transfers in flight, and by `curl --parallel --parallel-max 32` over the same URLs;
+//     transfers in flight, by `curl --parallel --parallel-max 32` over the same URLs, and by a
+//     minimal keep-alive HTTP/1.1 client of plain sockets over 32 connections, one request in
+//     flight on each (what the transfers cost without any library);
 //   * FileTool's MD5 against `openssl speed -evp md5` (16 KiB blocks, one digest per block on
 //     both sides), and on large buffers.
 //
@@ -9,10 +11,18 @@
 // summary with the ratios follows the benchmark table.
 
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -49,6 +59,8 @@ public:
     }
 
     const std::vector<std::string>& urls() const { return urls_; }
+    const std::vector<std::string>& paths() const { return paths_; }
+    int port() const { return std::stoi(server_->url().substr(server_->url().rfind(':') + 1)); }
     const std::string& curlConfig() const { return curlConfig_; }
     const std::string& serverName() const { return server_->name(); }
     const fs::path& folder() const { return folder_; }
@@ -58,7 +70,7 @@ private:
         fs::create_directories(folder_ / "www" / "f");
         std::mt19937 random(42);
         std::string bytes(kFileSize, '\0');
-        std::vector<std::string> paths;
+        std::vector<std::string>& paths = paths_;
         for (int i = 0; i < kFiles; ++i) {
             for (char& c : bytes)
                 c = static_cast<char>(random());
@@ -81,6 +93,7 @@ private:
     testing_support::TempDir temp_;
     const fs::path& folder_ = temp_.path();
     std::vector<std::string> urls_;
+    std::vector<std::string> paths_;
     std::string curlConfig_;
     std::unique_ptr<bench_support::LoopbackServer> server_;
 };
@@ -89,6 +102,7 @@ struct Figures {
     double oursFilesPerSecond = 0;
     std::uint64_t oursConnections = 0;  // opened by the warm-up and every round together
     double curlFilesPerSecond = 0;
+    double keepAliveFilesPerSecond = 0;
     double oursMd5Block = 0;  // bytes per second
     double oursMd5Large = 0;
     double opensslMd5Block = 0;
@@ -163,6 +177,124 @@ void BM_FetchCurlParallel(benchmark::State& state) {
     state.SetLabel(fixture.serverName());
 }
 
+// The keep-alive client: `connections` sockets to 127.0.0.1:`port`, one GET in flight on each,
+// every body read to its Content-Length and dropped. False when a request failed.
+class KeepAliveClient {
+public:
+    KeepAliveClient(int port, int connections) : port_(port), connections_(connections) {}
+    ~KeepAliveClient() {
+        for (Connection& c : open_)
+            if (c.fd >= 0) ::close(c.fd);
+    }
+
+    bool FetchAll(const std::vector<std::string>& paths) {
+        if (open_.empty()) {
+            open_.resize(static_cast<std::size_t>(connections_));
+            for (Connection& c : open_)
+                if (!Connect(c)) return false;
+        }
+        std::size_t next = 0;
+        std::size_t finished = 0;
+        for (Connection& c : open_)
+            if (next < paths.size() && !Send(c, paths[next++])) return false;
+        std::vector<pollfd> polls(open_.size());
+        std::vector<char> buffer(256 * 1024);
+        while (finished < paths.size()) {
+            for (std::size_t i = 0; i < open_.size(); ++i)
+                polls[i] = {open_[i].busy ? open_[i].fd : -1, POLLIN, 0};
+            if (::poll(polls.data(), polls.size(), 10'000) <= 0) return false;
+            for (std::size_t i = 0; i < open_.size(); ++i) {
+                if (!(polls[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
+                Connection& c = open_[i];
+                const ssize_t got = ::recv(c.fd, buffer.data(), buffer.size(), 0);
+                if (got <= 0) return false;  // the server keeps its connections open
+                const auto done = Take(c, buffer.data(), static_cast<std::size_t>(got));
+                if (!done) return false;
+                if (!*done) continue;
+                ++finished;
+                c.busy = false;
+                if (next < paths.size() && !Send(c, paths[next++])) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Connection {
+        int fd = -1;
+        bool busy = false;
+        bool inBody = false;
+        std::size_t bodyLeft = 0;
+        std::string head;
+    };
+
+    bool Connect(Connection& c) {
+        c.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        ::setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return ::connect(c.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+
+    static bool Send(Connection& c, const std::string& path) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        c.busy = true;
+        c.inBody = false;
+        c.head.clear();
+        return ::send(c.fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(request.size());
+    }
+
+    // Takes received bytes; true once the response is whole, nothing when it is not a 200 of
+    // the file's size.
+    static std::optional<bool> Take(Connection& c, const char* bytes, std::size_t size) {
+        if (!c.inBody) {
+            c.head.append(bytes, size);
+            const auto end = c.head.find("\r\n\r\n");
+            if (end == std::string::npos)
+                return c.head.size() < 16384 ? std::optional(false) : std::nullopt;
+            if (c.head.compare(0, 12, "HTTP/1.1 200") != 0) return std::nullopt;
+            std::string lower = c.head.substr(0, end);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            const auto length = lower.find("\r\ncontent-length:");
+            if (length == std::string::npos) return std::nullopt;
+            c.bodyLeft = std::strtoull(lower.c_str() + length + 17, nullptr, 10);
+            if (c.bodyLeft != kFileSize) return std::nullopt;
+            c.inBody = true;
+            size = c.head.size() - (end + 4);
+        }
+        if (size > c.bodyLeft) return std::nullopt;  // nothing was asked for after the body
+        c.bodyLeft -= size;
+        return c.bodyLeft == 0;
+    }
+
+    int port_;
+    int connections_;
+    std::vector<Connection> open_;
+};
+
+void BM_FetchKeepAliveClient(benchmark::State& state) {
+    Fixture& fixture = Fixture::Get();
+    KeepAliveClient client(fixture.port(), kInFlight);
+    client.FetchAll({fixture.paths().begin(), fixture.paths().begin() + 100});  // warm up
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!client.FetchAll(fixture.paths())) state.SkipWithError("a request failed");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, kFiles / seconds);
+    }
+    figures.keepAliveFilesPerSecond = best;
+    state.counters["files/s"] =
+        benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(fixture.serverName());
+}
+
 void BM_Md5FileTool(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
     std::vector<std::uint8_t> bytes(size);
@@ -207,6 +339,7 @@ void BM_Md5OpensslSpeed(benchmark::State& state) {
 
 BENCHMARK(BM_FetchWebRequest)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FetchCurlParallel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FetchKeepAliveClient)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Md5FileTool)->Arg(16384)->Arg(64 << 20)->MinTime(2.0);
 BENCHMARK(BM_Md5OpensslSpeed)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -222,8 +355,14 @@ void PrintSummary() {
             "  curl --parallel     %10.0f files/s   (curl --parallel --parallel-max 32 -s "
             "-K <url and output lines>)\n",
             figures.curlFilesPerSecond);
-        std::printf("  ratio               %10.2f   (goal >= 1.0)\n",
+        std::printf(
+            "  keep-alive client   %10.0f files/s   (plain sockets, %d connections, one request "
+            "in flight on each)\n",
+            figures.keepAliveFilesPerSecond, kInFlight);
+        std::printf("  ratio to curl       %10.2f   (goal >= 1.0)\n",
                     ratio(figures.oursFilesPerSecond, figures.curlFilesPerSecond));
+        std::printf("  ratio to keep-alive %10.2f   (goal >= 0.5)\n",
+                    ratio(figures.oursFilesPerSecond, figures.keepAliveFilesPerSecond));
     }
     if (figures.oursMd5Block > 0 || figures.opensslMd5Block > 0) {
         std::printf("\nmd5\n");

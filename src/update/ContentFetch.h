@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/core/FrameTask.h"
 #include "update/VersionInfo.h"
 
 namespace engine {
@@ -100,9 +102,40 @@ bool CheckSafePath(const VersionFileInfo& row);
 // The row's path must have passed CheckSafePath.
 std::unique_ptr<FileDownload> RowDownload(const std::string& address, const VersionFileInfo& row,
                                           int stallSeconds, bool resumable = false);
-// True when the row's file is on disk already with the row's size and digest. Reads the file:
-// call it off the main thread.
-bool HoldsRowFile(const std::filesystem::path& target, std::uint64_t size, const std::string& md5);
+// Whether the row's file is on disk already with the row's size and digest (a run killed after
+// storing it, before its manifest was written; or a file put there by hand). The size is compared
+// at once, with one stat on the calling thread; only a file of the row's size is read for its
+// digest, on one of the few worker threads that every download shares. Poll done() once a
+// frame. The row's path must have passed CheckSafePath.
+class HeldFileCheck {
+public:
+    explicit HeldFileCheck(const VersionFileInfo& row);
+    bool done() const;
+    // Once done.
+    bool held() const;
+
+private:
+    struct Digest;
+    std::shared_ptr<Digest> digest_;  // null: answered by the size alone
+};
+
+// Runs `job` on one of the few worker threads shared by the downloads' file work (digests of
+// files on disk, folder walks). Jobs queued when the process ends are dropped.
+void PostFileWork(std::function<void()> job);
+
+// Removes the parts ("<file>.<md5>.part") below the persistent data folder that no download
+// can continue any more: the manifest has no row for their file, or the row's digest is
+// another one. Parts a download is writing are left alone. The folder is walked and the parts
+// removed on a worker; the frame task ends when that is done.
+engine::FrameTask RemoveStaleParts(std::shared_ptr<VersionInfo> manifest);
+
+// The local manifest as it stands now written to the persistent data folder, after one sync of
+// its file system (every file stored so far, renamed into place without a sync of its own,
+// reaches the disk first). The text is taken at once; the sync and the write run on a worker
+// while frames go on, and writes of the run land in the order their texts were taken (one
+// overtaken by a newer text is skipped: the newer one synced after it). `failed` is set when
+// the sync or the write failed (logged). No manifest: nothing is written.
+engine::FrameTask WriteLocalManifestDurably(bool& failed);
 // Judges a finished download of the row's file and, when its body is the right one, stores it
 // and records the row in the update manager's local manifest (in memory; writing the manifest
 // is the caller's). Logs why an attempt failed when `logFailures`; a wrong size or digest and a

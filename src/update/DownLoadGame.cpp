@@ -1,5 +1,7 @@
 #include "update/DownLoadGame.h"
 
+#include <algorithm>
+
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -36,8 +38,25 @@ engine::FrameTask DownLoadGameTask::GetAssetBundle(VersionFileRef row) {
         if (onDownLoadResult) onDownLoadResult(row, false);
         co_return;
     }
+    if (curReconnectCount == 0) {
+        // A file already in place with the row's size and digest (a run killed after storing
+        // it, before its manifest was written) is not fetched again.
+        const detail::HeldFileCheck check(*row);
+        while (!check.done())
+            co_await engine::NextFrame();
+        if (check.held()) {
+            UpdateManager& manager = UpdateManager::Instance();
+            if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
+            curDownLoadSize = row->size;
+            if (onDownloadSize) onDownloadSize(curDownLoadSize);
+            busy = false;
+            if (onDownLoadResult) onDownLoadResult(row, true);
+            co_return;
+        }
+    }
     const std::string address = detail::RemoteFileUrl(*row);
-    const auto download = detail::RowDownload(address, *row, timeOut);
+    // A part left by an earlier attempt or run is continued.
+    const auto download = detail::RowDownload(address, *row, timeOut, true);
     const auto operation = download->Send();
     if (!operation) {
         busy = false;
@@ -47,7 +66,8 @@ engine::FrameTask DownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     co_await operation;
 
     std::uint64_t bytes = 0;
-    switch (detail::StoreReceived(*download, row, false, bytes)) {
+    // Made durable together with the rest of the attempt, before the manifest records it.
+    switch (detail::StoreReceived(*download, row, false, bytes, false)) {
         case detail::FetchOutcome::Retry:
             StartFrameTask(RetryConnect());
             co_await engine::NextFrame();
@@ -95,6 +115,7 @@ void DownLoadGame::StartDown(ProgressCallback progress, ResultCallback result) {
     downloadProgress = std::move(progress);
     onResult = std::move(result);
     retryAttempts = 0;
+    inFlight_ = 0;
     StartFrameTask(DownLoad());
 }
 
@@ -105,6 +126,7 @@ void DownLoadGame::StartTask(const VersionFileRef& row) {
     task->SetEvent([this](const VersionFileRef& r, bool ok) { OnDownLoadResult(r, ok); },
                    [this](std::uint64_t bytes) { OnDownloadSize(bytes); });
     downLoadList.emplace_back(task);
+    ++inFlight_;
     task->StartDownLoad(row);
 }
 
@@ -116,9 +138,11 @@ engine::FrameTask DownLoadGame::DownLoad() {
     }
     failList.clear();
     for (const VersionFileRef& row : *needDownLoadQueue)
-        needDownLoadDict[row->path] = row;
+        needDownLoadDict[row->path.str()] = row;
     const VersionQueue queue = *needDownLoadQueue;
     for (const VersionFileRef& row : queue) {
+        while (inFlight_ >= std::max(maxTransfers, 1))
+            co_await engine::NextFrame();
         StartTask(row);
         co_await engine::NextFrame();
     }
@@ -129,10 +153,12 @@ engine::FrameTask DownLoadGame::ProcessFaild() {
     std::vector<VersionFileRef> rows;
     rows.swap(failList);
     for (const VersionFileRef& row : rows) {
-        needDownLoadDict[row->path] = row;
+        needDownLoadDict[row->path.str()] = row;
         OptionalLog(row->path + "启动重试下载");
     }
     for (const VersionFileRef& row : rows) {
+        while (inFlight_ >= std::max(maxTransfers, 1))
+            co_await engine::NextFrame();
         StartTask(row);
         co_await engine::NextFrame();
     }
@@ -149,14 +175,18 @@ void DownLoadGame::WriteGameVersionInfo() {
 }
 
 void DownLoadGame::OnDownLoadResult(const VersionFileRef& row, bool isSuccess) {
-    needDownLoadDict.erase(row->path);
+    needDownLoadDict.erase(row->path.str());
+    --inFlight_;
     if (!isSuccess) failList.push_back(row);
     if (!needDownLoadDict.empty()) return;
-    try {
-        WriteGameVersionInfo();
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
-    }
+    StartFrameTask(FinishAttempt());
+}
+
+engine::FrameTask DownLoadGame::FinishAttempt() {
+    // The attempt's files were only renamed into place: one sync of the file system, then the
+    // manifest that records them, on a worker while frames go on.
+    bool failed = false;
+    co_await detail::WriteLocalManifestDurably(failed);
     std::vector<engine::Ref<DownLoadGameTask>> finished;
     finished.swap(downLoadList);
     for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
@@ -166,11 +196,11 @@ void DownLoadGame::OnDownLoadResult(const VersionFileRef& row, bool isSuccess) {
         OptionalLog(gameName + "下载有失败的,处理失败的");
         if (retryAttempts >= kMaxRetryAttempts) {
             if (onResult) onResult(gameName, false);
-            return;
+            co_return;
         }
         ++retryAttempts;
         StartFrameTask(ProcessFaild());
-        return;
+        co_return;
     }
     OptionalLog(gameName + "下载全部成功");
     if (onResult) onResult(gameName, true);

@@ -63,6 +63,9 @@ public:
     engine::Ref<DownLoadGameTask> downLoadGameTask;
     std::vector<engine::Ref<DownLoadGameTask>> downLoadList;
     int fileTimeOut = 30;
+    // Files in flight at most (retries included), as in the batch: one new file per frame
+    // while fewer are; at the cap the next one waits for a file to end.
+    int maxTransfers = 32;
 
     // Activates the object, names it after the game and keeps the size callback.
     void Init(const std::string& name, SizeCallback needDownLoad);
@@ -71,7 +74,8 @@ public:
     // Downloads the files of the last Check; onResult(gameName, false) at once when there are
     // none.
     void StartDown(ProgressCallback downloadProgress, ResultCallback onResult);
-    // Writes the local manifest as it stands (its version unchanged).
+    // Writes the local manifest as it stands (its version unchanged), after one sync of the
+    // files stored so far. The end of an attempt does the same off the main thread.
     void WriteGameVersionInfo();
 
     void OnDownLoadResult(const VersionFileRef& row, bool isSuccess);
@@ -80,6 +84,8 @@ public:
 private:
     engine::FrameTask DownLoad();
     engine::FrameTask ProcessFaild();
+    // Writes the manifest once the attempt's files are durable, then reports or retries.
+    engine::FrameTask FinishAttempt();
     void StartTask(const VersionFileRef& row);
 
     std::optional<VersionQueue> needDownLoadQueue;
@@ -88,6 +94,7 @@ private:
     ProgressCallback downloadProgress;
     ResultCallback onResult;
     int retryAttempts = 0;
+    int inFlight_ = 0;
 };
 
 }  // namespace Brivok

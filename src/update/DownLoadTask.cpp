@@ -9,14 +9,15 @@
 #include "engine/web/WebRequest.h"
 #include "update/ContentFetch.h"
 #include "update/GloablVersionTool.h"
+#include "update/UpdateManager.h"
 
 namespace Brivok {
 
 namespace {
 
-std::string JoinUrl(const std::string& base, const std::string& path) {
-    if (base.empty() || base.back() == '/') return base + path;
-    return base + "/" + path;
+std::string JoinUrl(const std::string& base, std::string_view path) {
+    if (base.empty() || base.back() == '/') return base + std::string(path);
+    return base + "/" + std::string(path);
 }
 
 VersionFileRef RemoteRow(const std::string& fileName) {
@@ -52,8 +53,19 @@ engine::FrameTask DownLoadTask::Download() {
         UpdateError(EUpdateError::NetError);
         co_return;
     }
+    {
+        // Already in place with the row's size and digest: recorded without a request.
+        const detail::HeldFileCheck check(*targetVFInfo);
+        while (!check.done())
+            co_await engine::NextFrame();
+        if (check.held()) {
+            co_await Record(targetVFInfo->size);
+            co_return;
+        }
+    }
     const std::string address = JoinUrl(remoteUrl, targetVFInfo->path);
-    const auto download = detail::RowDownload(address, *targetVFInfo, kStallSeconds);
+    // A part left by an earlier attempt that the network cut off is continued.
+    const auto download = detail::RowDownload(address, *targetVFInfo, kStallSeconds, true);
     const auto operation = download->Send();
     if (!operation) {
         UpdateError(EUpdateError::NetError);
@@ -81,9 +93,18 @@ engine::FrameTask DownLoadTask::Download() {
             break;
     }
     engine::Debug::Log(targetVFInfo->path + "下载完毕");
-    download->Store();
-    GloablVersionTool::UpdateLocalVersion(targetVFInfo);
-    curDownLoadSize = download->bytes();
+    // Renamed into place; the sync before the manifest is written makes it durable.
+    download->Store(false);
+    co_await Record(download->bytes());
+}
+
+engine::FrameTask DownLoadTask::Record(std::uint64_t bytes) {
+    UpdateManager& manager = UpdateManager::Instance();
+    if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(targetVFInfo);
+    bool failed = false;
+    co_await detail::WriteLocalManifestDurably(failed);
+    if (failed) throw engine::IOException("versions.csv could not be written");
+    curDownLoadSize = bytes;
     if (downloadProgress) downloadProgress(curDownLoadSize, needDownLoadSize);
     isDone = true;
 }

@@ -41,9 +41,12 @@ public:
                  ErrorCallback onUpdateError);
 
     // One attempt, no retry: the file at remoteUrl joined with the row's path. Progress every
-    // frame; on success the file is stored, recorded and IsDone() becomes true. A failed
-    // request reports NetError, a wrong size or digest MD5Error (nothing stored). A file-system
-    // failure while the body is written or stored (a full disk) escapes as engine::IOException.
+    // frame; on success the file is stored, recorded and IsDone() becomes true. A file already
+    // in place with the row's size and digest is recorded without a request; a part that an
+    // earlier attempt left when the network cut it off is continued with a range request. A
+    // failed request reports NetError, a wrong size or digest MD5Error (nothing stored). A
+    // file-system failure while the body is written or stored (a full disk), or while the
+    // manifest is written, escapes as engine::IOException.
     engine::FrameTask Download();
 
     bool IsDone() const override { return isDone; }
@@ -51,6 +54,9 @@ public:
     const std::string& GetSavePath() const { return saveABPath; }
 
 private:
+    // Records the stored file in the local manifest and writes it durably (off the frame).
+    engine::FrameTask Record(std::uint64_t bytes);
+
     std::string remoteUrl;
     VersionFileRef targetVFInfo;
     ProgressCallback downloadProgress;

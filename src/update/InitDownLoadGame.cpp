@@ -1,9 +1,7 @@
 #include "update/InitDownLoadGame.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <future>
 
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/Debug.h"
@@ -40,15 +38,11 @@ engine::FrameTask InitDownLoadGameTask::GetAssetBundle(VersionFileRef row) {
     UpdateManager& manager = UpdateManager::Instance();
     if (curRetryCount == 0) {
         // A file already in place with the row's size and digest (a run killed after storing
-        // it, before its manifest was written) is not fetched again. The digest is taken on a
-        // worker.
-        std::future<bool> held = std::async(
-            std::launch::async,
-            [target = *GloablVersionTool::ResolveContentPath(row->path), size = row->size,
-             md5 = row->md5] { return detail::HoldsRowFile(target, size, md5); });
-        while (held.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        // it, before its manifest was written) is not fetched again.
+        const detail::HeldFileCheck check(*row);
+        while (!check.done())
             co_await engine::NextFrame();
-        if (held.get()) {
+        if (check.held()) {
             if (manager.localVersionInfo) manager.localVersionInfo->UpdateVersionFileInfo(row);
             curDownLoadSize = row->size;
             if (onDownloadSize) onDownloadSize(curDownLoadSize);
@@ -159,8 +153,12 @@ engine::FrameTask InitDownLoadGame::DownLoadBatch() {
         Finish();
         co_return;
     }
+    // Parts an earlier run left for files the manifest no longer lists that way go, while
+    // the files come in.
+    sweeping_ = true;
+    StartFrameTask(SweepStaleParts());
     for (const VersionFileRef& row : needDownLoadQueue)
-        needDownLoadDict[row->path] = row;
+        needDownLoadDict[row->path.str()] = row;
     const VersionQueue queue = needDownLoadQueue;
     inFlight_ = 0;
     for (const VersionFileRef& row : queue) {
@@ -184,7 +182,7 @@ void InitDownLoadGame::OnDownloadSize(std::uint64_t bytes) {
 }
 
 void InitDownLoadGame::OnDownLoadResult(const VersionFileRef& row, EUpdateError eError) {
-    needDownLoadDict.erase(row->path);
+    needDownLoadDict.erase(row->path.str());
     --inFlight_;
     if (eError != EUpdateError::None) failList.push_back(row);
     if (!needDownLoadDict.empty()) return;
@@ -199,34 +197,25 @@ void InitDownLoadGame::WriteGameVersionInfo() {
     GloablVersionTool::WriteLocalVersion(*manager.localVersionInfo);
 }
 
+engine::FrameTask InitDownLoadGame::SweepStaleParts() {
+    co_await detail::RemoveStaleParts(UpdateManager::Instance().remoteVersionInfo);
+    sweeping_ = false;
+}
+
 void InitDownLoadGame::Finish() {
     StartFrameTask(FinishBatch());
 }
 
 engine::FrameTask InitDownLoadGame::FinishBatch() {
     bool failed = !failList.empty();
+    while (sweeping_)
+        co_await engine::NextFrame();
     // The files of the batch were only renamed into place: one sync of the file system makes
     // them durable, and only then does the manifest that records them replace the old one.
-    // Both run on a worker while frames go on.
     UpdateManager& manager = UpdateManager::Instance();
-    if (manager.localVersionInfo) {
-        if (manager.remoteVersionInfo)
-            manager.localVersionInfo->version = manager.remoteVersionInfo->version;
-        std::string text = GloablVersionTool::LocalVersionText(*manager.localVersionInfo);
-        std::filesystem::path folder = engine::Application::persistentDataPath();
-        std::future<void> written =
-            std::async(std::launch::async, [folder = std::move(folder), text = std::move(text)] {
-                GloablVersionTool::SyncAndWriteLocalVersion(folder, text);
-            });
-        while (written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            co_await engine::NextFrame();
-        try {
-            written.get();
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("versions.csv could not be written: ") + e.what());
-            failed = true;
-        }
-    }
+    if (manager.localVersionInfo && manager.remoteVersionInfo)
+        manager.localVersionInfo->version = manager.remoteVersionInfo->version;
+    co_await detail::WriteLocalManifestDurably(failed);
     // The tasks are taken out first: an end callback may start the next batch at once.
     std::vector<engine::Ref<InitDownLoadGameTask>> finished;
     finished.swap(downLoadList);

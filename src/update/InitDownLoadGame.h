@@ -86,6 +86,7 @@ private:
     bool HasRoomFor(const VersionQueue& queue);
     void Finish();
     engine::FrameTask FinishBatch();
+    engine::FrameTask SweepStaleParts();
 
     std::function<void()> onUpdateSuccess;
     std::function<void(std::uint64_t, std::uint64_t)> downloadProgress;
@@ -93,6 +94,7 @@ private:
     std::map<std::string, VersionFileRef> needDownLoadDict;
     VersionQueue needDownLoadQueue;
     int inFlight_ = 0;
+    bool sweeping_ = false;
 };
 
 }  // namespace Brivok

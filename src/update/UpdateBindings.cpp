@@ -12,6 +12,23 @@
 #include "update/UpdateManager.h"
 #include "update/VersionInfo.h"
 
+// The text fields of a manifest row cross as Lua strings.
+namespace lua {
+template <std::size_t N>
+struct IsSpecial<Brivok::BasicRowText<N>> : std::true_type {};
+template <std::size_t N>
+struct Stack<Brivok::BasicRowText<N>> : StackBase {
+    static bool Is(lua_State* L, int i) { return Stack<std::string_view>::Is(L, i); }
+    static std::string_view Check(lua_State* L, int i) {
+        return Stack<std::string_view>::Check(L, i);
+    }
+    static void Push(lua_State* L, const Brivok::BasicRowText<N>& v) {
+        Stack<std::string_view>::Push(L, v.view());
+    }
+    static LuaType Describe() { return {LuaType::Kind::String}; }
+};
+}  // namespace lua
+
 namespace {
 
 using Brivok::DownLoadTaskManager;

@@ -5,9 +5,13 @@
 // recording a new file puts that very row into the local manifest.
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,21 +20,169 @@
 
 namespace Brivok {
 
+namespace detail {
+// Byte equality of two short runs of the same length, eight bytes at a time, in line.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
+    const auto load8 = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (load8(a + i) != load8(b + i)) return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+}  // namespace detail
+
+// Text of a row. A row read from a manifest views bytes that its block of rows holds (no
+// allocation of its own); text set by code or a script is copied: up to `Inline` bytes into the
+// object itself, longer text onto the heap. A copy or a move always owns its bytes, so only the
+// row itself ever views its block.
+template <std::size_t Inline>
+class BasicRowText {
+public:
+    BasicRowText() noexcept : ptr_(nullptr) {}
+    explicit BasicRowText(std::string_view text) : ptr_(nullptr) { Set(text); }
+    BasicRowText(const BasicRowText& other) : ptr_(nullptr) { Set(other.view()); }
+    BasicRowText(BasicRowText&& other) : ptr_(nullptr) {
+        if (other.mode_ == kHeap) {
+            ptr_ = other.ptr_;
+            size_ = other.size_;
+            mode_ = kHeap;
+            other.ptr_ = nullptr;
+            other.size_ = 0;
+            other.mode_ = kBorrowed;
+        } else {
+            Set(other.view());
+        }
+    }
+    ~BasicRowText() { Free(); }
+    BasicRowText& operator=(const BasicRowText& other) {
+        if (this != &other) Assign(other.view());
+        return *this;
+    }
+    BasicRowText& operator=(std::string_view text) {
+        Assign(text);
+        return *this;
+    }
+    BasicRowText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    BasicRowText& operator=(const char* text) { return *this = std::string_view(text); }
+
+    const char* data() const noexcept { return mode_ == kInline ? inline_ : ptr_; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    std::string_view view() const noexcept { return {data(), size_}; }
+    operator std::string_view() const noexcept { return view(); }
+    std::string str() const { return std::string(view()); }
+
+    friend bool operator==(const BasicRowText& a, const BasicRowText& b) noexcept {
+        return a.size_ == b.size_ && detail::SameBytes(a.data(), b.data(), a.size_);
+    }
+    friend bool operator==(const BasicRowText& a, std::string_view b) noexcept {
+        return a.size_ == b.size() && detail::SameBytes(a.data(), b.data(), a.size_);
+    }
+    friend std::string operator+(const BasicRowText& a, std::string_view b) {
+        std::string out;
+        out.reserve(a.size() + b.size());
+        return out.append(a.view()).append(b);
+    }
+    friend std::string operator+(std::string_view a, const BasicRowText& b) {
+        std::string out;
+        out.reserve(a.size() + b.size());
+        return out.append(a).append(b.view());
+    }
+    friend std::string operator+(const BasicRowText& a, const BasicRowText& b) {
+        return a + b.view();
+    }
+    friend std::ostream& operator<<(std::ostream& out, const BasicRowText& text) {
+        return out << text.view();
+    }
+
+private:
+    friend class VersionInfo;
+    enum Mode : std::uint8_t { kBorrowed, kHeap, kInline };
+
+    // Views bytes that outlive this object (the row's block).
+    void Borrow(std::string_view bytes) noexcept {
+        Free();
+        ptr_ = bytes.data();
+        size_ = static_cast<std::uint32_t>(bytes.size());
+        mode_ = kBorrowed;
+    }
+    void Set(std::string_view text) {
+        if (text.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("row text too long");
+        size_ = static_cast<std::uint32_t>(text.size());
+        if (text.size() <= Inline && Inline > 0) {
+            if (!text.empty()) std::memcpy(inline_, text.data(), text.size());
+            mode_ = kInline;
+        } else if (text.empty()) {
+            ptr_ = nullptr;
+            mode_ = kBorrowed;
+        } else {
+            char* bytes = new char[text.size()];
+            std::memcpy(bytes, text.data(), text.size());
+            ptr_ = bytes;
+            mode_ = kHeap;
+        }
+    }
+    // `text` may lie inside this object's own bytes.
+    void Assign(std::string_view text) {
+        BasicRowText made(text);
+        Free();
+        size_ = made.size_;
+        mode_ = made.mode_;
+        if (made.mode_ == kHeap) {
+            ptr_ = made.ptr_;
+            made.mode_ = kBorrowed;  // now this object's
+        } else if (made.mode_ == kInline) {
+            std::memcpy(inline_, made.inline_, made.size_);
+        } else {
+            ptr_ = nullptr;
+        }
+    }
+    void Free() noexcept {
+        if (mode_ == kHeap) delete[] ptr_;
+        ptr_ = nullptr;
+        size_ = 0;
+        mode_ = kBorrowed;
+    }
+
+    union {
+        const char* ptr_;
+        char inline_[Inline > 0 ? Inline : 1];
+    };
+    std::uint32_t size_ = 0;
+    Mode mode_ = kBorrowed;
+};
+
+// A path or a version label.
+using RowText = BasicRowText<0>;
+// An MD5 digest: 32 hexadecimal digits fit in the row; anything longer (a malformed manifest)
+// is kept whole on the heap, never cut.
+using RowDigest = BasicRowText<32>;
+
 // One row: a content file with its digest, size and the version folder that holds it.
 class VersionFileInfo {
 public:
     // Relative to the persistent data folder and to the server's version folder, "/"-separated.
-    std::string path;
+    RowText path;
     // 32 lowercase hexadecimal digits; compared exactly.
-    std::string md5;
+    RowDigest md5;
     std::uint64_t size = 0;
     // The content version whose server folder holds the file; "" means the latest one.
-    std::string version;
+    RowText version;
 
     VersionFileInfo() = default;
-    VersionFileInfo(std::string path_, std::string md5_, std::uint64_t size_, std::string version_);
+    VersionFileInfo(std::string_view path_, std::string_view md5_, std::uint64_t size_,
+                    std::string_view version_);
 
-    void Reset(std::string md5_, std::uint64_t size_);
+    void Reset(std::string_view md5_, std::uint64_t size_);
 };
 
 using VersionFileRef = std::shared_ptr<VersionFileInfo>;
@@ -84,25 +236,30 @@ public:
     static std::shared_ptr<VersionInfo> Parse(std::string_view text, bool local);
 
 private:
+    class RowBlock;
+
     template <class Keep>
     std::optional<VersionQueue> Compare(VersionInfo& target, std::uint64_t& size, Keep keep);
 
     // The path map: an open-addressed table over `entries_`, one entry per distinct path in
-    // order of first appearance, built once and then extended as rows are appended.
+    // order of first appearance, built once and then extended as rows are appended. A slot
+    // holds the upper half of its path's hash beside the entry's index + 1 (0: free), so a
+    // probe reads a row only when the hashes agree.
     struct PathEntry {
         std::uint32_t firstRow;   // where the path first appears in infoList
         std::uint32_t latestRow;  // the row that holds it (the last one listed)
-        std::size_t hash;
+        std::uint64_t hash;
     };
     void IndexRows();
-    void IndexRow(std::uint32_t row);
-    void Grow();
-    const PathEntry* Find(std::string_view path, std::size_t hash) const;
+    void IndexRow(std::uint32_t row, std::uint64_t hash);
+    // Makes the table large enough for `paths` paths and puts the entries back in.
+    void Grow(std::size_t paths);
+    const PathEntry* Find(std::string_view path, std::uint64_t hash) const;
     const PathEntry* Find(std::string_view path) const;
 
     std::vector<PathEntry> entries_;
-    std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is free
-    std::size_t indexedRows_ = 0;       // infoList rows taken into the map
+    std::vector<std::uint64_t> slots_;
+    std::size_t indexedRows_ = 0;  // infoList rows taken into the map
     const VersionFileInfo* lastIndexed_ = nullptr;
 };
 

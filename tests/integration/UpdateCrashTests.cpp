@@ -169,14 +169,15 @@ protected:
         bool someNew = false;
         for (const auto& row : local->infoList) {
             const std::string onDisk =
-                Brivok::FileTool::GetFileMd5((Persistent() / row->path).string());
+                Brivok::FileTool::GetFileMd5((Persistent() / row->path.view()).string());
             const auto wanted = remote_->GetVersionFileInfo(row->path);
             const bool queuedAgain = wanted && wanted->md5 != row->md5;
             EXPECT_TRUE(onDisk == row->md5 || queuedAgain) << "run " << run << ": " << row->path;
             someNew = someNew || (wanted && onDisk == wanted->md5 && queuedAgain);
         }
         for (const auto& row : remote_->infoList) {
-            if (Brivok::FileTool::GetFileMd5((Persistent() / row->path).string()) != row->md5)
+            if (Brivok::FileTool::GetFileMd5((Persistent() / row->path.view()).string()) !=
+                row->md5)
                 notWhole += row->size;
         }
         return someNew;
@@ -187,7 +188,8 @@ protected:
             engine::files::ReadFile(Persistent() / "versions.csv"), true);
         EXPECT_EQ(local->version, "1.0.1") << "run " << run;
         for (const auto& row : remote_->infoList) {
-            EXPECT_EQ(Brivok::FileTool::GetFileMd5((Persistent() / row->path).string()), row->md5)
+            EXPECT_EQ(Brivok::FileTool::GetFileMd5((Persistent() / row->path.view()).string()),
+                      row->md5)
                 << "run " << run << ": " << row->path;
         }
     }

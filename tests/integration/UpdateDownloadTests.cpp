@@ -59,6 +59,17 @@ protected:
                         {"e.bin", "epsilon"}});
     }
     std::string File(const std::string& path) { return ServerFileUrlPath("1.0.1", path); }
+    // Where a download of `path` keeps what arrived of `whole`.
+    fs::path Part(const std::string& path, const std::string& whole) {
+        return Persistent() / (path + "." + Brivok::FileTool::GetMD5Hash(whole) + ".part");
+    }
+    // The Range header of each request for the file, in order ("" for a whole one).
+    std::vector<std::string> Ranges(const std::string& path) {
+        std::vector<std::string> found;
+        for (const auto& request : server_->RequestsFor(File(path)))
+            found.push_back(request.Header("Range"));
+        return found;
+    }
     const std::string a = File("a.bin");
 };
 
@@ -88,7 +99,7 @@ TEST_F(UpdateDownloadTest, AnUpdateFetchesTheChangedFilesButNotTheGames) {
         EXPECT_EQ(local->infoList[i]->path, shipped->infoList[i]->path) << "row " << i;
     std::vector<std::string> added;
     for (std::size_t i = shippedRows; i < local->infoList.size(); ++i)
-        added.push_back(local->infoList[i]->path);
+        added.push_back(local->infoList[i]->path.str());
     EXPECT_NE(std::find(added.begin(), added.end(), "c/new.bin"), added.end())
         << ::testing::PrintToString(added);
     EXPECT_EQ(RunCheck()->needUpdate, false);
@@ -151,38 +162,66 @@ TEST_F(UpdateDownloadTest, EachKindOfFaultIsAFailedAttemptAndTheRetryGetsTheRigh
 
 TEST_F(UpdateDownloadTest, ABatchTakesFilesAlreadyInPlaceAndContinuesPartsLeftBehind) {
     RunCheck();
-    const auto part = [&](const std::string& path, const std::string& whole) {
-        return Persistent() / (path + "." + Brivok::FileTool::GetMD5Hash(whole) + ".part");
-    };
     engine::files::WriteFileAtomic(Persistent() / "a.bin", "alpha two");  // whole already
-    engine::files::WriteFileAtomic(part("b.bin", "beta two"), "beta");    // its first half
+    engine::files::WriteFileAtomic(Part("b.bin", "beta two"), "beta");    // its first half
     fs::create_directories(Persistent() / "c");
-    engine::files::WriteFileAtomic(part("c/new.bin", "brand new"), "BRAND");  // not its bytes
-    engine::files::WriteFileAtomic(part("d.bin", "delta"), "delta");  // whole, not yet renamed
+    engine::files::WriteFileAtomic(Part("c/new.bin", "brand new"), "BRAND");  // not its bytes
+    engine::files::WriteFileAtomic(Part("d.bin", "delta"), "delta");  // whole, not yet renamed
     server_->Truncate(File("e.bin"), "epsilon", 3, 1);  // cut off: the retry continues it
 
     EXPECT_TRUE(RunBatch()->success);
     EXPECT_EQ(server_->CountOf(a), 0u);
-    const auto ranges = [&](const std::string& path) {
-        std::vector<std::string> found;
-        for (const auto& request : server_->RequestsFor(File(path)))
-            found.push_back(request.Header("Range"));
-        return found;
-    };
-    EXPECT_EQ(ranges("b.bin"), (std::vector<std::string>{"bytes=4-"}));
-    EXPECT_EQ(ranges("c/new.bin"), (std::vector<std::string>{"bytes=5-", ""}));
-    EXPECT_EQ(ranges("d.bin"), (std::vector<std::string>{"bytes=4-"}));
-    EXPECT_EQ(ranges("e.bin"), (std::vector<std::string>{"", "bytes=3-"}));
+    EXPECT_EQ(Ranges("b.bin"), (std::vector<std::string>{"bytes=4-"}));
+    EXPECT_EQ(Ranges("c/new.bin"), (std::vector<std::string>{"bytes=5-", ""}));
+    EXPECT_EQ(Ranges("d.bin"), (std::vector<std::string>{"bytes=4-"}));
+    EXPECT_EQ(Ranges("e.bin"), (std::vector<std::string>{"", "bytes=3-"}));
     for (const auto& [path, body] : std::map<std::string, std::string>{{"a.bin", "alpha two"},
                                                                        {"b.bin", "beta two"},
                                                                        {"c/new.bin", "brand new"},
                                                                        {"d.bin", "delta"},
                                                                        {"e.bin", "epsilon"}}) {
         EXPECT_EQ(PersistentFile(path), body) << path;
-        EXPECT_FALSE(fs::exists(part(path, body))) << path;
+        EXPECT_FALSE(fs::exists(Part(path, body))) << path;
         EXPECT_EQ(LocalManifest(Persistent())->GetVersionFileInfo(path)->md5,
                   Brivok::FileTool::GetMD5Hash(body));
     }
+}
+
+TEST_F(UpdateDownloadTest, PartsNoDownloadCanContinueAreRemovedWhenABatchStarts) {
+    RunCheck();
+    fs::create_directories(Persistent() / "gone");
+    fs::create_directories(Persistent() / "game_slots");
+    const std::vector<fs::path> stale = {
+        Part("a.bin", "alpha"),       // of a digest the file no longer has
+        Part("gone/old.bin", "old"),  // of a file no row lists
+        Part("luabytes/lobby.bytes", "lobby before"),
+    };
+    const std::vector<fs::path> kept = {
+        Part("game_slots/reel.bin", "reel two"),  // a game's file, not in this batch
+        Persistent() / "notes.part",              // not a part of a download
+        Persistent() / ("b.bin.nothex" + std::string(32 - 6, 'x') + ".part"),
+    };
+    for (const auto& file : stale)
+        engine::files::WriteFileAtomic(file, "x");
+    for (const auto& file : kept)
+        engine::files::WriteFileAtomic(file, "reel");
+    EXPECT_TRUE(RunBatch()->success);
+    for (const auto& file : stale)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+
+    // The game's download later continues the part that was kept.
+    bool done = false, ok = false;
+    Manager().StartCheckOneGameUpdate("game_slots", nullptr);
+    Manager().StartDownLoadGame("game_slots", nullptr, [&](const std::string&, bool success) {
+        done = true;
+        ok = success;
+    });
+    ASSERT_TRUE(StepUntil([&] { return done; }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Ranges("game_slots/reel.bin"), (std::vector<std::string>{"bytes=4-"}));
+    EXPECT_EQ(PersistentFile("game_slots/reel.bin"), "reel two");
 }
 
 TEST_F(UpdateDownloadTest, ANewFileWaitsWhileTheCapOfTransfersInFlightIsReached) {
@@ -229,6 +268,8 @@ TEST_F(UpdateDownloadTest, AnEndlessBodyStopsAtTheRowsSizeInEveryKindOfDownload)
     EXPECT_EQ(server_->CountOf(reel), 2u);
 
     server_->Endless(File("b.bin"));
+    fs::remove(Persistent() /
+               "b.bin");  // the batch stored it: a single file in place is not fetched
     std::vector<int> errors;
     Brivok::DownLoadTaskManager::Instance().AddTask(
         server_->Url("/version/Android/1.0.1"), "b.bin", nullptr,
@@ -413,6 +454,64 @@ TEST_F(UpdateDownloadTest, AGameFileThatNeverArrivesEndsInAFailureAfterThreeMore
     EXPECT_EQ(PersistentFile("luabytes/game_slots/main.bytes"), "slots main");
 }
 
+TEST_F(UpdateDownloadTest, AGameTakesFilesInPlaceContinuesPartsAndRecordsThemAll) {
+    RunCheck();
+    fs::create_directories(Persistent() / "luabytes/game_slots");
+    engine::files::WriteFileAtomic(Persistent() / "luabytes/game_slots/main.bytes", "slots main");
+    server_->Truncate(File("game_slots/reel.bin"), "reel two", 3, 1);  // cut off once
+    std::vector<std::uint64_t> progress;
+    bool done = false, ok = false;
+    Manager().StartCheckOneGameUpdate("game_slots", nullptr);
+    Manager().StartDownLoadGame(
+        "game_slots",
+        [&](const std::string&, std::uint64_t cur, std::uint64_t) { progress.push_back(cur); },
+        [&](const std::string&, bool success) {
+            done = true;
+            ok = success;
+        });
+    ASSERT_TRUE(StepUntil([&] { return done; }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(server_->CountOf(File("luabytes/game_slots/main.bytes")), 0u);
+    EXPECT_EQ(Ranges("game_slots/reel.bin"), (std::vector<std::string>{"", "bytes=3-"}));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::string("slots main").size() + std::string("reel two").size());
+    const auto local = LocalManifest(Persistent());
+    for (const auto& [path, body] :
+         std::map<std::string, std::string>{{"game_slots/reel.bin", "reel two"},
+                                            {"luabytes/game_slots/main.bytes", "slots main"}}) {
+        EXPECT_EQ(PersistentFile(path), body);
+        EXPECT_EQ(local->GetVersionFileInfo(path)->md5, Brivok::FileTool::GetMD5Hash(body));
+        EXPECT_FALSE(fs::exists(Part(path, body)));
+    }
+}
+
+TEST_F(UpdateDownloadTest, AGameFileWaitsWhileTheCapOfTransfersInFlightIsReached) {
+    RunCheck();
+    Manager().StartCheckOneGameUpdate("game_slots", nullptr);
+    Brivok::DownLoadGame* game = Manager().FindDownLoadGame("game_slots");
+    ASSERT_NE(game, nullptr);
+    game->maxTransfers = 1;
+    server_->ClearRequests();
+    server_->Stall(File("game_slots/reel.bin"), 1);
+    server_->Stall(File("luabytes/game_slots/main.bytes"), 1);
+    bool done = false, ok = false;
+    Manager().StartDownLoadGame("game_slots", nullptr, [&](const std::string&, bool success) {
+        done = true;
+        ok = success;
+    });
+    ASSERT_TRUE(StepUntil([&] { return server_->RequestCount() >= 1; }));
+    int frames = 0;
+    StepUntil([&] { return ++frames > 30; });
+    EXPECT_EQ(server_->RequestCount(), 1u);  // the other file waits
+    ASSERT_TRUE(StepUntil([&] {
+        server_->ReleaseStalls();
+        return done;
+    }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PersistentFile("luabytes/game_slots/main.bytes"), "slots main");
+    EXPECT_EQ(PersistentFile("game_slots/reel.bin"), "reel two");
+}
+
 TEST_F(UpdateDownloadTest, ACurrentGameReportsZeroAndCannotStart) {
     auto reports = std::make_shared<GameReports>();
     Manager().StartCheckOneGameUpdate("game_slots", [reports](const std::string&, std::uint64_t s) {
@@ -495,6 +594,29 @@ TEST_F(SingleFileTest, AMatchingFileIsStoredAndRecorded) {
     EXPECT_EQ(PersistentFile("c/new.bin"), "brand new");
     EXPECT_TRUE(LocalManifest(Persistent())->GetVersionFileInfo("c/new.bin"));
     EXPECT_TRUE(log().Contains("c/new.bin下载完毕"));
+}
+
+TEST_F(SingleFileTest, AFileInPlaceIsRecordedWithoutARequestAndAPartCutOffIsContinued) {
+    RunCheck();
+    fs::create_directories(Persistent() / "c");
+    engine::files::WriteFileAtomic(Persistent() / "c/new.bin", "brand new");
+    auto record = Fetch("c/new.bin");
+    EXPECT_EQ(record->successes, (std::vector<std::string>{"c/new.bin"}));
+    EXPECT_EQ(server_->CountOf(File("c/new.bin")), 0u);
+    ASSERT_FALSE(record->progress.empty());
+    EXPECT_EQ(record->progress.back(), (std::pair<std::uint64_t, std::uint64_t>{9, 9}));
+    EXPECT_TRUE(LocalManifest(Persistent())->GetVersionFileInfo("c/new.bin"));
+
+    server_->Truncate(File("d.bin"), "delta", 3, 1);
+    EXPECT_EQ(Fetch("d.bin")->errors, (std::vector<int>{3}));
+    EXPECT_EQ(engine::files::ReadFile(Part("d.bin", "delta")), "del");  // kept for the next try
+    record = Fetch("d.bin");
+    EXPECT_EQ(record->successes, (std::vector<std::string>{"d.bin"}));
+    EXPECT_EQ(Ranges("d.bin"), (std::vector<std::string>{"", "bytes=3-"}));
+    EXPECT_EQ(PersistentFile("d.bin"), "delta");
+    EXPECT_FALSE(fs::exists(Part("d.bin", "delta")));
+    EXPECT_EQ(LocalManifest(Persistent())->GetVersionFileInfo("d.bin")->md5,
+              Brivok::FileTool::GetMD5Hash("delta"));
 }
 
 TEST_F(SingleFileTest, WrongBytesUnknownPathsAndUnreachableServersReportTheirCodes) {

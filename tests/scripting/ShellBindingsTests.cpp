@@ -9,6 +9,8 @@
 #include "net/HjTcpNetwork.h"
 #include "resources/AssetBundleMgr.h"
 #include "scripting/XLuaManager.h"
+#include "update/UpdateManager.h"
+#include "update/VersionInfo.h"
 
 namespace {
 
@@ -134,6 +136,23 @@ TEST_F(ShellBindingsTest, ScriptsReadStreamsManifestsAndTheUpdateManagersState) 
                    "r.list = {entry}\n"
                    "return #r.list .. r.list[1].holders[1]"),
               "1lobby");
+}
+
+TEST_F(ShellBindingsTest, ScriptsReadAndChangeTheRowsOfAManifestReadFromItsFile) {
+    Brivok::UpdateManager::Instance().remoteVersionInfo = Brivok::VersionInfo::Parse(
+        "1.0.1\nluabytes/lobby/main.bytes,0123456789abcdef0123456789abcdef,12,1.0.0\n", false);
+    EXPECT_EQ(Eval("local row = Shell.Brivok.UpdateManager.Instance.remoteVersionInfo"
+                   ":GetVersionFileInfo('luabytes/lobby/main.bytes')\n"
+                   "local before = row.path .. ' ' .. row.md5 .. ' ' .. row.version\n"
+                   "row.path = 'b/' .. row.path\n"
+                   "row.md5 = string.rep('e', 40)\n"
+                   "local long = row.md5\n"
+                   "row:Reset('ab', 5)\n"
+                   "return before .. ' | ' .. row.path .. ' ' .. #long .. ' ' .. row.md5 .. "
+                   "row.size"),
+              "luabytes/lobby/main.bytes 0123456789abcdef0123456789abcdef 1.0.0 | "
+              "b/luabytes/lobby/main.bytes 40 ab5");
+    Brivok::UpdateManager::Instance().remoteVersionInfo.reset();
 }
 
 TEST_F(ShellBindingsTest, ScriptsWaitForAWebRequestInAFrameTask) {

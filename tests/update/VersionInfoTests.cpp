@@ -24,7 +24,7 @@ std::vector<std::string> Paths(const std::optional<VersionQueue>& queue) {
     std::vector<std::string> paths;
     if (queue)
         for (const auto& row : *queue)
-            paths.push_back(row->path);
+            paths.push_back(row->path.str());
     return paths;
 }
 
@@ -95,6 +95,91 @@ TEST(VersionInfoTest, ThePathMapFollowsTheRowListAcrossComparisons) {
     EXPECT_EQ(quoted->infoList[1]->version, "v");
     EXPECT_EQ(Paths(VersionInfo::Parse("1\na,m,1\n", true)->Diff(*quoted, false, size)),
               (std::vector<std::string>{"q,\"r\""}));
+}
+
+// The rows of `text` as the plain CSV reader sees them: path, md5, size, version.
+std::vector<std::vector<std::string>> ReferenceRows(const std::string& text, bool local) {
+    const auto records = Csv::Read(text);
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const auto& r = records[i];
+        rows.push_back({r[0], r[1], r[2], r.size() > 3 ? r[3] : (local ? records[0][0] : "")});
+    }
+    return rows;
+}
+
+TEST(VersionInfoTest, TheFastReaderGivesTheRowsOfThePlainCsvReaderWhereverTheBytesFall) {
+    // Fields of every length up to well past sixteen bytes, so that commas, quotes and line
+    // ends fall at every place of a sixteen-byte stretch; all three line ends, trailing
+    // commas, quoted fields, 3 and 4 fields, and a last line without its line end.
+    std::uint64_t state = 12345;
+    const auto next = [&](std::uint64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % below;
+    };
+    const std::string letters = "abcXYZ/_.-09";
+    for (int round = 0; round < 200; ++round) {
+        std::string text = round % 2 ? "\xEF\xBB\xBF"
+                                       "1.0."
+                                     : "1.0.";
+        text += std::to_string(round) + "\n";
+        const int rows = 1 + static_cast<int>(next(40));
+        for (int row = 0; row < rows; ++row) {
+            std::string line;
+            const auto field = [&](std::size_t length) {
+                std::string f;
+                for (std::size_t i = 0; i < length; ++i)
+                    f += letters[next(letters.size())];
+                if (next(12) == 0) f.insert(next(f.size() + 1), next(2) ? "," : "\"");
+                return Csv::QuoteField(f);
+            };
+            line +=
+                field(1 + next(40)) + "," + field(next(36)) + "," + std::to_string(next(1u << 31));
+            if (next(2)) line += "," + field(next(8));
+            if (next(5) == 0) line += ",";
+            const char* ends[] = {"\n", "\r\n", "\r"};
+            text += line + (row + 1 == rows && next(3) == 0 ? "" : ends[next(3)]);
+        }
+        for (const bool local : {false, true}) {
+            const auto manifest = VersionInfo::Parse(text, local);
+            std::vector<std::vector<std::string>> parsed;
+            for (const auto& r : manifest->infoList)
+                parsed.push_back(
+                    {r->path.str(), r->md5.str(), std::to_string(r->size), r->version.str()});
+            ASSERT_EQ(parsed, ReferenceRows(text, local)) << "round " << round << "\n" << text;
+        }
+    }
+}
+
+TEST(VersionInfoTest, RowsOutliveTheirManifestAndOwnWhatIsSetOnThem) {
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    VersionFileRef row;
+    VersionFileInfo copy;
+    {
+        auto manifest = Remote("2\nfolder/a/long/path/to/a.bundle," + md5 + ",7,1.0.1\nb,m,1\n");
+        row = manifest->infoList[0];
+        copy = *manifest->infoList[1];
+    }
+    // The manifest is gone; its rows and their copies still read their bytes.
+    EXPECT_EQ(row->path, "folder/a/long/path/to/a.bundle");
+    EXPECT_EQ(row->md5, md5);
+    EXPECT_EQ(row->version, "1.0.1");
+    EXPECT_EQ(copy.path, "b");
+    // Set by code or a script: held by the row, whatever its length (a digest is never cut).
+    row->Reset("ffffffffffffffffffffffffffffffff", 9);
+    EXPECT_EQ(row->md5, "ffffffffffffffffffffffffffffffff");
+    const std::string longer(70, 'e');
+    row->md5 = longer;
+    EXPECT_EQ(row->md5, longer);
+    EXPECT_NE(row->md5, longer.substr(0, 32));
+    row->path = row->path.view().substr(7);  // from its own bytes
+    EXPECT_EQ(row->path, "a/long/path/to/a.bundle");
+    row->version = "";
+    EXPECT_TRUE(row->version.empty());
+    VersionFileInfo moved = std::move(*row);
+    EXPECT_EQ(moved.md5, longer);
+    EXPECT_EQ("x/" + moved.path + "/" + std::string(moved.md5.view().substr(0, 2)),
+              "x/a/long/path/to/a.bundle/ee");
 }
 
 TEST(VersionInfoTest, NothingDifferentGivesNoQueueAndLeavesTheSizeAlone) {
