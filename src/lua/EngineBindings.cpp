@@ -355,6 +355,9 @@ bool OperationDone(const engine::WebRequestAsyncOperation& op) {
 float OperationProgress(const engine::WebRequestAsyncOperation& op) {
     return op.progress();
 }
+engine::Sprite* CreateSprite(engine::Texture2D* texture, engine::Rect rect, Vector2 pivot) {
+    return engine::Sprite::Create(texture, rect, pivot);
+}
 std::string TextOf(const engine::TextAsset& asset) {
     return asset.text();
 }
@@ -583,10 +586,16 @@ BRIVOK_LUA_BINDINGS(Engine) {
         .Property<&TextOf>("text")
         .Property<&BytesOf>("bytes");
     registry.Class<engine::Texture2D, engine::Asset>("Engine", "Texture2D")
+        .Static<&engine::Texture2D::Create>("Create", {"width", "height"})
         .Property<&engine::Texture2D::width>("width")
         .Property<&engine::Texture2D::height>("height");
     registry.Class<engine::Sprite, engine::Asset>("Engine", "Sprite")
-        .Property<&engine::Sprite::texture>("texture");
+        .Static<&CreateSprite>("Create", {"texture", "rect", "pivot"})
+        .Property<&engine::Sprite::texture>("texture")
+        .Property<&engine::Sprite::rect>("rect")
+        .Property<&engine::Sprite::pivot>("pivot")
+        .Property<&engine::Sprite::border>("border")
+        .Property<&engine::Sprite::pixelsPerUnit>("pixelsPerUnit");
     registry.Class<engine::AudioClip, engine::Asset>("Engine", "AudioClip")
         .Property<&engine::AudioClip::length>("length")
         .Property<&engine::AudioClip::channels>("channels")
