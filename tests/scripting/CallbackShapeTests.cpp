@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../net/LoopbackPeer.h"
+#include "AssetTestFiles.h"
 #include "EngineFixture.h"
 #include "StepUntil.h"
 #include "TestHttpServer.h"
@@ -28,11 +29,34 @@ struct ThreadProbe {
     static bool OnMainThread() { return std::this_thread::get_id() == mainThread; }
 };
 
+// Holds script functions of the shapes that no shell operation of ours takes, and calls them
+// as an operation of the engine would.
+struct ShapeHolder {
+    static inline std::function<void(std::vector<std::uint8_t>)> bytes;
+    static inline std::function<void(double)> number;
+    static inline std::function<void(std::int32_t, std::int32_t)> twoInts;
+    static inline std::function<void(std::int16_t, const std::string&)> shortAndText;
+    static inline std::function<double(double, double)> combine;
+    static void Clear() {
+        bytes = nullptr;
+        number = nullptr;
+        twoInts = nullptr;
+        shortAndText = nullptr;
+        combine = nullptr;
+    }
+};
+
 }  // namespace
 
 BRIVOK_LUA_BINDINGS(CallbackShapeProbe) {
     registry.Class<ThreadProbe>("Test", "ThreadProbe")
         .Static<&ThreadProbe::OnMainThread>("OnMainThread");
+    registry.Class<ShapeHolder>("Test", "ShapeHolder")
+        .StaticProperty<&ShapeHolder::bytes, &ShapeHolder::bytes>("bytes")
+        .StaticProperty<&ShapeHolder::number, &ShapeHolder::number>("number")
+        .StaticProperty<&ShapeHolder::twoInts, &ShapeHolder::twoInts>("twoInts")
+        .StaticProperty<&ShapeHolder::shortAndText, &ShapeHolder::shortAndText>("shortAndText")
+        .StaticProperty<&ShapeHolder::combine, &ShapeHolder::combine>("combine");
 }
 
 namespace {
@@ -111,9 +135,10 @@ void RunCase(CallbackShapeTest& test, const Case& c, const std::string& prelude 
         test.runtime().DoString(std::string(kRecorder) + prelude);
         test.runtime().DoString(std::string("fail = ") + (fail ? "true" : "false"));
         test.log().Clear();
-        test.runtime().DoString(c.setup);
         std::string thrown;
         try {
+            // An operation may call back at once (an image already stored, say).
+            test.runtime().DoString(c.setup);
             c.drive(test);
         } catch (const lua::LuaException& e) {
             thrown = e.message();
@@ -199,9 +224,16 @@ TEST_F(CallbackShapeTest, ShellOperationsCallScriptFunctionsOfEachShape) {
 TEST_F(CallbackShapeTest, NetworkAndHttpOperationsCallBackFromTheFrameLoop) {
     testing_support::TestHttpServer server(dir() / "www");
     server.Serve("/hello.txt", "hello there");
+    server.Serve("/picture.png", asset_files::Png(4, 2));
     net_testing::Listener listener;
+    int closedPort = 0;
+    {
+        net_testing::Listener gone;
+        closedPort = gone.port();
+    }
     const std::string prelude = "\nURL = '" + server.Url() + "' HOST = '" + listener.host() +
-                                "' PORT = " + std::to_string(listener.port());
+                                "' PORT = " + std::to_string(listener.port()) +
+                                " CLOSED_PORT = " + std::to_string(closedPort);
     const Case cases[] = {
         {"(int32, string) -> nothing: an HTTP GET's content callback",
          "id = Shell.Brivok.HttpTool.Instance:HttpGet(URL .. '/hello.txt', Record, nil)",
@@ -231,9 +263,48 @@ TEST_F(CallbackShapeTest, NetworkAndHttpOperationsCallBackFromTheFrameLoop) {
              t.StepUntilCalled();
          },
          "'7,a\\0b'"},
+        {"(unsigned 16, string) -> nothing: the WebSocket client's close handler",
+         "local ws = Shell.Brivok.BrivokWebSocket.Instance\n"
+         "ws.OnError = function() end\n"
+         "ws.OnClosed = Record\n"
+         "ws:StartConnect('ws://127.0.0.1:' .. CLOSED_PORT)",
+         [](CallbackShapeTest& t) { t.StepUntilCalled(); }, "'1006,' .. got:sub(6)"},
+        {"(texture) -> nothing: a remote image delivered as a texture",
+         "Shell.Brivok.ResourcesManager.Instance:LoadImageFromLocalOrURL('picture',\n"
+         "  URL .. '/picture.png', function(texture) Record(texture.width .. 'x' ..\n"
+         "  texture.height) end)",
+         [](CallbackShapeTest& t) { t.StepUntilCalled(); }, "'4x2'"},
     };
     for (const Case& c : cases)
         RunCase(*this, c, prelude);
+}
+
+// The remaining shapes of the engine's facilities go through the same bridge; with no shell
+// operation of their own, a holder stands in for the operation.
+TEST_F(CallbackShapeTest, TheOtherEngineShapesAreBridgedToo) {
+    const Case cases[] = {
+        {"(bytes) -> nothing", "Shell.Test.ShapeHolder.bytes = Record",
+         [](CallbackShapeTest&) {
+             ShapeHolder::bytes({'a', 0, 'z'});
+         },
+         "'a\\0z'"},
+        {"(double) -> nothing", "Shell.Test.ShapeHolder.number = Record",
+         [](CallbackShapeTest&) { ShapeHolder::number(0.1); }, "'0.1'"},
+        {"(int32, int32) -> nothing", "Shell.Test.ShapeHolder.twoInts = Record",
+         [](CallbackShapeTest&) { ShapeHolder::twoInts(-2147483647 - 1, 7); }, "'-2147483648,7'"},
+        {"(signed 16, string) -> nothing", "Shell.Test.ShapeHolder.shortAndText = Record",
+         [](CallbackShapeTest&) { ShapeHolder::shortAndText(-32768, "bye"); }, "'-32768,bye'"},
+        {"(double, double) -> double",
+         "Shell.Test.ShapeHolder.combine = function(a, b) Record(a, b) return a * b end",
+         [](CallbackShapeTest&) { EXPECT_EQ(ShapeHolder::combine(1.5, 4.0), 6.0); }, "'1.5,4.0'"},
+    };
+    for (const Case& c : cases)
+        RunCase(*this, c);
+    ShapeHolder::Clear();
+    // A result of the wrong type is an error of the call, not a silent zero.
+    runtime().DoString("Shell.Test.ShapeHolder.combine = function() return 'many' end");
+    EXPECT_ANY_THROW(ShapeHolder::combine(1, 2));
+    ShapeHolder::Clear();
 }
 
 TEST_F(CallbackShapeTest, EveryEngineObjectClassAnswersIsNull) {
