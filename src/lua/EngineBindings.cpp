@@ -18,6 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/web/DownloadHandlerScript.h"
 #include "engine/web/WebRequest.h"
 #include "lua/LuaFields.h"
 #include "lua/LuaRegistry.h"
@@ -346,6 +347,16 @@ std::vector<std::uint8_t> ResponseBytes(const engine::WebRequest& request) {
     if (!handler) return {};
     return {handler->data().begin(), handler->data().end()};
 }
+// The body goes to the script's function when the transfer succeeds, instead of being kept.
+void UseScriptHandler(engine::WebRequest& request,
+                      engine::DownloadHandlerScript::BodyCallback onBody) {
+    request.SetDownloadHandler(std::make_unique<engine::DownloadHandlerScript>(std::move(onBody)));
+}
+// Why the download handler refused the body (a script handler's error, say); empty otherwise.
+std::string HandlerError(const engine::WebRequest& request) {
+    const engine::DownloadHandler* handler = request.downloadHandler();
+    return handler ? handler->error() : std::string();
+}
 std::shared_ptr<engine::WebRequest> OperationRequest(const engine::WebRequestAsyncOperation& op) {
     return op.webRequest().shared_from_this();
 }
@@ -617,6 +628,7 @@ BRIVOK_LUA_BINDINGS(Engine) {
         .Method<&WebRequest::GetRequestHeader>("GetRequestHeader", {"name"})
         .Method<&WebRequest::SetUploadData>("SetUploadData", {"body", "contentType"})
         .Method<&WebRequest::SetTimeout>("SetTimeout", {"seconds"})
+        .Method<&UseScriptHandler>("SetDownloadHandlerScript", {"onBody(body)"})
         .Method<&WebRequest::SendWebRequest>("SendWebRequest")
         .Method<&WebRequest::Abort>("Abort")
         .Method<&WebRequest::Dispose>("Dispose")
@@ -630,7 +642,8 @@ BRIVOK_LUA_BINDINGS(Engine) {
         .Property<&WebRequest::responseCode>("responseCode")
         .Property<&WebRequest::downloadProgress>("downloadProgress")
         .Property<&ResponseText>("text")
-        .Property<&ResponseBytes>("bytes");
+        .Property<&ResponseBytes>("bytes")
+        .Property<&HandlerError>("downloadHandlerError");
     // What SendWebRequest returns: a frame task yields it to wait for the request's end.
     registry.Class<engine::WebRequestAsyncOperation>("Engine", "WebRequestAsyncOperation")
         .Property<&OperationDone>("isDone")

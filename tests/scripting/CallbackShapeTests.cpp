@@ -32,13 +32,11 @@ struct ThreadProbe {
 // Holds script functions of the shapes that no shell operation of ours takes, and calls them
 // as an operation of the engine would.
 struct ShapeHolder {
-    static inline std::function<void(std::vector<std::uint8_t>)> bytes;
     static inline std::function<void(double)> number;
     static inline std::function<void(std::int32_t, std::int32_t)> twoInts;
     static inline std::function<void(std::int16_t, const std::string&)> shortAndText;
     static inline std::function<double(double, double)> combine;
     static void Clear() {
-        bytes = nullptr;
         number = nullptr;
         twoInts = nullptr;
         shortAndText = nullptr;
@@ -52,7 +50,6 @@ BRIVOK_LUA_BINDINGS(CallbackShapeProbe) {
     registry.Class<ThreadProbe>("Test", "ThreadProbe")
         .Static<&ThreadProbe::OnMainThread>("OnMainThread");
     registry.Class<ShapeHolder>("Test", "ShapeHolder")
-        .StaticProperty<&ShapeHolder::bytes, &ShapeHolder::bytes>("bytes")
         .StaticProperty<&ShapeHolder::number, &ShapeHolder::number>("number")
         .StaticProperty<&ShapeHolder::twoInts, &ShapeHolder::twoInts>("twoInts")
         .StaticProperty<&ShapeHolder::shortAndText, &ShapeHolder::shortAndText>("shortAndText")
@@ -269,6 +266,23 @@ TEST_F(CallbackShapeTest, NetworkAndHttpOperationsCallBackFromTheFrameLoop) {
          "ws.OnClosed = Record\n"
          "ws:StartConnect('ws://127.0.0.1:' .. CLOSED_PORT)",
          [](CallbackShapeTest& t) { t.StepUntilCalled(); }, "'1006,' .. got:sub(6)"},
+        {"(bytes) -> nothing: a web request's body handed to a script handler",
+         "request = Shell.Engine.WebRequest.Get(URL .. '/hello.txt')\n"
+         "request:SetDownloadHandlerScript(Record)\n"
+         "request:SendWebRequest()",
+         [](CallbackShapeTest& t) {
+             t.StepUntilCalled();
+             if (t.Eval("fail") == "true") {
+                 // The handler refused the body: the request ends with the script's error.
+                 ASSERT_TRUE(testing_support::StepUntil(
+                     t.engine(), [&] { return t.Eval("request.isDone") == "true"; }));
+                 EXPECT_EQ(t.Eval("request.result == Shell.Engine.WebRequestResult."
+                                  "DataProcessingError"),
+                           "true");
+                 throw lua::LuaException(t.Eval("request.downloadHandlerError"), "");
+             }
+         },
+         "'hello there'"},
         {"(texture) -> nothing: a remote image delivered as a texture",
          "Shell.Brivok.ResourcesManager.Instance:LoadImageFromLocalOrURL('picture',\n"
          "  URL .. '/picture.png', function(texture) Record(texture.width .. 'x' ..\n"
@@ -283,11 +297,6 @@ TEST_F(CallbackShapeTest, NetworkAndHttpOperationsCallBackFromTheFrameLoop) {
 // operation of their own, a holder stands in for the operation.
 TEST_F(CallbackShapeTest, TheOtherEngineShapesAreBridgedToo) {
     const Case cases[] = {
-        {"(bytes) -> nothing", "Shell.Test.ShapeHolder.bytes = Record",
-         [](CallbackShapeTest&) {
-             ShapeHolder::bytes({'a', 0, 'z'});
-         },
-         "'a\\0z'"},
         {"(double) -> nothing", "Shell.Test.ShapeHolder.number = Record",
          [](CallbackShapeTest&) { ShapeHolder::number(0.1); }, "'0.1'"},
         {"(int32, int32) -> nothing", "Shell.Test.ShapeHolder.twoInts = Record",
