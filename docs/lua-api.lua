@@ -1222,6 +1222,7 @@ Shell.Engine.AudioClip = {}
 ---@field downloadProgress number Share of the body received, 0 to 1: 0 while the length is unknown, 1 once done.
 ---@field text string
 ---@field bytes string
+---@field downloadHandlerError string
 Shell.Engine.WebRequest = {}
 
 ---@param url string
@@ -1258,6 +1259,9 @@ function Shell.Engine.WebRequest:SetUploadData(body, contentType) end
 --- Seconds for the whole request, 0 for none.
 ---@param seconds integer
 function Shell.Engine.WebRequest:SetTimeout(seconds) end
+
+---@param onBody fun(body: string)
+function Shell.Engine.WebRequest:SetDownloadHandlerScript(onBody) end
 
 --- Starts the request.
 ---@return Shell.Engine.WebRequestAsyncOperation?
