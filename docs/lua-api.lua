@@ -3250,6 +3250,30 @@ function Shell.Brivok.SoundPlayerManager:Dispose() end
 ---@field UISound Shell.Brivok.UISoundMode
 Shell.Brivok.ClickSound = {}
 
+--- The device screen: size in pixels, safe area, orientation and sleep settings.
+---@class Shell.Engine.Screen
+---@field width integer
+---@field height integer
+---@field dpi number
+---@field safeArea Shell.Engine.Rect
+---@field orientation Shell.Engine.ScreenOrientation
+---@field autorotateToPortrait boolean
+---@field autorotateToPortraitUpsideDown boolean
+---@field autorotateToLandscapeLeft boolean
+---@field autorotateToLandscapeRight boolean
+---@field sleepTimeout integer
+Shell.Engine.Screen = {}
+
+--- A device rotating, or a test resizing the window.
+---@param width integer
+---@param height integer
+function Shell.Engine.Screen.SetResolution(width, height) end
+
+---@class Shell.Engine.SleepTimeout
+---@field NeverSleep integer
+---@field SystemSetting integer
+Shell.Engine.SleepTimeout = {}
+
 --- What the device is: model, name, operating system, processor and memory, read from the host the shell runs on, and an identifier of the installation that stays the same from run to run.
 ---@class Shell.Engine.SystemInfo
 ---@field deviceModel string The machine's product name (DMI), or its architecture when the host does not say.
@@ -3446,6 +3470,7 @@ function Shell.Engine.Mathf.LerpAngle(a, b, t) end
 ---@return number
 function Shell.Engine.Mathf.SmoothStep(from, to, t) end
 
+--- A growable list of 32-bit integers kept on the shell's side, indexed from 0 as the engine's lists are.
 ---@class Shell.System.IntList
 ---@overload fun(): Shell.System.IntList
 ---@overload fun(values: integer[]): Shell.System.IntList
@@ -3492,6 +3517,7 @@ function Shell.System.IntList:Sort() end
 
 function Shell.System.IntList:Reverse() end
 
+--- Calls `action` with each value; a list changed meanwhile raises an error.
 ---@param action fun(value: integer)
 function Shell.System.IntList:ForEach(action) end
 
@@ -3577,6 +3603,7 @@ Shell.Engine.Renderer = {}
 ---@field boneCount integer
 Shell.Engine.SkinnedMeshRenderer = {}
 
+--- A light in the scene: its kind, colour, strength and reach, and how strongly it reaches a point.
 ---@class Shell.Engine.Light : Shell.Engine.Component
 ---@field type Shell.Engine.LightType
 ---@field color Shell.Engine.Color
@@ -4662,6 +4689,15 @@ Shell.Brivok.UISoundMode = {
     confirm = 2,
     cancel = 3,
     close = 4,
+}
+
+---@enum Shell.Engine.ScreenOrientation
+Shell.Engine.ScreenOrientation = {
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+    AutoRotation = 5,
 }
 
 ---@enum Shell.Engine.DeviceType

@@ -1,4 +1,4 @@
-// What scripts reach of the engine besides scenes and UI: system information, the math
+// What scripts reach of the engine besides scenes and UI: the screen, system information, the math
 // functions, lists of int32, built-in resources, sprite atlases, and the presentation
 // stand-ins (renderers, skinned mesh renderers, lights, line renderers).
 
@@ -18,12 +18,15 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Math.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/SystemInfo.h"
+#include "lua/IntList.h"
 #include "lua/LuaRegistry.h"
 
 namespace {
 
 using engine::Mathf;
+using lua::IntList;
 
 // ---- math ----
 float Abs(float f) {
@@ -138,101 +141,6 @@ float Epsilon() {
     return Mathf::Epsilon;
 }
 
-// ---- a list of int32 ----
-// A growable list of 32-bit integers kept on the shell's side, indexed from 0 as the engine's
-// lists are.
-class IntList {
-public:
-    IntList() = default;
-    explicit IntList(std::vector<std::int32_t> values) : values_(std::move(values)) {}
-
-    int Count() const { return static_cast<int>(values_.size()); }
-    void Add(std::int32_t value) { values_.push_back(value); }
-    void AddRange(const std::vector<std::int32_t>& values) {
-        values_.insert(values_.end(), values.begin(), values.end());
-    }
-    void Insert(int index, std::int32_t value) {
-        if (index < 0 || index > Count()) OutOfRange(index);
-        values_.insert(values_.begin() + index, value);
-    }
-    bool Remove(std::int32_t value) {
-        const auto it = std::find(values_.begin(), values_.end(), value);
-        if (it == values_.end()) return false;
-        values_.erase(it);
-        return true;
-    }
-    void RemoveAt(int index) {
-        Check(index);
-        values_.erase(values_.begin() + index);
-    }
-    void Clear() { values_.clear(); }
-    bool Contains(std::int32_t value) const {
-        return std::find(values_.begin(), values_.end(), value) != values_.end();
-    }
-    int IndexOf(std::int32_t value) const {
-        const auto it = std::find(values_.begin(), values_.end(), value);
-        return it == values_.end() ? -1 : static_cast<int>(it - values_.begin());
-    }
-    std::int32_t Get(int index) const {
-        Check(index);
-        return values_[static_cast<std::size_t>(index)];
-    }
-    void Set(int index, std::int32_t value) {
-        Check(index);
-        values_[static_cast<std::size_t>(index)] = value;
-    }
-    void Sort() { std::sort(values_.begin(), values_.end()); }
-    // `comparison(a, b)` below 0 puts a first. Stable, so an inconsistent comparison cannot
-    // break the order of the list's memory, only its order.
-    void SortBy(const std::function<std::int32_t(std::int32_t, std::int32_t)>& comparison) {
-        if (!comparison) throw engine::ArgumentException("Sort needs a comparison");
-        std::stable_sort(values_.begin(), values_.end(),
-                         [&](std::int32_t a, std::int32_t b) { return comparison(a, b) < 0; });
-    }
-    void Reverse() { std::reverse(values_.begin(), values_.end()); }
-    // Calls `action` with each value; a list changed meanwhile raises an error.
-    void ForEach(const std::function<void(std::int32_t)>& action) {
-        const std::vector<std::int32_t> snapshot = values_;
-        for (std::int32_t value : snapshot) {
-            action(value);
-            if (values_ != snapshot) {
-                throw engine::InvalidOperationException("the list was changed during ForEach");
-            }
-        }
-    }
-    bool Exists(const std::function<bool(std::int32_t)>& match) const {
-        return FindIndex(match) >= 0;
-    }
-    int FindIndex(const std::function<bool(std::int32_t)>& match) const {
-        const std::vector<std::int32_t> snapshot = values_;
-        for (std::size_t i = 0; i < snapshot.size(); ++i) {
-            if (match(snapshot[i])) return static_cast<int>(i);
-        }
-        return -1;
-    }
-    int RemoveAll(const std::function<bool(std::int32_t)>& match) {
-        std::vector<std::int32_t> kept;
-        for (std::int32_t value : std::vector<std::int32_t>(values_)) {
-            if (!match(value)) kept.push_back(value);
-        }
-        const int removed = Count() - static_cast<int>(kept.size());
-        values_ = std::move(kept);
-        return removed;
-    }
-    std::vector<std::int32_t> ToArray() const { return values_; }
-
-private:
-    void Check(int index) const {
-        if (index < 0 || index >= Count()) OutOfRange(index);
-    }
-    [[noreturn]] void OutOfRange(int index) const {
-        throw engine::IndexOutOfRangeException("index " + std::to_string(index) +
-                                               " is outside the list of " +
-                                               std::to_string(Count()));
-    }
-    std::vector<std::int32_t> values_;
-};
-
 // ---- built-in resources ----
 engine::Resources::Kind KindOf(lua::ClassRef type) {
     const std::type_info& cpp = *type.desc->cpp;
@@ -266,6 +174,35 @@ void SetLineCount(LineRenderer& line, int count) {
 }  // namespace
 
 BRIVOK_LUA_BINDINGS(System) {
+    using engine::Screen;
+    using engine::ScreenOrientation;
+    registry.Enum<ScreenOrientation>("Engine", "ScreenOrientation",
+                                     {{"Portrait", ScreenOrientation::Portrait},
+                                      {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown},
+                                      {"LandscapeLeft", ScreenOrientation::LandscapeLeft},
+                                      {"LandscapeRight", ScreenOrientation::LandscapeRight},
+                                      {"AutoRotation", ScreenOrientation::AutoRotation}});
+    registry.Class<Screen>("Engine", "Screen")
+        .StaticProperty<&Screen::width>("width")
+        .StaticProperty<&Screen::height>("height")
+        .StaticProperty<&Screen::dpi>("dpi")
+        .StaticProperty<&Screen::safeArea>("safeArea")
+        .Static<&Screen::SetResolution>("SetResolution", {"width", "height"})
+        .StaticProperty<&Screen::orientation, &Screen::SetOrientation>("orientation")
+        .StaticProperty<&Screen::autorotateToPortrait, &Screen::SetAutorotateToPortrait>(
+            "autorotateToPortrait")
+        .StaticProperty<&Screen::autorotateToPortraitUpsideDown,
+                        &Screen::SetAutorotateToPortraitUpsideDown>(
+            "autorotateToPortraitUpsideDown")
+        .StaticProperty<&Screen::autorotateToLandscapeLeft, &Screen::SetAutorotateToLandscapeLeft>(
+            "autorotateToLandscapeLeft")
+        .StaticProperty<&Screen::autorotateToLandscapeRight,
+                        &Screen::SetAutorotateToLandscapeRight>("autorotateToLandscapeRight")
+        .StaticProperty<&Screen::sleepTimeout, &Screen::SetSleepTimeout>("sleepTimeout");
+    registry.Class<engine::SleepTimeout>("Engine", "SleepTimeout")
+        .StaticProperty<&engine::SleepTimeout::NeverSleep>("NeverSleep")
+        .StaticProperty<&engine::SleepTimeout::SystemSetting>("SystemSetting");
+
     using engine::SystemInfo;
     registry.Enum<engine::DeviceType>("Engine", "DeviceType",
                                       {{"Unknown", engine::DeviceType::Unknown},

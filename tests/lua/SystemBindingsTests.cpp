@@ -62,6 +62,22 @@ TEST_F(SystemBindingsTest, SystemInformationDescribesTheHostAndKeepsItsIdentifie
     EXPECT_EQ(Eval("Shell.Engine.SystemInfo.deviceUniqueIdentifier"), id);
 }
 
+TEST_F(SystemBindingsTest, TheScreenResizesTurnsAndKeepsItsSleepSetting) {
+    Run("local Screen = Shell.Engine.Screen\n"
+        "Screen.orientation = Shell.Engine.ScreenOrientation.Portrait\n"
+        "Screen.SetResolution(600, 800)");
+    Expect({{"Shell.Engine.Screen.width .. 'x' .. Shell.Engine.Screen.height", "600x800"},
+            {"(function() Shell.Engine.Screen.orientation =\n"
+             "  Shell.Engine.ScreenOrientation.LandscapeLeft\n"
+             "  return Shell.Engine.Screen.width .. 'x' .. Shell.Engine.Screen.height end)()",
+             "800x600"},
+            {"Shell.Engine.Screen.safeArea.width", "800.0"},
+            {"(function() Shell.Engine.Screen.sleepTimeout = Shell.Engine.SleepTimeout.NeverSleep\n"
+             "  return Shell.Engine.Screen.sleepTimeout end)()",
+             "-1"},
+            {"Shell.Engine.Screen.dpi > 0", "true"}});
+}
+
 TEST_F(SystemBindingsTest, MathFunctions) {
     Expect(
         {{"Shell.Engine.Mathf.Clamp(5, 0, 3)", "3.0"},
@@ -121,6 +137,15 @@ TEST_F(SystemBindingsTest, IntListsKeepInt32sAndCallBackForEachOne) {
             {"list:ForEach(function(v) error('stop at ' .. v) end)", "error: stop at 5"}});
     Run("list:set_Item(0, 42) list:Reverse()");
     EXPECT_EQ(Eval("table.concat(list:ToArray(), ',')"), "5,1,42");
+    // A comparison that contradicts itself still leaves the same values; one that raises
+    // leaves the list as it was.
+    Run("list = Shell.System.IntList({4, 8, 15, 16, 23, 42, 4})\n"
+        "list:Sort(function() return math.random(-1, 1) end)\n"
+        "list:Sort()");
+    EXPECT_EQ(Eval("table.concat(list:ToArray(), ',')"), "4,4,8,15,16,23,42");
+    EXPECT_EQ(Eval("list:Sort(function(a, b) if a == 42 then error('no 42', 0) end return a - b end)"),
+              "error: no 42");
+    EXPECT_EQ(Eval("table.concat(list:ToArray(), ',')"), "4,4,8,15,16,23,42");
     Run("list:Clear()");
     EXPECT_EQ(Eval("list.Count"), "0");
 }

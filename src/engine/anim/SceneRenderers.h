@@ -59,6 +59,7 @@ public:
 enum class LightType { Spot = 0, Directional = 1, Point = 2, Area = 3 };
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
+// A light in the scene: its kind, colour, strength and reach, and how strongly it reaches a point.
 class Light : public Component {
 public:
     LightType type = LightType::Point;
