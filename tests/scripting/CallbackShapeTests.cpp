@@ -283,6 +283,21 @@ TEST_F(CallbackShapeTest, NetworkAndHttpOperationsCallBackFromTheFrameLoop) {
              }
          },
          "'hello there'"},
+        {"(string) -> nothing: the WebSocket client's error handler",
+         "local ws = Shell.Brivok.BrivokWebSocket.Instance\n"
+         "ws.OnError = Record\n"
+         "ws.OnClosed = function() end\n"
+         "ws:StartConnect('ws://127.0.0.1:' .. CLOSED_PORT)",
+         [](CallbackShapeTest& t) { t.StepUntilCalled(); }, "#got > 0 and got or 'no message'"},
+        {"(string) -> nothing: the HTTP tool's POST content callback",
+         "local http = Shell.Brivok.HttpTool.Instance\n"
+         "http.netHttpPostContent = Record\n"
+         "http:HttpPost(URL .. '/hello.txt', '{}')",
+         [](CallbackShapeTest& t) { t.StepUntilCalled(); }, "'hello there'"},
+        {"() -> nothing: the web view's page-loaded callback",
+         "Shell.Engine.GameObject('web'):AddComponent(Shell.Brivok.WebViewTool):LoadUrl(\n"
+         "  URL .. '/hello.txt', Record)",
+         [](CallbackShapeTest& t) { t.StepUntilCalled(); }, "''"},
         {"(texture) -> nothing: a remote image delivered as a texture",
          "Shell.Brivok.ResourcesManager.Instance:LoadImageFromLocalOrURL('picture',\n"
          "  URL .. '/picture.png', function(texture) Record(texture.width .. 'x' ..\n"
