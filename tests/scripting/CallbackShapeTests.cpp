@@ -13,6 +13,7 @@
 #include "StepUntil.h"
 #include "TestHttpServer.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Selectable.h"
 #include "games/PlayBlink.h"
 #include "lua/LuaRegistry.h"
@@ -178,6 +179,17 @@ TEST_F(CallbackShapeTest, ShellOperationsCallScriptFunctionsOfEachShape) {
         {"(int32) -> nothing: a delayed timer handler",
          "sn = Shell.Brivok.LuaTimer.AddDelay(100, Record)",
          [](CallbackShapeTest&) { Brivok::LuaTimer::tick(0.2f); }, "tostring(sn)"},
+        {"(int32) -> nothing: the event-trigger relay's pointer code",
+         "local pad = Shell.Engine.GameObject('pad')\n"
+         "local util = pad:AddComponent(Shell.Brivok.EventTriggerUtil)\n"
+         "util.eventTrigger = pad:AddComponent(Shell.Engine.EventTrigger)\n"
+         "util.onEvent = Record",
+         [](CallbackShapeTest& t) {
+             t.engine().Step(1.0 / 60.0, 1);  // the relay subscribes in its Start
+             engine::PointerEventData data;
+             ComponentOn<engine::EventTrigger>("pad").OnPointerDown(data);
+         },
+         "'1'"},
         {"(int32) -> bool: a repeating timer handler stopped by its result",
          "result = false\n"
          "sn = Shell.Brivok.LuaTimer.Add(100, 100, Record)",
