@@ -67,10 +67,6 @@ void SpineAlpha(SpineParam& param, float value, float target, float time, engine
                 FlyCallback done) {
     param.SetSpineAlpha(value, target, time, ease, std::move(done));
 }
-RippleEffect& Ripple() {
-    return RippleEffect::Instance();
-}
-
 }  // namespace
 
 BRIVOK_LUA_BINDINGS(Games) {
@@ -81,7 +77,7 @@ BRIVOK_LUA_BINDINGS(Games) {
         .Field<&PlayBlink::endShow>("endShow");
 
     registry.Class<RippleEffect, engine::Component>("Brivok", "RippleEffect")
-        .StaticProperty<&Ripple>("Instance")
+        .SingleInstance()
         .Method<&RippleEffect::SetSeaLevel>("SetSeaLevel", {"seaLevel_"})
         .Method<&RippleEffect::Emit>("Emit", {"x", "y"})
         .Field<&RippleEffect::c>("c")

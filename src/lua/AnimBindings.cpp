@@ -1,7 +1,9 @@
 // What scripts reach of the engine's animation stand-ins: skeleton views and their animation
-// state, particle systems, animators, cameras, and animation curves with their keys.
+// state, particle systems, animators with their controllers, clips and state information,
+// cameras, and animation curves with their keys.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -9,6 +11,7 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/anim/Skeleton.h"
 #include "engine/core/AnimationCurve.h"
+#include "engine/core/GameObject.h"
 #include "lua/LuaRegistry.h"
 
 namespace {
@@ -119,6 +122,44 @@ float StateTimeOf(const Animator& a, int layer) {
 bool InState(const Animator& a, int layer, std::string name) {
     return a.IsInState(layer, name);
 }
+Animator::StateInfo StateInfoOf(const Animator& a, int layer) {
+    return a.GetCurrentAnimatorStateInfo(layer);
+}
+bool StateIsNamed(const Animator::StateInfo& info, std::string_view name) {
+    return !info.name.empty() && info.name == name;
+}
+
+// What drives an animator, as scripts see it: its name and the clips of its states, every
+// layer's in order.
+struct AnimatorController {
+    std::string name;
+    std::vector<engine::AnimatorStateData> clips;
+};
+AnimatorController ControllerOf(const Animator& a) {
+    AnimatorController controller{a.gameObject() ? a.gameObject()->name() : std::string(), {}};
+    for (const engine::AnimatorLayerData& layer : a.layers)
+        controller.clips.insert(controller.clips.end(), layer.states.begin(), layer.states.end());
+    return controller;
+}
+const std::vector<engine::AnimatorStateData>& ClipsOf(const AnimatorController& controller) {
+    return controller.clips;
+}
+const std::string& ControllerName(const AnimatorController& controller) {
+    return controller.name;
+}
+// A clip is a state's timeline: its name, length, loop flag and events.
+const std::string& ClipName(const engine::AnimatorStateData& clip) {
+    return clip.name;
+}
+float ClipLength(const engine::AnimatorStateData& clip) {
+    return clip.length;
+}
+bool ClipLoops(const engine::AnimatorStateData& clip) {
+    return clip.loop;
+}
+const std::vector<engine::AnimationEventData>& ClipEvents(const engine::AnimatorStateData& clip) {
+    return clip.events;
+}
 
 }  // namespace
 
@@ -178,8 +219,30 @@ BRIVOK_LUA_BINDINGS(Anim) {
         .Method<&InState>("IsInState", {"layer", "stateName"})
         .Method<&StateNameOf>("CurrentStateName", {"layer"})
         .Method<&StateTimeOf>("CurrentNormalizedTime", {"layer"})
+        .Method<&StateInfoOf>("GetCurrentAnimatorStateInfo", {"layer"})
+        .Property<&ControllerOf>("runtimeAnimatorController")
         .Property<&Animator::layerCount>("layerCount")
         .Field<&Animator::speed>("speed");
+    registry.ValueType<Animator::StateInfo>("Engine", "AnimatorStateInfo")
+        .Method<&StateIsNamed>("IsName", {"name"})
+        .Property<&Animator::StateInfo::name>("name")
+        .Property<&Animator::StateInfo::normalizedTime>("normalizedTime")
+        .Property<&Animator::StateInfo::length>("length")
+        .Property<&Animator::StateInfo::loop>("loop");
+    registry.ValueType<AnimatorController>("Engine", "RuntimeAnimatorController")
+        .Property<&ControllerName>("name")
+        .Property<&ClipsOf>("animationClips");
+    registry.ValueType<engine::AnimatorStateData>("Engine", "AnimationClip")
+        .Property<&ClipName>("name")
+        .Property<&ClipLength>("length")
+        .Property<&ClipLoops>("isLooping")
+        .Property<&ClipEvents>("events");
+    registry.ValueType<engine::AnimationEventData>("Engine", "AnimationEvent")
+        .Field<&engine::AnimationEventData::time>("time")
+        .Field<&engine::AnimationEventData::functionName>("functionName")
+        .Field<&engine::AnimationEventData::stringParameter>("stringParameter")
+        .Field<&engine::AnimationEventData::floatParameter>("floatParameter")
+        .Field<&engine::AnimationEventData::intParameter>("intParameter");
 
     registry.Class<engine::Camera, engine::Component>("Engine", "Camera")
         .StaticProperty<&engine::Camera::main>("main")

@@ -18,6 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/web/DownloadHandlerScript.h"
 #include "engine/web/WebRequest.h"
 #include "lua/LuaFields.h"
 #include "lua/LuaRegistry.h"
@@ -346,6 +347,16 @@ std::vector<std::uint8_t> ResponseBytes(const engine::WebRequest& request) {
     if (!handler) return {};
     return {handler->data().begin(), handler->data().end()};
 }
+// The body goes to the script's function when the transfer succeeds, instead of being kept.
+void UseScriptHandler(engine::WebRequest& request,
+                      engine::DownloadHandlerScript::BodyCallback onBody) {
+    request.SetDownloadHandler(std::make_unique<engine::DownloadHandlerScript>(std::move(onBody)));
+}
+// Why the download handler refused the body (a script handler's error, say); empty otherwise.
+std::string HandlerError(const engine::WebRequest& request) {
+    const engine::DownloadHandler* handler = request.downloadHandler();
+    return handler ? handler->error() : std::string();
+}
 std::shared_ptr<engine::WebRequest> OperationRequest(const engine::WebRequestAsyncOperation& op) {
     return op.webRequest().shared_from_this();
 }
@@ -354,6 +365,9 @@ bool OperationDone(const engine::WebRequestAsyncOperation& op) {
 }
 float OperationProgress(const engine::WebRequestAsyncOperation& op) {
     return op.progress();
+}
+engine::Sprite* CreateSprite(engine::Texture2D* texture, engine::Rect rect, Vector2 pivot) {
+    return engine::Sprite::Create(texture, rect, pivot);
 }
 std::string TextOf(const engine::TextAsset& asset) {
     return asset.text();
@@ -583,10 +597,16 @@ BRIVOK_LUA_BINDINGS(Engine) {
         .Property<&TextOf>("text")
         .Property<&BytesOf>("bytes");
     registry.Class<engine::Texture2D, engine::Asset>("Engine", "Texture2D")
+        .Static<&engine::Texture2D::Create>("Create", {"width", "height"})
         .Property<&engine::Texture2D::width>("width")
         .Property<&engine::Texture2D::height>("height");
     registry.Class<engine::Sprite, engine::Asset>("Engine", "Sprite")
-        .Property<&engine::Sprite::texture>("texture");
+        .Static<&CreateSprite>("Create", {"texture", "rect", "pivot"})
+        .Property<&engine::Sprite::texture>("texture")
+        .Property<&engine::Sprite::rect>("rect")
+        .Property<&engine::Sprite::pivot>("pivot")
+        .Property<&engine::Sprite::border>("border")
+        .Property<&engine::Sprite::pixelsPerUnit>("pixelsPerUnit");
     registry.Class<engine::AudioClip, engine::Asset>("Engine", "AudioClip")
         .Property<&engine::AudioClip::length>("length")
         .Property<&engine::AudioClip::channels>("channels")
@@ -608,6 +628,7 @@ BRIVOK_LUA_BINDINGS(Engine) {
         .Method<&WebRequest::GetRequestHeader>("GetRequestHeader", {"name"})
         .Method<&WebRequest::SetUploadData>("SetUploadData", {"body", "contentType"})
         .Method<&WebRequest::SetTimeout>("SetTimeout", {"seconds"})
+        .Method<&UseScriptHandler>("SetDownloadHandlerScript", {"onBody(body)"})
         .Method<&WebRequest::SendWebRequest>("SendWebRequest")
         .Method<&WebRequest::Abort>("Abort")
         .Method<&WebRequest::Dispose>("Dispose")
@@ -621,7 +642,8 @@ BRIVOK_LUA_BINDINGS(Engine) {
         .Property<&WebRequest::responseCode>("responseCode")
         .Property<&WebRequest::downloadProgress>("downloadProgress")
         .Property<&ResponseText>("text")
-        .Property<&ResponseBytes>("bytes");
+        .Property<&ResponseBytes>("bytes")
+        .Property<&HandlerError>("downloadHandlerError");
     // What SendWebRequest returns: a frame task yields it to wait for the request's end.
     registry.Class<engine::WebRequestAsyncOperation>("Engine", "WebRequestAsyncOperation")
         .Property<&OperationDone>("isDone")
