@@ -123,12 +123,16 @@ TEST_F(TweenBindingsTest, EaseFactoryParamsVirtualTweensAndSettings) {
         "E.Tweens.DelayedCall(0.5, function() called = true end)\n"
         "v3 = E.Vector3(0, 0, 0)\n"
         "manual = E.Tweens.VirtualVector3(E.Vector3(0, 0, 0), E.Vector3(2, 4, 6), 1,\n"
-        "  function(v) v3 = v end):SetEase(E.Ease.Linear):SetUpdate(E.UpdateType.Manual)");
+        "  function(v) v3 = v end):SetEase(E.Ease.Linear):SetUpdate(E.UpdateType.Manual)\n"
+        "p3 = E.Vector3(1, 1, 1)\n"
+        "E.Tweens.To(function() return p3 end, function(v) p3 = v end, E.Vector3(4, 1, 1), 1)\n"
+        "  :SetEase(E.Ease.Linear):SetOptions(E.AxisConstraint.X, true)");
     Step(3, 0.1);
     EXPECT_NEAR(Number("a"), 3.0, 1e-4);
     EXPECT_NEAR(Number("b"), 0.09, 1e-4) << "the script's own ease";
     EXPECT_NEAR(Number("c"), 0.25, 1e-4) << "held on the step of 1/4";
     EXPECT_EQ(Number("v3.x"), 0.0) << "manual tweens wait for ManualUpdate";
+    EXPECT_EQ(Number("p3.x"), 2.0) << "a 3-vector getter and setter, snapped from 1.9";
     runtime_.DoString("Shell.Engine.Tweens.ManualUpdate(0.5, 0.5)");
     EXPECT_NEAR(Number("v3.z"), 3.0, 1e-4);
     EXPECT_EQ(Number("manual.tweenType"), 0.0);
