@@ -21,8 +21,8 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "lua/HeldCallbacks.h"
 #include "lua/LuaRegistry.h"
-#include "lua/LuaRuntime.h"
 
 namespace {
 
@@ -47,55 +47,7 @@ using Callback = std::function<void()>;
 using TweenPtr = std::shared_ptr<Tween>;
 using SequencePtr = std::shared_ptr<Sequence>;
 
-// Script functions that tweens hold (callbacks, getters, setters). A tween keeps a thin call
-// through a slot of its own; when the runtime that gave the function closes, the slot lets
-// go of it, so that a tween outliving a restart holds nothing of the old runtime and calls
-// nothing in it. Native functions are handed on as they are.
-struct ScriptSlot {
-    virtual ~ScriptSlot() = default;
-    virtual void Release(const lua::Runtime& closing) = 0;
-};
-
-template <class F>
-struct SlotOf final : ScriptSlot {
-    std::function<F> fn;
-    void Release(const lua::Runtime& closing) override { lua::Release(fn, closing); }
-};
-
-struct ScriptSlots {
-    std::vector<std::weak_ptr<ScriptSlot>> slots;
-    lua::CloseSubscription closing = lua::Runtime::OnClose([this](const lua::Runtime& runtime) {
-        std::erase_if(slots, [&](const std::weak_ptr<ScriptSlot>& weak) {
-            const auto slot = weak.lock();
-            if (slot) slot->Release(runtime);
-            return !slot;
-        });
-    });
-
-    void Add(const std::shared_ptr<ScriptSlot>& slot) {
-        if (slots.size() >= 64 && slots.size() == slots.capacity())
-            std::erase_if(slots,
-                          [](const std::weak_ptr<ScriptSlot>& weak) { return weak.expired(); });
-        slots.push_back(slot);
-    }
-};
-
-ScriptSlots& Slots() {
-    static ScriptSlots slots;
-    return slots;
-}
-
-template <class R, class... A>
-std::function<R(A...)> Hold(std::function<R(A...)> fn) {
-    if (!fn || !fn.template target<lua::LuaCallback<R, A...>>()) return fn;
-    auto slot = std::make_shared<SlotOf<R(A...)>>();
-    slot->fn = std::move(fn);
-    Slots().Add(slot);
-    return [slot](A... args) -> R {
-        if (!slot->fn) return R();
-        return slot->fn(std::forward<A>(args)...);
-    };
-}
+using lua::Hold;
 
 // ---- settings, each handing the tween back ----
 TweenPtr SetEase(TweenPtr t, Ease ease) {
