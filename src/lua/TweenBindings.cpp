@@ -332,6 +332,14 @@ TweenPtr SetAxisSnapping(TweenPtr t, AxisConstraint axis, bool snapping) {
     t->SetSnapping(snapping);
     return t;
 }
+TweenPtr FromEnd(TweenPtr t) {
+    t->From(false);
+    return t;
+}
+TweenPtr FromEndRelative(TweenPtr t, bool relative) {
+    t->From(relative);
+    return t;
+}
 TweenPtr SetSnap(TweenPtr t, bool snapping) {
     t->SetSnapping(snapping);
     return t;
@@ -684,6 +692,8 @@ BRIVOK_LUA_BINDINGS(Tween) {
         .Method<&SetAxis>("SetOptions", {"axisConstraint"})
         .Method<&SetAxisSnapping>("SetOptions", {"axisConstraint", "snapping"})
         .Method<&SetSnap>("SetSnapping", {"snapping"})
+        .Method<&FromEnd>("From")
+        .Method<&FromEndRelative>("From", {"relative"})
         .Method<&SetAsParams>("SetAs", {"params"})
         .Method<&SetAsTween>("SetAs", {"tween"})
         .Method<&SetLoops>("SetLoops", {"loops"})

@@ -103,6 +103,10 @@ Tween& Tween::SetSnapping(bool) {
     return *this;
 }
 
+Tween& Tween::From(bool) {
+    return *this;
+}
+
 Tween& Tween::SetAs(const TweenParams& p) {
     if (p.curve_) {
         SetEase(*p.curve_);

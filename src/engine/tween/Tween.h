@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
@@ -119,6 +120,9 @@ public:
     virtual Tween& SetAxisConstraint(AxisConstraint axis);
     // Value tweens: every value written is rounded to whole numbers.
     virtual Tween& SetSnapping(bool snapping);
+    // Value tweens: runs backwards, from the given end value (counted from the current value
+    // when `relative`) to the value the object has when the tween starts. Others ignore it.
+    virtual Tween& From(bool relative = false);
     // Takes the settings of `params` (ease, loops, delay, relative, update, auto-kill, id,
     // target, time scale, callbacks): what is unset there stays as it is.
     Tween& SetAs(const TweenParams& params);
@@ -407,11 +411,17 @@ public:
         snapping_ = snapping;
         return *this;
     }
+    Tween& From(bool relative) override {
+        from_ = true;
+        relative_ = relative;
+        return *this;
+    }
 
 protected:
     void Startup() override {
         start_ = access_.Get();
         end_ = relative_ ? detail::TweenAdd(start_, endValue_) : endValue_;
+        if (from_) std::swap(start_, end_);
     }
     void Render(int loop, float x, bool) override {
         T value = detail::TweenMix(start_, end_, EaseAt(x));
@@ -432,6 +442,7 @@ private:
     T end_{};
     AxisConstraint axis_ = AxisConstraint::None;
     bool snapping_ = false;
+    bool from_ = false;
 };
 
 // A position moved along a path through waypoints (see TweenPath). Relative waypoints count

@@ -76,6 +76,19 @@ TEST_F(TweenOptionsTest, AnAxisConstraintMovesOneAxisAndLeavesTheOthersToOtherTw
     ExpectNear(coin->transform()->position(), {10, 4, 0});
 }
 
+TEST_F(TweenOptionsTest, AFromTweenRunsFromTheGivenValueBackToTheCurrentOne) {
+    auto* coin = GameObject::Create("coin");
+    coin->transform()->SetPosition({1, 0, 0});
+    Tweens::Move(coin->transform(), {5, 0, 0}, 1)->SetEase(Ease::Linear).From();
+    Step(2, 0.25);
+    ExpectNear(coin->transform()->position(), {3, 0, 0});
+    Step(3, 0.25);
+    ExpectNear(coin->transform()->position(), {1, 0, 0});
+    Tweens::Move(coin->transform(), {0, 4, 0}, 1)->SetEase(Ease::Linear).From(true);
+    Step(1, 0.25);
+    ExpectNear(coin->transform()->position(), {1, 3, 0});
+}
+
 TEST_F(TweenOptionsTest, RotateModes) {
     struct Case {
         RotateMode mode;
