@@ -22,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "lua/HeldCallbacks.h"
+#include "lua/LuaEvents.h"
 #include "lua/LuaRegistry.h"
 
 namespace {
@@ -801,7 +802,9 @@ BRIVOK_LUA_BINDINGS(Tween) {
                         &SetDefault<&TweenDefaults::logBehaviour>>("logBehaviour")
         .Static<&ResetSettings>("Reset");
 
+    lua::RegisterEvent<&TweenAnimation::onComplete>(registry, "Engine", "TweenAnimationEvent");
     registry.Class<TweenAnimation, engine::Component>("Engine", "TweenAnimation")
+        .Property<&lua::EventOf<&TweenAnimation::onComplete>>("onComplete")
         .Field<&TweenAnimation::animationType>("animationType")
         .Field<&TweenAnimation::target>("target")
         .Field<&TweenAnimation::duration>("duration")

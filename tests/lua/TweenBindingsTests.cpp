@@ -157,11 +157,15 @@ TEST_F(TweenBindingsTest, AnAuthoredTweenAnimationPlaysFromItsFields) {
     int completions = 0;
     animation->onComplete.AddListener([&] { ++completions; });
     runtime_.Globals().Assign("anim", static_cast<engine::Component*>(animation));
+    runtime_.DoString(
+        "scripted = 0 anim.onComplete:AddListener(function() scripted = scripted + 1 end)");
+
     Step(5, 0.1);  // made before the first tick, then half way
     auto* rect = static_cast<engine::RectTransform*>(box->transform());
     EXPECT_NEAR(rect->anchoredPosition().x, 50.0f, 1e-3f);
     Step(6, 0.1);
     EXPECT_EQ(completions, 1);
+    EXPECT_EQ(Number("scripted"), 1.0);
     EXPECT_EQ(Number("anim.tween and 1 or 0"), 1.0);
     EXPECT_EQ(Number("anim.tween:IsActive() and 1 or 0"), 0.0) << "auto-killed";
     // Without auto-play it waits for Play; without auto-kill it stays for a restart.
