@@ -333,6 +333,14 @@ TweenPtr SetAxisSnapping(TweenPtr t, AxisConstraint axis, bool snapping) {
     t->SetSnapping(snapping);
     return t;
 }
+template <class T>
+bool ChangeEnd(Tween& t, T value) {
+    return t.ChangeEndValue(engine::TweenValue(value));
+}
+template <class T>
+bool ChangeStart(Tween& t, T value) {
+    return t.ChangeStartValue(engine::TweenValue(value));
+}
 TweenPtr FromEnd(TweenPtr t) {
     t->From(false);
     return t;
@@ -693,6 +701,14 @@ BRIVOK_LUA_BINDINGS(Tween) {
         .Method<&SetAxis>("SetOptions", {"axisConstraint"})
         .Method<&SetAxisSnapping>("SetOptions", {"axisConstraint", "snapping"})
         .Method<&SetSnap>("SetSnapping", {"snapping"})
+        .Method<&ChangeEnd<float>>("ChangeEndValue", {"endValue"})
+        .Method<&ChangeEnd<engine::Vector2>>("ChangeEndValue", {"endValue"})
+        .Method<&ChangeEnd<engine::Vector3>>("ChangeEndValue", {"endValue"})
+        .Method<&ChangeEnd<engine::Color>>("ChangeEndValue", {"endValue"})
+        .Method<&ChangeStart<float>>("ChangeStartValue", {"startValue"})
+        .Method<&ChangeStart<engine::Vector2>>("ChangeStartValue", {"startValue"})
+        .Method<&ChangeStart<engine::Vector3>>("ChangeStartValue", {"startValue"})
+        .Method<&ChangeStart<engine::Color>>("ChangeStartValue", {"startValue"})
         .Method<&FromEnd>("From")
         .Method<&FromEndRelative>("From", {"relative"})
         .Method<&SetAsParams>("SetAs", {"params"})

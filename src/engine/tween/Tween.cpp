@@ -103,6 +103,14 @@ Tween& Tween::SetSnapping(bool) {
     return *this;
 }
 
+bool Tween::ChangeEndValue(const TweenValue&) {
+    return false;
+}
+
+bool Tween::ChangeStartValue(const TweenValue&) {
+    return false;
+}
+
 Tween& Tween::From(bool) {
     return *this;
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
@@ -57,6 +58,9 @@ enum class AxisConstraint : std::int32_t { None = 0, X = 2, Y = 4, Z = 8, W = 16
 // How much the tween layer logs: Default logs errors and warnings, Verbose also what it does
 // on its own (tweens dropped because their target went), ErrorsOnly errors alone.
 enum class LogBehaviour : std::int32_t { Default = 0, Verbose = 1, ErrorsOnly = 2 };
+
+// A value of one of the types value tweens carry (for changing their ends).
+using TweenValue = std::variant<float, Vector2, Vector3, Vector4, Color>;
 
 // An ease given as a function of progress (0 … 1) to the share of the way.
 using EaseFunction = std::function<float(float)>;
@@ -120,6 +124,10 @@ public:
     virtual Tween& SetAxisConstraint(AxisConstraint axis);
     // Value tweens: every value written is rounded to whole numbers.
     virtual Tween& SetSnapping(bool snapping);
+    // Value tweens of that value's type: a new end (or start) value; false for other tweens
+    // (and for start values of tweens that have started).
+    virtual bool ChangeEndValue(const TweenValue& end);
+    virtual bool ChangeStartValue(const TweenValue& start);
     // Value tweens: runs backwards, from the given end value (counted from the current value
     // when `relative`) to the value the object has when the tween starts. Others ignore it.
     virtual Tween& From(bool relative = false);
@@ -411,6 +419,25 @@ public:
         snapping_ = snapping;
         return *this;
     }
+    bool ChangeEndValue(const TweenValue& end) override {
+        if constexpr (IsTweenValue) {
+            if (const T* value = std::get_if<T>(&end)) {
+                ChangeEndValue(*value);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Before the tween starts: the start it takes instead of reading one.
+    bool ChangeStartValue(const TweenValue& start) override {
+        if constexpr (IsTweenValue) {
+            if (const T* value = std::get_if<T>(&start); value && !hasStarted()) {
+                givenStart_ = *value;
+                return true;
+            }
+        }
+        return false;
+    }
     Tween& From(bool relative) override {
         from_ = true;
         relative_ = relative;
@@ -419,7 +446,7 @@ public:
 
 protected:
     void Startup() override {
-        start_ = access_.Get();
+        start_ = givenStart_ ? *givenStart_ : access_.Get();
         end_ = relative_ ? detail::TweenAdd(start_, endValue_) : endValue_;
         if (from_) std::swap(start_, end_);
     }
@@ -443,6 +470,12 @@ private:
     AxisConstraint axis_ = AxisConstraint::None;
     bool snapping_ = false;
     bool from_ = false;
+    // Accesses that drive a share of their own way (0 … 1) mark themselves kInternal: their
+    // ends are not values to change.
+    static constexpr bool IsTweenValue =
+        (std::is_same_v<T, float> || detail::kHasAxes<T> || std::is_same_v<T, Color>) &&
+        !requires { Access::kInternal; };
+    std::optional<T> givenStart_;
 };
 
 // A position moved along a path through waypoints (see TweenPath). Relative waypoints count

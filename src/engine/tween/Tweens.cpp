@@ -121,6 +121,7 @@ Vector3 ShortWay(Vector3 from, Vector3 to) {
 }
 
 struct NoAccess {
+    static constexpr bool kInternal = true;
     float Get() const { return 0; }
     void Set(float) const {}
 };
@@ -347,6 +348,7 @@ std::string RichPrefix(const RichParts& parts, std::size_t shown) {
 
 // The label's text at a share of the way: the new text's first characters, then the rest.
 struct TextReveal {
+    static constexpr bool kInternal = true;
     Ref<engine::Text> label;
     std::shared_ptr<const std::string> endText;
     ScrambleMode mode;
@@ -486,6 +488,7 @@ void Tweens::ManualUpdate(float deltaTime, float unscaledDeltaTime) {
 namespace {
 // Turns an object by angles added about the world's axes or its own, as a share of the way.
 struct AddedRotation {
+    static constexpr bool kInternal = true;
     Ref<Transform> transform;
     Vector3 by;
     bool local;
@@ -549,6 +552,7 @@ std::shared_ptr<Tween> AxisTween(O* object, int axis, float end, float duration,
 
 // Jumps: the straight way to the end, with `jumps` arcs of height `power` over it.
 struct JumpAccess {
+    static constexpr bool kInternal = true;
     Ref<Transform> transform;
     Vector3 end;
     float power;
@@ -571,6 +575,7 @@ struct JumpAccess {
 
 // A punch: damped swings about the rest scale, back at rest at the end.
 struct PunchAccess {
+    static constexpr bool kInternal = true;
     Ref<Transform> transform;
     Vector3 punch;
     int vibrato;

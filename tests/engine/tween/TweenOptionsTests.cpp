@@ -89,6 +89,21 @@ TEST_F(TweenOptionsTest, AFromTweenRunsFromTheGivenValueBackToTheCurrentOne) {
     ExpectNear(coin->transform()->position(), {1, 3, 0});
 }
 
+TEST_F(TweenOptionsTest, EndAndStartValuesChangeOnTheWay) {
+    float value = 0;
+    auto tween = Tweens::To([&] { return value; }, [&](float v) { value = v; }, 10.0f, 1.0f);
+    tween->SetEase(Ease::Linear);
+    EXPECT_TRUE(tween->ChangeStartValue(4.0f));
+    EXPECT_FALSE(tween->ChangeEndValue(Vector3{1, 1, 1})) << "not its type";
+    Step(2, 0.25);
+    EXPECT_FLOAT_EQ(value, 7);  // half way from 4 to 10
+    EXPECT_FALSE(tween->ChangeStartValue(0.0f)) << "started";
+    EXPECT_TRUE(tween->ChangeEndValue(20.0f));
+    Step(1, 0.25);
+    EXPECT_FLOAT_EQ(value, 16);  // three quarters from 4 to 20
+    EXPECT_FALSE(Tweens::Delay(1)->ChangeEndValue(1.0f)) << "carries no value";
+}
+
 TEST_F(TweenOptionsTest, RotateModes) {
     struct Case {
         RotateMode mode;
