@@ -534,6 +534,22 @@ TweenPtr PunchScaleFull(engine::Transform* t, engine::Vector3 punch, float durat
                         float elasticity) {
     return Tweens::PunchScale(t, punch, duration, vibrato, elasticity);
 }
+TweenPtr PunchOf(engine::Transform* t, engine::TransformPart part, engine::Vector3 punch,
+                 float duration) {
+    return Tweens::Punch(t, part, punch, duration);
+}
+TweenPtr PunchFull(engine::Transform* t, engine::TransformPart part, engine::Vector3 punch,
+                   float duration, int vibrato, float elasticity) {
+    return Tweens::Punch(t, part, punch, duration, vibrato, elasticity);
+}
+TweenPtr ShakeOf(engine::Transform* t, engine::TransformPart part, engine::Vector3 strength,
+                 float duration) {
+    return Tweens::Shake(t, part, strength, duration);
+}
+TweenPtr ShakeFull(engine::Transform* t, engine::TransformPart part, engine::Vector3 strength,
+                   float duration, int vibrato, float randomness) {
+    return Tweens::Shake(t, part, strength, duration, vibrato, randomness);
+}
 TweenPtr RichTextOf(engine::Component* component, std::string endText, float duration) {
     auto* label = dynamic_cast<engine::Text*>(component);
     if (!label) throw engine::ArgumentException("Tweens.RichText takes a text label");
@@ -655,6 +671,10 @@ BRIVOK_LUA_BINDINGS(Tween) {
                                          {"Lowercase", engine::ScrambleMode::Lowercase},
                                          {"Numerals", engine::ScrambleMode::Numerals}});
 
+    registry.Enum<engine::TransformPart>("Engine", "TransformPart",
+                                         {{"Position", engine::TransformPart::Position},
+                                          {"Rotation", engine::TransformPart::Rotation},
+                                          {"Scale", engine::TransformPart::Scale}});
     registry.Enum<RotateMode>("Engine", "RotateMode",
                               {{"Fast", RotateMode::Fast},
                                {"FastBeyond360", RotateMode::FastBeyond360},
@@ -870,6 +890,12 @@ BRIVOK_LUA_BINDINGS(Tween) {
         .Static<&PunchScaleOf>("PunchScale", {"transform", "punch", "duration"})
         .Static<&PunchScaleFull>("PunchScale",
                                  {"transform", "punch", "duration", "vibrato", "elasticity"})
+        .Static<&PunchOf>("Punch", {"transform", "part", "punch", "duration"})
+        .Static<&PunchFull>("Punch",
+                            {"transform", "part", "punch", "duration", "vibrato", "elasticity"})
+        .Static<&ShakeOf>("Shake", {"transform", "part", "strength", "duration"})
+        .Static<&ShakeFull>("Shake",
+                            {"transform", "part", "strength", "duration", "vibrato", "randomness"})
         .Static<&AnchorPosX>("AnchorPosX", {"rectTransform", "endValue", "duration"})
         .Static<&AnchorPosY>("AnchorPosY", {"rectTransform", "endValue", "duration"})
         .Static<&Tweens::Pivot>("Pivot", {"rectTransform", "endValue", "duration"})

@@ -473,8 +473,9 @@ private:
     // Accesses that drive a share of their own way (0 … 1) mark themselves kInternal: their
     // ends are not values to change.
     static constexpr bool IsTweenValue =
-        (std::is_same_v<T, float> || detail::kHasAxes<T> || std::is_same_v<T, Color>) &&
-        !requires { Access::kInternal; };
+        (std::is_same_v<T, float> || detail::kHasAxes<T> || std::is_same_v<T, Color>)&&!requires {
+        Access::kInternal;
+    };
     std::optional<T> givenStart_;
 };
 

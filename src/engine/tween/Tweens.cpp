@@ -574,15 +574,42 @@ struct JumpAccess {
 };
 
 // A punch: damped swings about the rest scale, back at rest at the end.
+Vector3 ReadPart(Transform& t, TransformPart part) {
+    switch (part) {
+        case TransformPart::Position:
+            return t.localPosition();
+        case TransformPart::Rotation:
+            return t.localEulerAngles();
+        case TransformPart::Scale:
+        default:
+            return t.localScale();
+    }
+}
+void WritePart(Transform& t, TransformPart part, const Vector3& v) {
+    switch (part) {
+        case TransformPart::Position:
+            t.SetLocalPosition(v);
+            break;
+        case TransformPart::Rotation:
+            t.SetLocalEulerAngles(v);
+            break;
+        case TransformPart::Scale:
+        default:
+            t.SetLocalScale(v);
+            break;
+    }
+}
+
 struct PunchAccess {
     static constexpr bool kInternal = true;
     Ref<Transform> transform;
+    TransformPart part;
     Vector3 punch;
     int vibrato;
     float elasticity;
     mutable Vector3 rest{};
     float Get() const {
-        if (Transform* t = transform.get()) rest = t->localScale();
+        if (Transform* t = transform.get()) rest = ReadPart(*t, part);
         return 0;
     }
     void Set(const float& share) const {
@@ -593,7 +620,44 @@ struct PunchAccess {
         // Outward swings full, inward ones scaled by the elasticity; all fade to the end.
         const float amount =
             (wave >= 0 ? wave : wave * std::clamp(elasticity, 0.0f, 1.0f)) * (1 - share);
-        t->SetLocalScale(rest + punch * amount);
+        WritePart(*t, part, rest + punch * amount);
+    }
+};
+
+// Jolt points drawn when the shake starts: the first and the last at rest.
+struct ShakeAccess {
+    static constexpr bool kInternal = true;
+    Ref<Transform> transform;
+    TransformPart part;
+    Vector3 strength;
+    int vibrato;
+    float randomness;
+    mutable Vector3 rest{};
+    mutable std::vector<Vector3> points;
+    float Get() const {
+        if (Transform* t = transform.get()) rest = ReadPart(*t, part);
+        const int jolts = std::clamp(vibrato, 1, 1000);
+        points.assign(1, Vector3{});
+        float angle = Random::Range(0.0f, 360.0f);
+        const float turn = std::clamp(randomness, 0.0f, 180.0f);
+        for (int k = 0; k < jolts; ++k) {
+            // Back against the last jolt, turned by up to `randomness` either way.
+            angle += 180.0f + Random::Range(-turn, turn);
+            const float rad = angle * 3.14159265f / 180.0f;
+            const float depth = Random::Range(-1.0f, 1.0f);
+            const float fade = 1.0f - static_cast<float>(k) / static_cast<float>(jolts);
+            points.push_back(Vector3{std::cos(rad), std::sin(rad), depth} * strength * fade);
+        }
+        points.emplace_back();
+        return 0;
+    }
+    void Set(const float& share) const {
+        Transform* t = transform.get();
+        if (!t || points.size() < 2) return;
+        const float at = std::clamp(share, 0.0f, 1.0f) * static_cast<float>(points.size() - 1);
+        const auto k = std::min(static_cast<std::size_t>(at), points.size() - 2);
+        const float f = at - static_cast<float>(k);
+        WritePart(*t, part, rest + points[k] + (points[k + 1] - points[k]) * f);
     }
 };
 
@@ -687,9 +751,25 @@ std::shared_ptr<Tween> Tweens::Jump(Transform* transform, Vector3 end, float pow
 
 std::shared_ptr<Tween> Tweens::PunchScale(Transform* transform, Vector3 punch, float duration,
                                           int vibrato, float elasticity) {
+    return Punch(transform, TransformPart::Scale, punch, duration, vibrato, elasticity);
+}
+
+std::shared_ptr<Tween> Tweens::Punch(Transform* transform, TransformPart part, Vector3 punch,
+                                     float duration, int vibrato, float elasticity) {
     Require(transform, "the transform");
     auto tween = std::make_shared<Tweener<float, PunchAccess>>(
-        PunchAccess{Ref<Transform>(transform), punch, vibrato, elasticity}, 1.0f, duration);
+        PunchAccess{Ref<Transform>(transform), part, punch, vibrato, elasticity}, 1.0f, duration);
+    tween->SetTarget(transform);
+    tween->SetEase(Ease::Linear);
+    return Start(tween);
+}
+
+std::shared_ptr<Tween> Tweens::Shake(Transform* transform, TransformPart part, Vector3 strength,
+                                     float duration, int vibrato, float randomness) {
+    Require(transform, "the transform");
+    auto tween = std::make_shared<Tweener<float, ShakeAccess>>(
+        ShakeAccess{Ref<Transform>(transform), part, strength, vibrato, randomness, {}, {}}, 1.0f,
+        duration);
     tween->SetTarget(transform);
     tween->SetEase(Ease::Linear);
     return Start(tween);

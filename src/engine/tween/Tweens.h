@@ -45,6 +45,9 @@ enum class RotateMode : std::int32_t {
     LocalAxisAdd = 3
 };
 
+// Which local value of a transform a punch or a shake moves.
+enum class TransformPart : std::int32_t { Position = 0, Rotation = 1, Scale = 2 };
+
 class Material;
 
 class Tweens {
@@ -116,6 +119,15 @@ public:
     // (elasticity 0 … 1: how far each swing goes past the rest value).
     static std::shared_ptr<Tween> PunchScale(Transform* transform, Vector3 punch, float duration,
                                              int vibrato = 10, float elasticity = 1.0f);
+    // The same swings of the local position, Euler angles (degrees) or scale.
+    static std::shared_ptr<Tween> Punch(Transform* transform, TransformPart part, Vector3 punch,
+                                        float duration, int vibrato = 10, float elasticity = 1.0f);
+    // Jolts the local value `vibrato` times in random directions, at most `strength` away
+    // on each axis and weaker as it goes, and puts it back at its rest value at the end.
+    // `randomness` (0 … 180 degrees): how far each jolt's direction may turn from straight
+    // back against the last one.
+    static std::shared_ptr<Tween> Shake(Transform* transform, TransformPart part, Vector3 strength,
+                                        float duration, int vibrato = 10, float randomness = 90.0f);
     static std::shared_ptr<Tween> SizeDelta(RectTransform* rect, Vector2 end, float duration);
     static std::shared_ptr<Tween> AnchorPos(RectTransform* rect, Vector2 end, float duration);
     // One axis of the anchored position (0 x, 1 y).

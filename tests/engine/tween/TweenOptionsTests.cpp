@@ -160,6 +160,47 @@ TEST_F(TweenOptionsTest, OneAxisJumpAndPunchShortcuts) {
     ExpectNear(icon->transform()->localScale(), {1, 1, 1});  // back at rest
 }
 
+TEST_F(TweenOptionsTest, ShakesStayWithinTheirStrengthAndEndAtRest) {
+    struct Case {
+        engine::TransformPart part;
+        Vector3 rest;
+    };
+    for (const Case& c : {Case{engine::TransformPart::Position, {5, 5, 0}},
+                          Case{engine::TransformPart::Rotation, {0, 0, 30}},
+                          Case{engine::TransformPart::Scale, {1, 1, 1}}}) {
+        auto* box = GameObject::Create("box");
+        auto* t = box->transform();
+        if (c.part == engine::TransformPart::Position) t->SetLocalPosition(c.rest);
+        if (c.part == engine::TransformPart::Rotation) t->SetLocalEulerAngles(c.rest);
+        const Vector3 strength{2, 2, 0};
+        int moved = 0;
+        Vector3 last = c.rest;
+        Tweens::Shake(t, c.part, strength, 1, 8)->OnUpdate([&] {
+            const Vector3 now = c.part == engine::TransformPart::Position ? t->localPosition()
+                                : c.part == engine::TransformPart::Scale  ? t->localScale()
+                                                                          : t->localEulerAngles();
+            Vector3 off = now - c.rest;
+            if (c.part == engine::TransformPart::Rotation) {  // read back in [0, 360)
+                for (int i = 0; i < 3; ++i)
+                    off[i] = std::remainder(off[i], 360.0f);
+            }
+            EXPECT_LE(std::abs(off.x), 2.001f);
+            EXPECT_LE(std::abs(off.y), 2.001f);
+            EXPECT_NEAR(off.z, 0, 1e-3f);
+            if (glm::length(now - last) > 1e-4f) ++moved;
+            last = now;
+        });
+        Step(21, 0.05);
+        EXPECT_GT(moved, 10) << static_cast<int>(c.part);
+        ExpectNear(c.part == engine::TransformPart::Scale ? t->localScale()
+                   : c.part == engine::TransformPart::Position
+                       ? t->localPosition()
+                       : Vector3{0, 0, std::fmod(t->localEulerAngles().z, 360.0f)},
+                   c.rest);
+        engine::Object::DestroyImmediate(box);
+    }
+}
+
 TEST_F(TweenOptionsTest, RichTextRevealsKeepTagsWholeAndClosed) {
     auto* label = GameObject::CreateUI("label")->AddComponent<engine::Text>();
     label->SetText("");
