@@ -341,6 +341,10 @@ template <class T>
 bool ChangeStart(Tween& t, T value) {
     return t.ChangeStartValue(engine::TweenValue(value));
 }
+TweenPtr SetLookAhead(TweenPtr t, float lookAhead) {
+    t->SetLookAhead(lookAhead);
+    return t;
+}
 TweenPtr FromEnd(TweenPtr t) {
     t->From(false);
     return t;
@@ -729,6 +733,7 @@ BRIVOK_LUA_BINDINGS(Tween) {
         .Method<&ChangeStart<engine::Vector2>>("ChangeStartValue", {"startValue"})
         .Method<&ChangeStart<engine::Vector3>>("ChangeStartValue", {"startValue"})
         .Method<&ChangeStart<engine::Color>>("ChangeStartValue", {"startValue"})
+        .Method<&SetLookAhead>("SetLookAhead", {"lookAhead"})
         .Method<&FromEnd>("From")
         .Method<&FromEndRelative>("From", {"relative"})
         .Method<&SetAsParams>("SetAs", {"params"})

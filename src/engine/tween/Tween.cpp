@@ -111,6 +111,10 @@ bool Tween::ChangeStartValue(const TweenValue&) {
     return false;
 }
 
+Tween& Tween::SetLookAhead(float) {
+    return *this;
+}
+
 Tween& Tween::From(bool) {
     return *this;
 }

@@ -128,6 +128,11 @@ public:
     // (and for start values of tweens that have started).
     virtual bool ChangeEndValue(const TweenValue& end);
     virtual bool ChangeStartValue(const TweenValue& start);
+    // Path tweens: the moved object turns to face the point `lookAhead` (a share of the path,
+    // 0 … 1) further along, as its path mode says (Full3D: its forward axis along the way;
+    // TopDown2D: about y only; Sidescroller2D: its x axis along the way, about z only). 0, or
+    // the Ignore mode, leaves the rotation alone (the default). Others ignore it.
+    virtual Tween& SetLookAhead(float lookAhead);
     // Value tweens: runs backwards, from the given end value (counted from the current value
     // when `relative`) to the value the object has when the tween starts. Others ignore it.
     virtual Tween& From(bool relative = false);
@@ -492,6 +497,14 @@ public:
     const TweenPath& path() const { return path_; }
     PathMode pathMode() const { return mode_; }
 
+    // Turns the object to a rotation (set by the maker, which knows the object).
+    using Orienter = std::function<void(const Quaternion&)>;
+    void SetOrienter(Orienter orienter) { orient_ = std::move(orienter); }
+    Tween& SetLookAhead(float lookAhead) override {
+        lookAhead_ = std::isnan(lookAhead) ? 0.0f : std::clamp(lookAhead, 0.0f, 1.0f);
+        return *this;
+    }
+
 protected:
     void Startup() override {
         start_ = access_.Get();
@@ -505,16 +518,26 @@ protected:
         end_ = path_.PointAt(1);
     }
     void Render(int loop, float x, bool) override {
-        Vector3 value = path_.PointAt(EaseAt(x));
+        const float e = EaseAt(x);
+        Vector3 value = path_.PointAt(e);
         if (loop > 0 && loopType() == LoopType::Incremental)
             value += (end_ - start_) * static_cast<float>(loop);
         access_.Set(value);
+        if (orient_ && lookAhead_ > 0 && mode_ != PathMode::Ignore) {
+            // At the end there is nothing ahead: the way from just behind.
+            const Vector3 way = e + lookAhead_ <= 1
+                                    ? path_.PointAt(e + lookAhead_) - path_.PointAt(e)
+                                    : path_.PointAt(1) - path_.PointAt(1 - lookAhead_);
+            if (const auto rotation = PathOrientation(mode_, way)) orient_(*rotation);
+        }
     }
 
 private:
     Access access_;
     TweenPath path_;
     PathMode mode_;
+    float lookAhead_ = 0;
+    Orienter orient_;
     Vector3 start_{};
     Vector3 end_{};
 };

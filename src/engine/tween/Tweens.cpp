@@ -400,6 +400,17 @@ std::shared_ptr<Tween> PathOf(Transform* transform, std::vector<Vector3> waypoin
     auto tween = std::make_shared<PathTweener<Access>>(
         Access{Ref<Transform>(transform)}, TweenPath(type, std::move(waypoints), resolution),
         duration, mode);
+    // A local path turns the object in its parent's space, a world path in the world's.
+    constexpr bool local = G == &LocalPosition;
+    tween->SetOrienter([held = Ref<Transform>(transform)](const Quaternion& rotation) {
+        if (Transform* t = held.get()) {
+            if constexpr (local) {
+                t->SetLocalRotation(rotation);
+            } else {
+                t->SetRotation(rotation);
+            }
+        }
+    });
     tween->SetTarget(transform);
     TweenManager::Current().Add(tween);
     return tween;

@@ -104,6 +104,37 @@ TEST_F(TweenOptionsTest, EndAndStartValuesChangeOnTheWay) {
     EXPECT_FALSE(Tweens::Delay(1)->ChangeEndValue(1.0f)) << "carries no value";
 }
 
+TEST_F(TweenOptionsTest, APathObjectTurnsAlongItsWayWithALookAhead) {
+    struct Case {
+        engine::PathMode mode;
+        Vector3 euler;  // on the first leg (+x), then on the second (+y)
+        Vector3 secondEuler;
+    };
+    const Case cases[] = {
+        {engine::PathMode::Sidescroller2D, {0, 0, 0}, {0, 0, 90}},
+        {engine::PathMode::Full3D, {0, 90, 0}, {270, 0, 0}},  // forward along +x, then up
+        {engine::PathMode::Ignore, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto* coin = GameObject::Create("coin");
+        Tweens::Path(coin->transform(), {{10, 0, 0}, {10, 10, 0}}, 2, engine::PathType::Linear,
+                     c.mode)
+            ->SetEase(Ease::Linear)
+            .SetLookAhead(0.01f);
+        Step(2, 0.25);  // a quarter: on the first leg
+        ExpectNear(coin->transform()->eulerAngles(), c.euler);
+        Step(4, 0.25);  // three quarters: on the second
+        ExpectNear(coin->transform()->eulerAngles(), c.secondEuler);
+        engine::Object::DestroyImmediate(coin);
+    }
+    // Without a look-ahead the rotation is left alone.
+    auto* coin = GameObject::Create("coin");
+    Tweens::Path(coin->transform(), {{10, 0, 0}, {10, 10, 0}}, 2, engine::PathType::Linear,
+                 engine::PathMode::Sidescroller2D);
+    Step(6, 0.25);
+    ExpectNear(coin->transform()->eulerAngles(), {0, 0, 0});
+}
+
 TEST_F(TweenOptionsTest, RotateModes) {
     struct Case {
         RotateMode mode;
