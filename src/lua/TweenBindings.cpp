@@ -895,6 +895,15 @@ BRIVOK_LUA_BINDINGS(Tween) {
         .Static<&PunchScaleOf>("PunchScale", {"transform", "punch", "duration"})
         .Static<&PunchScaleFull>("PunchScale",
                                  {"transform", "punch", "duration", "vibrato", "elasticity"})
+        .Static<&Tweens::Pause>("Pause", {"target"})
+        .Static<&Tweens::Play>("Play", {"target"})
+        .Static<&Tweens::Restart>("Restart", {"target"})
+        .Static<&Tweens::PauseById>("PauseById", {"id"})
+        .Static<&Tweens::PlayById>("PlayById", {"id"})
+        .Static<&Tweens::PauseAll>("PauseAll")
+        .Static<&Tweens::PlayAll>("PlayAll")
+        .Static<&Tweens::IsTweeningId>("IsTweeningId", {"id"})
+        .Static<&Tweens::TweensOf>("TweensOf", {"target"})
         .Static<&PunchOf>("Punch", {"transform", "part", "punch", "duration"})
         .Static<&PunchFull>("Punch",
                             {"transform", "part", "punch", "duration", "vibrato", "elasticity"})

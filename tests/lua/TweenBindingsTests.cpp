@@ -181,6 +181,9 @@ TEST_F(TweenBindingsTest, AnAuthoredTweenAnimationPlaysFromItsFields) {
     runtime_.DoString("anim:Restart()");
     Step(1, 0.1);
     EXPECT_NEAR(rect->anchoredPosition().x, 90.0f, 1e-3f) << "kept, so it restarts";
+    EXPECT_EQ(Number("#Shell.Engine.Tweens.TweensOf(anim.transform)"), 1.0);
+    EXPECT_EQ(Number("Shell.Engine.Tweens.TweensOf(anim.transform)[1]:IsPlaying() and 1 or 0"),
+              1.0);
     engine::Object::DestroyImmediate(box);
 }
 

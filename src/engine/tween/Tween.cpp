@@ -708,6 +708,10 @@ int TweenManager::ForEachLive(Fn&& fn) {
     return count;
 }
 
+int TweenManager::ForEach(const std::function<bool(Tween&)>& fn) {
+    return ForEachLive(fn);
+}
+
 int TweenManager::Kill(const Object* target, bool complete) {
     if (!target) return 0;
     return ForEachLive([&](Tween& tween) {

@@ -616,6 +616,9 @@ public:
     int KillAll(bool complete);
     int Complete(const Object* target);
     std::vector<std::shared_ptr<Tween>> TweensOf(const Object* target) const;
+    // Calls `fn` on every live tween outside sequences (a snapshot: `fn` may make or end
+    // tweens); returns how many it returned true for.
+    int ForEach(const std::function<bool(Tween&)>& fn);
 
 private:
     template <class Fn>

@@ -844,6 +844,68 @@ int Tweens::Complete(Object* target) {
     return manager ? manager->Complete(target) : 0;
 }
 
+namespace {
+int ForEachLive(const std::function<bool(Tween&)>& fn) {
+    TweenManager* manager = TweenManager::TryCurrent();
+    return manager ? manager->ForEach(fn) : 0;
+}
+bool Pauses(Tween& t) {
+    if (!t.IsPlaying()) return false;
+    t.Pause();
+    return true;
+}
+bool Plays(Tween& t) {
+    if (t.IsPlaying() || t.IsComplete()) return false;
+    t.Play();
+    return true;
+}
+}  // namespace
+
+int Tweens::Pause(Object* target) {
+    if (!target) return 0;
+    return ForEachLive([target](Tween& t) { return t.target() == target && Pauses(t); });
+}
+
+int Tweens::Play(Object* target) {
+    if (!target) return 0;
+    return ForEachLive([target](Tween& t) { return t.target() == target && Plays(t); });
+}
+
+int Tweens::Restart(Object* target) {
+    if (!target) return 0;
+    return ForEachLive([target](Tween& t) {
+        if (t.target() != target) return false;
+        t.Restart();
+        return true;
+    });
+}
+
+int Tweens::PauseById(const std::string& id) {
+    return ForEachLive([&id](Tween& t) { return t.id() == id && Pauses(t); });
+}
+
+int Tweens::PlayById(const std::string& id) {
+    return ForEachLive([&id](Tween& t) { return t.id() == id && Plays(t); });
+}
+
+int Tweens::PauseAll() {
+    return ForEachLive(Pauses);
+}
+
+int Tweens::PlayAll() {
+    return ForEachLive(Plays);
+}
+
+bool Tweens::IsTweeningId(const std::string& id) {
+    return ForEachLive([&id](Tween& t) { return t.id() == id; }) > 0;
+}
+
+std::vector<std::shared_ptr<Tween>> Tweens::TweensOf(Object* target) {
+    TweenManager* manager = TweenManager::TryCurrent();
+    if (!manager || !target) return {};
+    return manager->TweensOf(target);
+}
+
 bool Tweens::IsTweening(Object* target) {
     TweenManager* manager = TweenManager::TryCurrent();
     if (!manager || !target) return false;

@@ -169,7 +169,20 @@ public:
     static int KillById(const std::string& id, bool complete = false);
     static int KillAll(bool complete = false);
     static int Complete(Object* target);
+    // Pause, play or restart the tweens tied to `target` (or of that id, or all); each returns
+    // how many it changed (Play and Pause count only those that were not so already).
+    static int Pause(Object* target);
+    static int Play(Object* target);
+    static int Restart(Object* target);
+    static int PauseById(const std::string& id);
+    static int PlayById(const std::string& id);
+    static int PauseAll();
+    static int PlayAll();
     static bool IsTweening(Object* target);
+    // Whether a live tween has that id (playing or paused).
+    static bool IsTweeningId(const std::string& id);
+    // The live tweens tied to `target`.
+    static std::vector<std::shared_ptr<Tween>> TweensOf(Object* target);
     // Tweens the tween step visits now (see TweenManager::activeCount).
     static std::size_t ActiveCount();
 

@@ -135,6 +135,32 @@ TEST_F(TweenOptionsTest, APathObjectTurnsAlongItsWayWithALookAhead) {
     ExpectNear(coin->transform()->eulerAngles(), {0, 0, 0});
 }
 
+TEST_F(TweenOptionsTest, RunningTweensArePausedPlayedAndRestartedByTargetIdOrAll) {
+    auto* coin = GameObject::Create("coin");
+    auto* gem = GameObject::Create("gem");
+    Tweens::Move(coin->transform(), {10, 0, 0}, 1)->SetEase(Ease::Linear);
+    Tweens::Move(gem->transform(), {10, 0, 0}, 1)->SetEase(Ease::Linear).SetId("gem");
+    Step(2, 0.1);
+    EXPECT_EQ(Tweens::Pause(coin->transform()), 1);
+    EXPECT_EQ(Tweens::Pause(coin->transform()), 0) << "paused already";
+    EXPECT_EQ(Tweens::PauseById("gem"), 1);
+    Step(2, 0.1);
+    EXPECT_NEAR(coin->transform()->position().x, 2, 1e-4f);
+    EXPECT_NEAR(gem->transform()->position().x, 2, 1e-4f);
+    EXPECT_TRUE(Tweens::IsTweeningId("gem"));
+    EXPECT_FALSE(Tweens::IsTweening(gem->transform())) << "paused";
+    EXPECT_EQ(Tweens::PlayAll(), 2);
+    Step(2, 0.1);
+    EXPECT_NEAR(coin->transform()->position().x, 4, 1e-4f);
+    EXPECT_EQ(Tweens::Restart(coin->transform()), 1);
+    Step(1, 0.1);
+    EXPECT_NEAR(coin->transform()->position().x, 1, 1e-4f);
+    EXPECT_EQ(Tweens::TweensOf(gem->transform()).size(), 1u);
+    EXPECT_EQ(Tweens::PauseAll(), 2);
+    EXPECT_EQ(Tweens::PlayById("gem"), 1);
+    EXPECT_EQ(Tweens::Play(nullptr), 0);
+}
+
 TEST_F(TweenOptionsTest, RotateModes) {
     struct Case {
         RotateMode mode;
