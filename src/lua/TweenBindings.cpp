@@ -119,6 +119,18 @@ TweenPtr OnComplete(TweenPtr t, Callback callback) {
     t->OnComplete(Hold(std::move(callback)));
     return t;
 }
+TweenPtr OnPlay(TweenPtr t, Callback callback) {
+    t->OnPlay(Hold(std::move(callback)));
+    return t;
+}
+TweenPtr OnPause(TweenPtr t, Callback callback) {
+    t->OnPause(Hold(std::move(callback)));
+    return t;
+}
+TweenPtr OnRewind(TweenPtr t, Callback callback) {
+    t->OnRewind(Hold(std::move(callback)));
+    return t;
+}
 TweenPtr OnKill(TweenPtr t, Callback callback) {
     t->OnKill(Hold(std::move(callback)));
     return t;
@@ -753,6 +765,13 @@ BRIVOK_LUA_BINDINGS(Tween) {
         .Method<&OnStepComplete>("OnStepComplete", {"callback"})
         .Method<&OnComplete>("OnComplete", {"callback"})
         .Method<&OnKill>("OnKill", {"callback"})
+        .Method<&OnPlay>("OnPlay", {"callback"})
+        .Method<&OnPause>("OnPause", {"callback"})
+        .Method<&OnRewind>("OnRewind", {"callback"})
+        .Method<&Tween::PlayBackwards>("PlayBackwards")
+        .Method<&Tween::PlayForward>("PlayForward")
+        .Method<&Tween::Flip>("Flip")
+        .Property<&Tween::isBackwards>("isBackwards")
         .Method<&Tween::Play>("Play")
         .Method<&Tween::Pause>("Pause")
         .Method<&Tween::TogglePause>("TogglePause")

@@ -295,16 +295,57 @@ Tween& Tween::OnKill(Callback callback) {
     return *this;
 }
 
+Tween& Tween::OnPlay(Callback callback) {
+    extras().onPlay = std::move(callback);
+    return *this;
+}
+Tween& Tween::OnPause(Callback callback) {
+    extras().onPause = std::move(callback);
+    return *this;
+}
+Tween& Tween::OnRewind(Callback callback) {
+    extras().onRewind = std::move(callback);
+    return *this;
+}
+
 void Tween::Play() {
-    playing_ = true;
+    const bool was = IsPlaying();
+    playing_ = !killed_;
+    if (!was && IsPlaying()) Fire(&Extras::onPlay);
 }
 
 void Tween::Pause() {
+    const bool was = IsPlaying();
     playing_ = false;
+    if (was) Fire(&Extras::onPause);
 }
 
 void Tween::TogglePause() {
-    playing_ = !playing_;
+    if (playing_) {
+        Pause();
+    } else {
+        Play();
+    }
+}
+
+void Tween::PlayBackwards() {
+    if (killed_) return;
+    const bool was = IsPlaying();
+    backwards_ = true;
+    if (position_ > 0) complete_ = false;
+    playing_ = true;
+    if (!was && IsPlaying()) Fire(&Extras::onPlay);
+}
+
+void Tween::PlayForward() {
+    if (killed_) return;
+    backwards_ = false;
+    Play();
+}
+
+void Tween::Flip() {
+    backwards_ = !backwards_;
+    if (backwards_ && position_ > 0) complete_ = false;
 }
 
 void Tween::Restart() {
@@ -320,6 +361,7 @@ void Tween::Restart() {
 void Tween::Rewind() {
     Restart();
     playing_ = false;
+    Fire(&Extras::onRewind);
 }
 
 void Tween::Complete() {
@@ -391,10 +433,18 @@ bool Tween::Advance(float scaledDelta, float unscaledDelta) {
                        (id().empty() ? std::string() : " (" + id() + ")"));
         return false;
     }
-    if (!playing_ || complete_) return true;
-    MoveTo(position_ + (ignoreTimeScale_ ? unscaledDelta : scaledDelta) * timeScale_ *
-                           TweenDefaults::timeScale,
-           true);
+    if (!playing_ || (complete_ && !backwards_)) return true;
+    const float step =
+        (ignoreTimeScale_ ? unscaledDelta : scaledDelta) * timeScale_ * TweenDefaults::timeScale;
+    if (backwards_) {
+        MoveTo(position_ - step, true);
+        if (!killed_ && position_ <= 0) {
+            playing_ = false;
+            Fire(&Extras::onRewind);
+        }
+        return !killed_;
+    }
+    MoveTo(position_ + step, true);
     return !killed_;
 }
 

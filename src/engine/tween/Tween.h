@@ -147,11 +147,25 @@ public:
     Tween& OnStepComplete(Callback callback);
     Tween& OnComplete(Callback callback);
     Tween& OnKill(Callback callback);
+    // When Play or Pause changes whether it plays, and when it is rewound (Rewind, or
+    // playing backwards back to its start).
+    Tween& OnPlay(Callback callback);
+    Tween& OnPause(Callback callback);
+    Tween& OnRewind(Callback callback);
 
     // ---- control ----
     void Play();
     void Pause();
     void TogglePause();
+    // Plays towards the start: the timeline runs backwards, writing the
+    // values on the way, and pauses at the start (delay included). Start, loop and completion
+    // callbacks do not run on the way back (a sequence's own callbacks do, as they are
+    // crossed). A tween killed at its completion stays ended: keep it with SetAutoKill(false).
+    void PlayBackwards();
+    void PlayForward();
+    // Turns the direction round without changing whether it plays.
+    void Flip();
+    bool isBackwards() const { return backwards_; }
     // Back to the start (delay included) and playing.
     void Restart();
     // Back to the start and paused.
@@ -228,7 +242,7 @@ private:
     // cache lines with the value's own.
     struct Extras {
         std::string id;
-        Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+        Callback onStart, onUpdate, onStepComplete, onComplete, onKill, onPlay, onPause, onRewind;
     };
     Extras& extras();
     void Fire(Callback Extras::*hook) const;
@@ -247,6 +261,7 @@ private:
     bool hasTarget_ = false;
     bool ignoreTimeScale_ = false;
     bool autoKill_ = true;
+    bool backwards_ = false;
     UpdateType updateType_ = UpdateType::Normal;
     LoopType loopType_ = LoopType::Restart;
     Ref<Object> target_;

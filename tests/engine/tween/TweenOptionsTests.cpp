@@ -161,6 +161,41 @@ TEST_F(TweenOptionsTest, RunningTweensArePausedPlayedAndRestartedByTargetIdOrAll
     EXPECT_EQ(Tweens::Play(nullptr), 0);
 }
 
+TEST_F(TweenOptionsTest, PlayingBackwardsRunsTheTimelineBackToItsStart) {
+    std::vector<std::string> calls;
+    float value = 0;
+    auto tween = Tweens::To([&] { return value; }, [&](float v) { value = v; }, 10.0f, 1.0f);
+    tween->SetEase(Ease::Linear)
+        .SetAutoKill(false)
+        .OnPlay([&] { calls.push_back("play"); })
+        .OnPause([&] { calls.push_back("pause"); })
+        .OnRewind([&] { calls.push_back("rewind"); })
+        .OnComplete([&] { calls.push_back("complete"); });
+    Step(12, 0.1);
+    EXPECT_FLOAT_EQ(value, 10);
+    tween->PlayBackwards();
+    EXPECT_TRUE(tween->isBackwards());
+    EXPECT_TRUE(tween->IsPlaying());
+    Step(4, 0.1);
+    EXPECT_NEAR(value, 6, 1e-4f);
+    tween->Pause();
+    tween->Pause();
+    Step(2, 0.1);
+    EXPECT_NEAR(value, 6, 1e-4f);
+    tween->Flip();
+    tween->Play();
+    Step(2, 0.1);
+    EXPECT_NEAR(value, 8, 1e-4f) << "forward again";
+    tween->PlayBackwards();
+    Step(12, 0.1);
+    EXPECT_FLOAT_EQ(value, 0);
+    EXPECT_FALSE(tween->IsPlaying()) << "paused at the start";
+    EXPECT_EQ(calls, (std::vector<std::string>{"complete", "play", "pause", "play", "rewind"}));
+    tween->PlayForward();
+    Step(12, 0.1);
+    EXPECT_EQ(calls.back(), "complete");
+}
+
 TEST_F(TweenOptionsTest, RotateModes) {
     struct Case {
         RotateMode mode;
