@@ -6,6 +6,7 @@ Shell.Engine = {}
 Shell.Brivok = {}
 Shell.Networks = {}
 Shell.CustomDataStruct = {}
+Shell.ScrollView = {}
 
 ---@class Shell.Engine.Keyframe
 ---@overload fun(time: number, value: number): Shell.Engine.Keyframe
@@ -3120,7 +3121,13 @@ Shell.Brivok.ClickSound = {}
 
 --- Tweens: a value driven from its start to an end over a duration through an ease, advanced once per frame at the frame loop's tween step (after frame tasks resume, before LateUpdate).
 ---@class Shell.Engine.Tween
+---@field isBackwards boolean
 ---@field id string
+---@field tweenType Shell.Engine.TweenType
+---@field updateType Shell.Engine.UpdateType
+---@field isRelative boolean
+---@field isIndependentUpdate boolean
+---@field loopType Shell.Engine.LoopType
 Shell.Engine.Tween = {}
 
 --- Unset picks the layer's default ease (Tweens::defaultEase).
@@ -3128,7 +3135,58 @@ Shell.Engine.Tween = {}
 ---@return Shell.Engine.Tween?
 ---@overload fun(self: Shell.Engine.Tween, ease: Shell.Engine.Ease, overshoot: number): Shell.Engine.Tween?
 ---@overload fun(self: Shell.Engine.Tween, ease: Shell.Engine.Ease, overshoot: number, period: number): Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, curve: Shell.Engine.AnimationCurve): Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, easeFunction: Shell.Engine.EaseFunction): Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, customEase: fun(arg1: number): number): Shell.Engine.Tween?
 function Shell.Engine.Tween:SetEase(ease) end
+
+--- Driven by the unscaled frame time, so the engine's time scale does not slow it.
+---@param updateType Shell.Engine.UpdateType
+---@return Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, updateType: Shell.Engine.UpdateType, ignoreTimeScale: boolean): Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, ignoreTimeScale: boolean): Shell.Engine.Tween?
+function Shell.Engine.Tween:SetUpdate(updateType) end
+
+---@param axisConstraint Shell.Engine.AxisConstraint
+---@return Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, axisConstraint: Shell.Engine.AxisConstraint, snapping: boolean): Shell.Engine.Tween?
+function Shell.Engine.Tween:SetOptions(axisConstraint) end
+
+--- Value tweens: every value written is rounded to whole numbers.
+---@param snapping boolean
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:SetSnapping(snapping) end
+
+--- Value tweens of that value's type: a new end (or start) value; false for other tweens (and for start values of tweens that have started).
+---@param endValue number
+---@return boolean
+---@overload fun(self: Shell.Engine.Tween, endValue: Shell.Engine.Vector2): boolean
+---@overload fun(self: Shell.Engine.Tween, endValue: Shell.Engine.Vector3): boolean
+---@overload fun(self: Shell.Engine.Tween, endValue: Shell.Engine.Color): boolean
+function Shell.Engine.Tween:ChangeEndValue(endValue) end
+
+---@param startValue number
+---@return boolean
+---@overload fun(self: Shell.Engine.Tween, startValue: Shell.Engine.Vector2): boolean
+---@overload fun(self: Shell.Engine.Tween, startValue: Shell.Engine.Vector3): boolean
+---@overload fun(self: Shell.Engine.Tween, startValue: Shell.Engine.Color): boolean
+function Shell.Engine.Tween:ChangeStartValue(startValue) end
+
+--- Path tweens: the moved object turns to face the point `lookAhead` (a share of the path, 0 … 1) further along, as its path mode says (Full3D: its forward axis along the way; TopDown2D: about y only; Sidescroller2D: its x axis along the way, about z only).
+---@param lookAhead number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:SetLookAhead(lookAhead) end
+
+--- Value tweens: runs backwards, from the given end value (counted from the current value when `relative`) to the value the object has when the tween starts.
+---@return Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, relative: boolean): Shell.Engine.Tween?
+function Shell.Engine.Tween:From() end
+
+--- Takes the settings of `params` (ease, loops, delay, relative, update, auto-kill, id, target, time scale, callbacks): what is unset there stays as it is.
+---@param params Shell.Engine.TweenParams?
+---@return Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, tween: Shell.Engine.Tween?): Shell.Engine.Tween?
+function Shell.Engine.Tween:SetAs(params) end
 
 --- `loops` passes (-1: for ever; 0 counts as 1).
 ---@param loops integer
@@ -3144,11 +3202,6 @@ function Shell.Engine.Tween:SetDelay(seconds) end
 ---@return Shell.Engine.Tween?
 ---@overload fun(self: Shell.Engine.Tween, relative: boolean): Shell.Engine.Tween?
 function Shell.Engine.Tween:SetRelative() end
-
---- Driven by the unscaled frame time, so the engine's time scale does not slow it.
----@param ignoreTimeScale boolean
----@return Shell.Engine.Tween?
-function Shell.Engine.Tween:SetUpdate(ignoreTimeScale) end
 
 --- Killed when it completes (the default).
 ---@param autoKill boolean
@@ -3188,6 +3241,27 @@ function Shell.Engine.Tween:OnComplete(callback) end
 ---@param callback fun()
 ---@return Shell.Engine.Tween?
 function Shell.Engine.Tween:OnKill(callback) end
+
+--- When Play or Pause changes whether it plays, and when it is rewound (Rewind, or playing backwards back to its start).
+---@param callback fun()
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:OnPlay(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:OnPause(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:OnRewind(callback) end
+
+--- Plays towards the start: the timeline runs backwards, writing the values on the way, and pauses at the start (delay included).
+function Shell.Engine.Tween:PlayBackwards() end
+
+function Shell.Engine.Tween:PlayForward() end
+
+--- Turns the direction round without changing whether it plays.
+function Shell.Engine.Tween:Flip() end
 
 function Shell.Engine.Tween:Play() end
 
@@ -3290,10 +3364,407 @@ function Shell.Engine.Sequence:AppendInterval(seconds) end
 ---@return Shell.Engine.Sequence?
 function Shell.Engine.Sequence:PrependInterval(seconds) end
 
+---@class Shell.Engine.EaseFunction
+Shell.Engine.EaseFunction = {}
+
+---@param t number
+---@return number
+function Shell.Engine.EaseFunction:Evaluate(t) end
+
+---@class Shell.Engine.EaseFactory
+Shell.Engine.EaseFactory = {}
+
+---@param curve Shell.Engine.AnimationCurve
+---@return Shell.Engine.EaseFunction
+function Shell.Engine.EaseFactory.FromCurve(curve) end
+
+---@param ease fun(arg1: number): number
+---@return Shell.Engine.EaseFunction
+function Shell.Engine.EaseFactory.FromFunction(ease) end
+
+---@param fps number
+---@param ease Shell.Engine.Ease
+---@param duration number
+---@return Shell.Engine.EaseFunction
+function Shell.Engine.EaseFactory.StopMotion(fps, ease, duration) end
+
+--- Settings kept apart from any tween and given to many with Tween::SetAs.
+---@class Shell.Engine.TweenParams
+---@overload fun(): Shell.Engine.TweenParams
+Shell.Engine.TweenParams = {}
+
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:Clear() end
+
+---@param ease Shell.Engine.Ease
+---@return Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, ease: Shell.Engine.Ease, overshoot: number): Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, curve: Shell.Engine.AnimationCurve): Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, easeFunction: Shell.Engine.EaseFunction): Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetEase(ease) end
+
+---@param loops integer
+---@return Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, loops: integer, loopType: Shell.Engine.LoopType): Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetLoops(loops) end
+
+---@param seconds number
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetDelay(seconds) end
+
+---@return Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, relative: boolean): Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetRelative() end
+
+---@param ignoreTimeScale boolean
+---@return Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, updateType: Shell.Engine.UpdateType, ignoreTimeScale: boolean): Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetUpdate(ignoreTimeScale) end
+
+---@param autoKill boolean
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetAutoKill(autoKill) end
+
+---@param id string
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetId(id) end
+
+---@param target Shell.Engine.Object?
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetTarget(target) end
+
+---@param scale number
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetTimeScale(scale) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnStart(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnUpdate(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnStepComplete(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnComplete(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnKill(callback) end
+
+--- What new tweens get unless told otherwise.
+---@class Shell.Engine.TweenSettings
+---@field defaultEase Shell.Engine.Ease
+---@field defaultEaseOvershoot number
+---@field defaultEasePeriod number
+---@field defaultAutoKill boolean
+---@field defaultLoopType Shell.Engine.LoopType
+---@field defaultUpdateType Shell.Engine.UpdateType
+---@field defaultTimeScaleIndependent boolean
+---@field timeScale number Applied to every tween on top of the frame time and the tween's own time scale.
+---@field logBehaviour Shell.Engine.LogBehaviour
+Shell.Engine.TweenSettings = {}
+
+--- Back to the values above.
+function Shell.Engine.TweenSettings.Reset() end
+
+---@class Shell.Engine.TweenAnimationEvent
+---@field listenerCount integer
+Shell.Engine.TweenAnimationEvent = {}
+
+---@param call fun()
+---@return integer
+function Shell.Engine.TweenAnimationEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.TweenAnimationEvent:RemoveListener(id) end
+
+function Shell.Engine.TweenAnimationEvent:RemoveAllListeners() end
+
+function Shell.Engine.TweenAnimationEvent:Invoke() end
+
+--- A tween authored on a scene object: its fields say what to tween (the object's own transform, layout rectangle, graphic, canvas group or text label, or the component given in `target`), to which end value, for how long and how.
+---@class Shell.Engine.TweenAnimation : Shell.Engine.Component
+---@field onComplete Shell.Engine.TweenAnimationEvent
+---@field animationType Shell.Engine.TweenAnimationType
+---@field target Shell.Engine.Component? What is tweened; the object's own component of the needed kind when unset.
+---@field duration number
+---@field delay number
+---@field ease Shell.Engine.Ease
+---@field loops integer
+---@field loopType Shell.Engine.LoopType
+---@field id string
+---@field isRelative boolean
+---@field ignoreTimeScale boolean
+---@field autoPlay boolean
+---@field autoKill boolean
+---@field endValueFloat number The end value, read by the kind of tween: a float (Fade, uniform Scale when useUniformScale), a 3-vector (moves, rotations, Scale), a 2-vector (AnchorPos, SizeDelta), a colour (Color) or a string (Text).
+---@field endValueV3 Shell.Engine.Vector3
+---@field endValueV2 Shell.Engine.Vector2
+---@field endValueColor Shell.Engine.Color
+---@field endValueString string
+---@field useUniformScale boolean
+---@field tween Shell.Engine.Tween?
+Shell.Engine.TweenAnimation = {}
+
+--- Makes the tween from the fields as they are now (killing one made before), paused unless autoPlay; null when there is nothing to tween.
+---@return Shell.Engine.Tween?
+function Shell.Engine.TweenAnimation:CreateTween() end
+
+--- Plays the tween, made first when there is none (or it has ended).
+function Shell.Engine.TweenAnimation:Play() end
+
+function Shell.Engine.TweenAnimation:Pause() end
+
+function Shell.Engine.TweenAnimation:Restart() end
+
+function Shell.Engine.TweenAnimation:Rewind() end
+
+function Shell.Engine.TweenAnimation:Complete() end
+
+function Shell.Engine.TweenAnimation:Kill() end
+
 --- Making tweens: of any value through a getter and a setter, and shortcuts for the usual properties of transforms, layout rectangles, graphics and canvas groups.
 ---@class Shell.Engine.Tweens
 ---@field defaultEase Shell.Engine.Ease
 Shell.Engine.Tweens = {}
+
+---@param from number
+---@param to number
+---@param duration number
+---@param onUpdate fun(arg1: number)
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.VirtualFloat(from, to, duration, onUpdate) end
+
+---@param from Shell.Engine.Vector2
+---@param to Shell.Engine.Vector2
+---@param duration number
+---@param onUpdate fun(arg1: Shell.Engine.Vector2)
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.VirtualVector2(from, to, duration, onUpdate) end
+
+---@param from Shell.Engine.Vector3
+---@param to Shell.Engine.Vector3
+---@param duration number
+---@param onUpdate fun(arg1: Shell.Engine.Vector3)
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.VirtualVector3(from, to, duration, onUpdate) end
+
+---@param from Shell.Engine.Color
+---@param to Shell.Engine.Color
+---@param duration number
+---@param onUpdate fun(arg1: Shell.Engine.Color)
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.VirtualColor(from, to, duration, onUpdate) end
+
+--- Calls `callback` once after `delay` seconds (unscaled time with `ignoreTimeScale`).
+---@param delay number
+---@param callback fun()
+---@return Shell.Engine.Tween?
+---@overload fun(delay: number, callback: fun(), ignoreTimeScale: boolean): Shell.Engine.Tween?
+function Shell.Engine.Tweens.DelayedCall(delay, callback) end
+
+--- The value of an ease between two values at a share of the way, without a tween.
+---@param from number
+---@param to number
+---@param percentage number
+---@param ease Shell.Engine.Ease
+---@return number
+function Shell.Engine.Tweens.EasedValue(from, to, percentage, ease) end
+
+--- Steps the tweens set to UpdateType::Manual.
+---@param deltaTime number
+---@param unscaledDeltaTime number
+function Shell.Engine.Tweens.ManualUpdate(deltaTime, unscaledDeltaTime) end
+
+--- Euler angles in degrees, each axis the short way round.
+---@param transform Shell.Engine.Transform?
+---@param endEuler Shell.Engine.Vector3
+---@param duration number
+---@param rotateMode Shell.Engine.RotateMode
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, endEuler: Shell.Engine.Vector3, duration: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.Rotate(transform, endEuler, duration, rotateMode) end
+
+---@param transform Shell.Engine.Transform?
+---@param endEuler Shell.Engine.Vector3
+---@param duration number
+---@param rotateMode Shell.Engine.RotateMode
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, endEuler: Shell.Engine.Vector3, duration: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.LocalRotate(transform, endEuler, duration, rotateMode) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MoveX(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MoveY(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MoveZ(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.LocalMoveX(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.LocalMoveY(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.LocalMoveZ(transform, endValue, duration) end
+
+--- Up by `power` and down again `jumps` times on the way to `end` (world position).
+---@param transform Shell.Engine.Transform?
+---@param endValue Shell.Engine.Vector3
+---@param power number
+---@param jumps integer
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.Jump(transform, endValue, power, jumps, duration) end
+
+--- Swings the local scale out by `punch` and back, `vibrato` times, weaker each time (elasticity 0 … 1: how far each swing goes past the rest value).
+---@param transform Shell.Engine.Transform?
+---@param punch Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, punch: Shell.Engine.Vector3, duration: number, vibrato: integer, elasticity: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.PunchScale(transform, punch, duration) end
+
+--- Pause, play or restart the tweens tied to `target` (or of that id, or all); each returns how many it changed (Play and Pause count only those that were not so already).
+---@param target Shell.Engine.Object?
+---@return integer
+function Shell.Engine.Tweens.Pause(target) end
+
+---@param target Shell.Engine.Object?
+---@return integer
+function Shell.Engine.Tweens.Play(target) end
+
+---@param target Shell.Engine.Object?
+---@return integer
+function Shell.Engine.Tweens.Restart(target) end
+
+---@param id string
+---@return integer
+function Shell.Engine.Tweens.PauseById(id) end
+
+---@param id string
+---@return integer
+function Shell.Engine.Tweens.PlayById(id) end
+
+---@return integer
+function Shell.Engine.Tweens.PauseAll() end
+
+---@return integer
+function Shell.Engine.Tweens.PlayAll() end
+
+--- Whether a live tween has that id (playing or paused).
+---@param id string
+---@return boolean
+function Shell.Engine.Tweens.IsTweeningId(id) end
+
+--- The live tweens tied to `target`.
+---@param target Shell.Engine.Object?
+---@return Shell.Engine.Tween?[]
+function Shell.Engine.Tweens.TweensOf(target) end
+
+--- The same swings of the local position, Euler angles (degrees) or scale.
+---@param transform Shell.Engine.Transform?
+---@param part Shell.Engine.TransformPart
+---@param punch Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, part: Shell.Engine.TransformPart, punch: Shell.Engine.Vector3, duration: number, vibrato: integer, elasticity: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.Punch(transform, part, punch, duration) end
+
+--- Jolts the local value `vibrato` times in random directions, at most `strength` away on each axis and weaker as it goes, and puts it back at its rest value at the end.
+---@param transform Shell.Engine.Transform?
+---@param part Shell.Engine.TransformPart
+---@param strength Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, part: Shell.Engine.TransformPart, strength: Shell.Engine.Vector3, duration: number, vibrato: integer, randomness: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.Shake(transform, part, strength, duration) end
+
+---@param rectTransform Shell.Engine.RectTransform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.AnchorPosX(rectTransform, endValue, duration) end
+
+---@param rectTransform Shell.Engine.RectTransform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.AnchorPosY(rectTransform, endValue, duration) end
+
+---@param rectTransform Shell.Engine.RectTransform?
+---@param endValue Shell.Engine.Vector2
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.Pivot(rectTransform, endValue, duration) end
+
+---@param label Shell.Engine.Component?
+---@param endText string
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(label: Shell.Engine.Component?, endText: string, duration: number, scrambleMode: Shell.Engine.ScrambleMode): Shell.Engine.Tween?
+function Shell.Engine.Tweens.RichText(label, endText, duration) end
+
+---@param material Shell.Engine.Object?
+---@param endValue Shell.Engine.Color
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(material: Shell.Engine.Object?, endValue: Shell.Engine.Color, duration: number, property: string): Shell.Engine.Tween?
+function Shell.Engine.Tweens.MaterialColor(material, endValue, duration) end
+
+---@param material Shell.Engine.Object?
+---@param endAlpha number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MaterialFade(material, endAlpha, duration) end
+
+---@param material Shell.Engine.Object?
+---@param property string
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MaterialFloat(material, property, endValue, duration) end
+
+---@param material Shell.Engine.Object?
+---@param property string
+---@param endValue Shell.Engine.Vector4
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MaterialVector(material, property, endValue, duration) end
+
+---@param audioSource Shell.Engine.Component?
+---@param endVolume number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.AudioFade(audioSource, endVolume, duration) end
 
 --- A tween of any value from what `getter` gives at its start to `end`.
 ---@param getter fun(): number
@@ -3342,19 +3813,6 @@ function Shell.Engine.Tweens.LocalMove(transform, endValue, duration) end
 ---@overload fun(transform: Shell.Engine.Transform?, endValue: Shell.Engine.Vector3, duration: number): Shell.Engine.Tween?
 function Shell.Engine.Tweens.Scale(transform, endValue, duration) end
 
---- Euler angles in degrees, each axis the short way round.
----@param transform Shell.Engine.Transform?
----@param endEuler Shell.Engine.Vector3
----@param duration number
----@return Shell.Engine.Tween?
-function Shell.Engine.Tweens.Rotate(transform, endEuler, duration) end
-
----@param transform Shell.Engine.Transform?
----@param endEuler Shell.Engine.Vector3
----@param duration number
----@return Shell.Engine.Tween?
-function Shell.Engine.Tweens.LocalRotate(transform, endEuler, duration) end
-
 ---@param rectTransform Shell.Engine.RectTransform?
 ---@param endValue Shell.Engine.Vector2
 ---@param duration number
@@ -3367,6 +3825,7 @@ function Shell.Engine.Tweens.SizeDelta(rectTransform, endValue, duration) end
 ---@return Shell.Engine.Tween?
 function Shell.Engine.Tweens.AnchorPos(rectTransform, endValue, duration) end
 
+--- A colour, a float or a vector property of a material (Color and Fade: "_Color").
 ---@param graphic Shell.Engine.Component?
 ---@param endValue Shell.Engine.Color
 ---@param duration number
@@ -3672,6 +4131,100 @@ Shell.ToggleUtil = {}
 ---@field languageId integer
 ---@field showOnLaungeId Shell.Language
 Shell.ShowByLanguage = {}
+
+--- A colour gradient over a UI graphic of the same scene object (image, raw image, text, anything the renderer draws as a graphic): the renderer colours the graphic's vertices by where they lie along the gradient's axis, cutting the graphic at the colour stops, and the result multiplies the graphic's own colour (so fades and tints still apply).
+---@class Shell.Engine.GradientEffect : Shell.Engine.Component
+---@field direction Shell.Engine.GradientDirection
+---@field colors Shell.Engine.Color[]
+Shell.Engine.GradientEffect = {}
+
+--- Two colours: the first at the top (or left) edge, the second at the bottom (right).
+---@param first Shell.Engine.Color
+---@param second Shell.Engine.Color
+function Shell.Engine.GradientEffect:SetColors(first, second) end
+
+--- The gradient's colour at share `t` of the way along its axis (0 … 1, clamped); white when it has no colour.
+---@param t number
+---@return Shell.Engine.Color
+function Shell.Engine.GradientEffect:Evaluate(t) end
+
+--- Put on every item a view shows: where it stands and which template it came from.
+---@class Shell.ScrollView.ScrollViewItem : Shell.Engine.Component
+---@field itemIndex integer
+---@field row integer
+---@field column integer
+---@field templateName string
+---@field userIntData integer Free for the provider's own bookkeeping.
+---@field userStringData string
+---@field view Shell.ScrollView.RecyclingScrollView?
+Shell.ScrollView.ScrollViewItem = {}
+
+---@class Shell.ScrollView.RecyclingScrollView : Shell.Engine.Component
+---@field itemCount integer
+---@field shownItemCount integer
+---@field createdItemCount integer Items made from templates so far (shown and recycled).
+---@field scrollPosition number How far the content is scrolled from its start, in pixels.
+---@field contentLength number
+---@field initialized boolean
+---@field itemTemplates Shell.Engine.GameObject?[] Authored: the objects items are cloned from (kept inactive; their names name them).
+Shell.ScrollView.RecyclingScrollView = {}
+
+--- Starts the view with `itemCount` items, at its start.
+---@param itemCount integer
+---@param itemProvider fun(arg1: Shell.ScrollView.RecyclingScrollView?, arg2: integer): Shell.Engine.GameObject?
+function Shell.ScrollView.RecyclingScrollView:Init(itemCount, itemProvider) end
+
+--- Changes the count; the shown items are asked for again.
+---@param itemCount integer
+---@overload fun(self: Shell.ScrollView.RecyclingScrollView, itemCount: integer, resetPosition: boolean)
+function Shell.ScrollView.RecyclingScrollView:SetItemCount(itemCount) end
+
+--- Asks the provider again for every shown item, or for one (when it is shown).
+function Shell.ScrollView.RecyclingScrollView:RefreshAllShownItems() end
+
+---@param index integer
+function Shell.ScrollView.RecyclingScrollView:RefreshItemByIndex(index) end
+
+--- Puts the item's start `offset` pixels from the viewport's start edge (at once), as far as the content reaches.
+---@param index integer
+---@overload fun(self: Shell.ScrollView.RecyclingScrollView, index: integer, offset: number)
+function Shell.ScrollView.RecyclingScrollView:MovePanelToItemIndex(index) end
+
+--- The same, gliding there over `seconds` (0: at once).
+---@param index integer
+---@param seconds number
+---@overload fun(self: Shell.ScrollView.RecyclingScrollView, index: integer, seconds: number, offset: number)
+function Shell.ScrollView.RecyclingScrollView:ScrollToItemIndex(index, seconds) end
+
+--- For the provider: an item of the named template (the first template for an empty name), recycled or newly made, active, below the content.
+---@return Shell.Engine.GameObject?
+---@overload fun(self: Shell.ScrollView.RecyclingScrollView, templateName: string): Shell.Engine.GameObject?
+function Shell.ScrollView.RecyclingScrollView:NewItem() end
+
+--- The item shown for an index, or null.
+---@param index integer
+---@return Shell.Engine.GameObject?
+function Shell.ScrollView.RecyclingScrollView:GetShownItemByIndex(index) end
+
+--- Items one after another, each as long as its own rectangle, `spacing` apart, stretched across the view.
+---@class Shell.ScrollView.ListView : Shell.ScrollView.RecyclingScrollView
+---@field spacing number
+---@field defaultItemSize number The length of an item not yet made; the first template's when 0.
+Shell.ScrollView.ListView = {}
+
+--- Cells of one size in lines of `columnCount` across the view; item index = row × columnCount + column.
+---@class Shell.ScrollView.GridView : Shell.ScrollView.RecyclingScrollView
+---@field columnCount integer
+---@field cellSize Shell.Engine.Vector2
+---@field spacing Shell.Engine.Vector2
+Shell.ScrollView.GridView = {}
+
+--- Items in `columnCount` lanes of equal width; each item goes into the lane that is the shortest so far (the leftmost of equals), as long as its own rectangle.
+---@class Shell.ScrollView.StaggeredGridView : Shell.ScrollView.RecyclingScrollView
+---@field columnCount integer
+---@field spacing Shell.Engine.Vector2
+---@field defaultItemSize number
+Shell.ScrollView.StaggeredGridView = {}
 
 --- Which network the scripts' game server lies in; set in the scene, read by the scripts only.
 ---@class Shell.Brivok.GameConfig : Shell.Engine.Component
@@ -4226,11 +4779,76 @@ Shell.Engine.ScrambleMode = {
     Numerals = 4,
 }
 
+---@enum Shell.Engine.TransformPart
+Shell.Engine.TransformPart = {
+    Position = 0,
+    Rotation = 1,
+    Scale = 2,
+}
+
+---@enum Shell.Engine.RotateMode
+Shell.Engine.RotateMode = {
+    Fast = 0,
+    FastBeyond360 = 1,
+    WorldAxisAdd = 2,
+    LocalAxisAdd = 3,
+}
+
+---@enum Shell.Engine.UpdateType
+Shell.Engine.UpdateType = {
+    Normal = 0,
+    Manual = 1,
+}
+
+---@enum Shell.Engine.TweenType
+Shell.Engine.TweenType = {
+    Tweener = 0,
+    Sequence = 1,
+    Callback = 2,
+}
+
+---@enum Shell.Engine.AxisConstraint
+Shell.Engine.AxisConstraint = {
+    None = 0,
+    X = 2,
+    Y = 4,
+    Z = 8,
+    W = 16,
+}
+
+---@enum Shell.Engine.LogBehaviour
+Shell.Engine.LogBehaviour = {
+    Default = 0,
+    Verbose = 1,
+    ErrorsOnly = 2,
+}
+
+---@enum Shell.Engine.TweenAnimationType
+Shell.Engine.TweenAnimationType = {
+    None = 0,
+    Move = 1,
+    LocalMove = 2,
+    Rotate = 3,
+    LocalRotate = 4,
+    Scale = 5,
+    Color = 6,
+    Fade = 7,
+    Text = 8,
+    AnchorPos = 9,
+    SizeDelta = 10,
+}
+
 ---@enum Shell.Language
 Shell.Language = {
     English = 1,
     Portuguese = 2,
     Other = 3,
+}
+
+---@enum Shell.Engine.GradientDirection
+Shell.Engine.GradientDirection = {
+    Vertical = 0,
+    Horizontal = 1,
 }
 
 ---@enum Shell.Brivok.EUpdateError
