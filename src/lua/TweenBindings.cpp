@@ -471,6 +471,18 @@ ParamsPtr POnComplete(ParamsPtr p, Callback c) {
     p->OnComplete(Hold(std::move(c)));
     return p;
 }
+ParamsPtr POnPlay(ParamsPtr p, Callback c) {
+    p->OnPlay(Hold(std::move(c)));
+    return p;
+}
+ParamsPtr POnPause(ParamsPtr p, Callback c) {
+    p->OnPause(Hold(std::move(c)));
+    return p;
+}
+ParamsPtr POnRewind(ParamsPtr p, Callback c) {
+    p->OnRewind(Hold(std::move(c)));
+    return p;
+}
 ParamsPtr POnKill(ParamsPtr p, Callback c) {
     p->OnKill(Hold(std::move(c)));
     return p;
@@ -841,7 +853,10 @@ BRIVOK_LUA_BINDINGS(Tween) {
         .Method<&POnUpdate>("OnUpdate", {"callback"})
         .Method<&POnStepComplete>("OnStepComplete", {"callback"})
         .Method<&POnComplete>("OnComplete", {"callback"})
-        .Method<&POnKill>("OnKill", {"callback"});
+        .Method<&POnKill>("OnKill", {"callback"})
+        .Method<&POnPlay>("OnPlay", {"callback"})
+        .Method<&POnPause>("OnPause", {"callback"})
+        .Method<&POnRewind>("OnRewind", {"callback"});
 
     registry.Class<TweenDefaults>("Engine", "TweenSettings")
         .StaticProperty<&GetDefault<&TweenDefaults::ease>, &SetDefaultEaseSetting>("defaultEase")

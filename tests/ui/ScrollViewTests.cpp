@@ -179,6 +179,27 @@ TEST_F(ScrollViewTest, AListPlacesItemsByTheirOwnLengths) {
     EXPECT_FLOAT_EQ(list->contentLength(), 20 + 500 + 13 * 50 + 19 * 10);
 }
 
+TEST_F(ScrollViewTest, AHorizontalListRunsLeftToRight) {
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    GameObject* card = testing_support::PlaceUI(canvas, "Card", {0, 0}, {120, 80});
+    auto* list = viewObject->AddComponent<ListView>();
+    list->itemTemplates = {engine::Ref<GameObject>(card)};
+    list->spacing = 10;
+    list->Init(20, [](RecyclingScrollView& view, int) { return view.NewItem(); });
+    // 0–120, 130–250, 260–380, 390–510: four in a 400-pixel view.
+    EXPECT_EQ(Shown(*list), Range(0, 3));
+    EXPECT_FLOAT_EQ(list->contentLength(), 20 * 120 + 19 * 10);
+    GameObject* third = list->GetShownItemByIndex(2);
+    EXPECT_EQ(RectOf(third)->anchoredPosition(), (Vector2{260, 0}));
+    EXPECT_FLOAT_EQ(RectOf(third)->sizeDelta().y, 400) << "stretched across the view";
+    // A drag to the left scrolls on.
+    Drag({500, 1000}, {-300, 0});
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 300);
+    EXPECT_EQ(Shown(*list), Range(2, 5));
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition().x, -300);
+}
+
 TEST_F(ScrollViewTest, AGridFillsLinesOfCellsAcrossTheView) {
     auto* grid = MakeView<GridView>();
     grid->columnCount = 4;

@@ -140,6 +140,9 @@ Tween& Tween::SetAs(const TweenParams& p) {
     if (p.onStepComplete_) OnStepComplete(p.onStepComplete_);
     if (p.onComplete_) OnComplete(p.onComplete_);
     if (p.onKill_) OnKill(p.onKill_);
+    if (p.onPlay_) OnPlay(p.onPlay_);
+    if (p.onPause_) OnPause(p.onPause_);
+    if (p.onRewind_) OnRewind(p.onRewind_);
     return *this;
 }
 
@@ -167,6 +170,9 @@ Tween& Tween::SetAs(const Tween& o) {
         if (e.onStepComplete) OnStepComplete(e.onStepComplete);
         if (e.onComplete) OnComplete(e.onComplete);
         if (e.onKill) OnKill(e.onKill);
+        if (e.onPlay) OnPlay(e.onPlay);
+        if (e.onPause) OnPause(e.onPause);
+        if (e.onRewind) OnRewind(e.onRewind);
     }
     return *this;
 }
@@ -248,6 +254,18 @@ TweenParams& TweenParams::OnComplete(Callback callback) {
 }
 TweenParams& TweenParams::OnKill(Callback callback) {
     onKill_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnPlay(Callback callback) {
+    onPlay_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnPause(Callback callback) {
+    onPause_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnRewind(Callback callback) {
+    onRewind_ = std::move(callback);
     return *this;
 }
 

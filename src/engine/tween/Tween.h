@@ -296,6 +296,9 @@ public:
     TweenParams& OnStepComplete(Callback callback);
     TweenParams& OnComplete(Callback callback);
     TweenParams& OnKill(Callback callback);
+    TweenParams& OnPlay(Callback callback);
+    TweenParams& OnPause(Callback callback);
+    TweenParams& OnRewind(Callback callback);
 
 private:
     friend class Tween;
@@ -312,7 +315,8 @@ private:
     std::optional<std::string> id_;
     bool hasTarget_ = false;
     Ref<Object> target_;
-    Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
+    Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_, onPlay_, onPause_,
+        onRewind_;
 };
 
 namespace detail {

@@ -39,6 +39,7 @@ TEST_F(TweenOptionsTest, ParametersAndAnotherTweensSettingsApplyWithSetAs) {
     engine::TweenParams params;
     params.SetEase(Ease::Linear).SetLoops(2, engine::LoopType::Yoyo).SetDelay(0.5f).SetId("shared");
     params.OnComplete([&] { calls.push_back("done"); });
+    params.OnPause([&] { calls.push_back("pause"); });
     float a = 0, b = 0;
     auto first = Tweens::To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 1.0f);
     first->SetAs(params);
@@ -52,6 +53,9 @@ TEST_F(TweenOptionsTest, ParametersAndAnotherTweensSettingsApplyWithSetAs) {
     Step(16, 0.1);  // back down the yoyo
     EXPECT_NEAR(a, 0.0f, 1e-4f);
     EXPECT_EQ(calls, (std::vector<std::string>{"done", "done"}));
+    auto paused = Tweens::Delay(1);
+    paused->SetAs(params).Pause();
+    EXPECT_EQ(calls.back(), "pause");
     // Clear forgets every setting: SetAs then changes nothing.
     auto third = Tweens::Delay(1);
     third->SetAs(params.Clear());
