@@ -115,6 +115,8 @@ void RecyclingScrollView::KeepContentAnchored() const {
 }
 
 void RecyclingScrollView::Init(int itemCount, ItemProvider provider) {
+    if (refreshing_)
+        throw engine::InvalidOperationException("the item provider cannot restart its view");
     engine::ScrollRect* rect = scroll();
     if (!rect || !rect->content)
         throw engine::InvalidOperationException(
@@ -148,6 +150,9 @@ void RecyclingScrollView::Init(int itemCount, ItemProvider provider) {
 
 void RecyclingScrollView::SetItemCount(int itemCount, bool resetPosition) {
     if (!initialized_) throw engine::InvalidOperationException("the scroll view is not started");
+    if (refreshing_)
+        throw engine::InvalidOperationException(
+            "the item provider cannot change the item count of its view");
     const int old = itemCount_;
     itemCount_ = std::max(0, itemCount);
     Resized(old);
@@ -283,7 +288,17 @@ void RecyclingScrollView::Recycle(GameObject* item) {
 
 void RecyclingScrollView::Show(int index) {
     handedOut_.clear();
-    GameObject* item = provider_ ? provider_(*this, index) : nullptr;
+    GameObject* item = nullptr;
+    try {
+        item = provider_ ? provider_(*this, index) : nullptr;
+    } catch (...) {
+        // What the provider took before it failed goes back to the pool.
+        for (const auto& taken : handedOut_) {
+            if (taken) Recycle(taken.get());
+        }
+        handedOut_.clear();
+        throw;
+    }
     for (const auto& taken : handedOut_) {
         if (taken && taken.get() != item) Recycle(taken.get());
     }

@@ -162,6 +162,13 @@ TEST_F(ScrollViewTest, AListShowsOneScreenOfItemsAndReusesThemAsItScrolls) {
     list->RefreshItemByIndex(7);  // not shown: nothing
     EXPECT_EQ(asked, (std::vector<int>{1}));
     EXPECT_THROW(list->NewItem("Missing"), engine::ArgumentException);
+    // A provider that changes the count under the view is refused.
+    EXPECT_THROW(list->Init(5,
+                            [](RecyclingScrollView& view, int) {
+                                view.SetItemCount(1);
+                                return view.NewItem();
+                            }),
+                 engine::InvalidOperationException);
 }
 
 TEST_F(ScrollViewTest, AListPlacesItemsByTheirOwnLengths) {
