@@ -391,6 +391,26 @@ void RecyclingScrollView::Refresh(bool askAgain) {
 void RecyclingScrollView::LateUpdate() {
     if (!initialized_) return;
     if (dirty_ || scrollPosition() != lastPosition_) Refresh(false);
+    if (snapToItems) Snap();
+}
+
+void RecyclingScrollView::Snap() {
+    engine::ScrollRect* rect = scroll();
+    if (rect->dragging()) {
+        wasDragged_ = true;
+        if (glide_) glide_->Kill(false);
+        glide_.reset();
+        return;
+    }
+    if (!wasDragged_) return;
+    const Vector2 velocity = rect->velocity();
+    if (std::abs(vertical() ? velocity.y : velocity.x) > snapSpeed) return;
+    wasDragged_ = false;
+    const int nearest = NearestIndex(scrollPosition());
+    if (nearest < 0) return;
+    const float target = std::clamp(PlaceOf(nearest).main, 0.0f, MaxScroll());
+    if (std::abs(target - scrollPosition()) < 0.5f) return;
+    ScrollToItemIndex(nearest, snapSeconds);
 }
 
 void RecyclingScrollView::OnDestroy() {
@@ -404,6 +424,9 @@ void RecyclingScrollView::Reflect(engine::FieldVisitor& visitor) {
     Component::Reflect(visitor);
     visitor.Field("itemTemplates", itemTemplates);
     visitor.Field("padding", padding);
+    visitor.Field("snapToItems", snapToItems);
+    visitor.Field("snapSeconds", snapSeconds);
+    visitor.Field("snapSpeed", snapSpeed);
 }
 
 // ---- list ------------------------------------------------------------------------------------
@@ -463,6 +486,18 @@ bool ListView::Measured(int index, float mainSize) {
     return true;
 }
 
+int ListView::NearestIndex(float position) const {
+    if (itemCount_ == 0 || starts_.size() < 2) return -1;
+    const auto last = starts_.end() - 1;
+    const auto it = std::lower_bound(starts_.begin(), last, position);
+    auto i = static_cast<int>(it - starts_.begin());
+    if (i >= itemCount_) return itemCount_ - 1;
+    if (i > 0 && position - starts_[static_cast<std::size_t>(i) - 1] <
+                     starts_[static_cast<std::size_t>(i)] - position)
+        --i;
+    return i;
+}
+
 void ListView::Reflect(engine::FieldVisitor& visitor) {
     RecyclingScrollView::Reflect(visitor);
     visitor.Field("spacing", spacing);
@@ -514,6 +549,13 @@ float GridView::ContentLength() const {
     const float gap = vertical() ? spacing.y : spacing.x;
     return MainPadStart() + static_cast<float>(lines) * LineLength() - (lines > 0 ? gap : 0.0f) +
            MainPadEnd();
+}
+
+int GridView::NearestIndex(float position) const {
+    if (itemCount_ == 0 || !(LineLength() > 0)) return -1;
+    const int lines = (itemCount_ + Across() - 1) / Across();
+    const int line = static_cast<int>(std::lround((position - MainPadStart()) / LineLength()));
+    return std::clamp(line, 0, lines - 1) * Across();
 }
 
 void GridView::Reflect(engine::FieldVisitor& visitor) {

@@ -68,6 +68,12 @@ public:
     // Authored: the objects items are cloned from (kept inactive; their names name them).
     std::vector<engine::Ref<engine::GameObject>> itemTemplates;
     engine::RectOffset padding;
+    // Once a drag and its glide are over, the view glides in `snapSeconds` to put the
+    // nearest item's start at the viewport's start edge (list and grid views).
+    bool snapToItems = false;
+    float snapSeconds = 0.2f;
+    // Below this speed (pixels per second) a glide counts as over.
+    float snapSpeed = 100.0f;
 
     // Starts the view with `itemCount` items, at its start. Throws InvalidOperationException
     // when the object has no scroll view with content.
@@ -122,6 +128,9 @@ protected:
     virtual bool Measured(int /*index*/, float /*mainSize*/) { return false; }
     // A new count: the layout's arrays follow it.
     virtual void Resized(int /*oldCount*/) {}
+    // The index whose place starts nearest to `position` along the axis; -1 when the view
+    // does not snap.
+    virtual int NearestIndex(float /*position*/) const { return -1; }
 
     bool vertical() const;
     float MainPadStart() const;
@@ -143,11 +152,13 @@ private:
     engine::ScrollRect* scroll() const;
     void KeepContentAnchored() const;
     float MaxScroll() const;
+    void Snap();
 
     ItemProvider provider_;
     bool initialized_ = false;
     bool dirty_ = true;
     bool refreshing_ = false;
+    bool wasDragged_ = false;  // a drag or its glide not yet snapped
     int created_ = 0;
     float lastPosition_ = -1;
     std::map<int, engine::Ref<engine::GameObject>> shown_;
@@ -174,6 +185,7 @@ protected:
     float ContentLength() const override;
     bool Measured(int index, float mainSize) override;
     void Resized(int oldCount) override;
+    int NearestIndex(float position) const override;
 
 private:
     float Estimate() const;
@@ -195,6 +207,7 @@ protected:
     Place PlaceOf(int index) const override;
     void Visible(float from, float to, std::vector<int>& out) const override;
     float ContentLength() const override;
+    int NearestIndex(float position) const override;
 
 private:
     int Across() const { return columnCount < 1 ? 1 : columnCount; }

@@ -130,7 +130,10 @@ BRIVOK_LUA_BINDINGS(UiPackages) {
         .Property<&ScrollPositionOf, &SetScrollPositionOf>("scrollPosition")
         .Property<&ContentLengthOf>("contentLength")
         .Property<&InitializedOf>("initialized")
-        .Field<&RecyclingScrollView::itemTemplates>("itemTemplates");
+        .Field<&RecyclingScrollView::itemTemplates>("itemTemplates")
+        .Field<&RecyclingScrollView::snapToItems>("snapToItems")
+        .Field<&RecyclingScrollView::snapSeconds>("snapSeconds")
+        .Field<&RecyclingScrollView::snapSpeed>("snapSpeed");
 
     registry.Class<ListView, RecyclingScrollView>("ScrollView", "ListView")
         .Field<&ListView::spacing>("spacing")

@@ -171,6 +171,23 @@ TEST_F(ScrollViewTest, AListShowsOneScreenOfItemsAndReusesThemAsItScrolls) {
                  engine::InvalidOperationException);
 }
 
+TEST_F(ScrollViewTest, ASnappingListGlidesToTheNearestItemAfterADrag) {
+    auto* list = MakeView<ListView>();
+    list->snapToItems = true;
+    list->snapSeconds = 0.2f;
+    list->Init(100, Rows());
+    Drag({500, 1000}, {0, 70});  // 70: nearer to item 1 (50) than to item 2 (100)
+    Step(20, 0.02);
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 50);
+    Drag({500, 1000}, {0, 30});  // 80: nearer to 100
+    Step(20, 0.02);
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 100);
+    // A jump by the script does not snap.
+    list->SetScrollPosition(130);
+    Step(20, 0.02);
+    EXPECT_FLOAT_EQ(list->scrollPosition(), 130);
+}
+
 TEST_F(ScrollViewTest, AListPlacesItemsByTheirOwnLengths) {
     auto* list = MakeView<ListView>();
     list->spacing = 10;
