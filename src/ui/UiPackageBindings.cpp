@@ -96,8 +96,12 @@ BRIVOK_LUA_BINDINGS(UiPackages) {
         "Engine", "GradientDirection",
         {{"Vertical", GradientEffect::Direction::Vertical},
          {"Horizontal", GradientEffect::Direction::Horizontal}});
+    registry.Enum<GradientEffect::Blend>("Engine", "GradientBlend",
+                                         {{"Multiply", GradientEffect::Blend::Multiply},
+                                          {"Override", GradientEffect::Blend::Override}});
     registry.Class<GradientEffect, engine::Component>("Engine", "GradientEffect")
         .Field<&GradientEffect::direction>("direction")
+        .Field<&GradientEffect::blend>("blend")
         .Field<&GradientEffect::colors>("colors")
         .Method<&GradientEffect::SetColors>("SetColors", {"first", "second"})
         .Method<&EvaluateGradient>("Evaluate", {"t"});

@@ -361,6 +361,7 @@ private:
             gradient && gradient->isActiveAndEnabled() && !gradient->colors.empty()) {
             item.gradient = gradient->colors;
             item.gradientHorizontal = gradient->direction == GradientEffect::Direction::Horizontal;
+            item.gradientOverride = gradient->blend == GradientEffect::Blend::Override;
         }
         const Rect bounds = item.Bounds();
         return item.color.a > 0 && bounds.width > 0 && bounds.height > 0;

@@ -91,6 +91,8 @@ struct DrawItem {
     // edge; they multiply `color` at each vertex. Empty: none.
     std::vector<Color> gradient;
     bool gradientHorizontal = false;
+    // The gradient's red, green and blue replace `color`'s (alpha still multiplies).
+    bool gradientOverride = false;
 
     // Whether the corners make a rectangle with sides along the screen's axes.
     bool IsAxisAligned() const;

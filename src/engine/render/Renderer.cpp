@@ -243,6 +243,7 @@ struct Renderer::Impl {
     }
     SDL_Color GradientColor(Vector2 p, const Color& base) const {
         const Color g = GradientEffect::Evaluate(gradient->gradient, GradientShare(p));
+        if (gradient->gradientOverride) return ToSdl(Color{g.r, g.g, g.b, base.a * g.a});
         return ToSdl(Color{base.r * g.r, base.g * g.g, base.b * g.b, base.a * g.a});
     }
 

@@ -28,6 +28,7 @@ void GradientEffect::Reflect(FieldVisitor& visitor) {
     Component::Reflect(visitor);
     visitor.Field("direction", direction);
     visitor.Field("colors", colors);
+    visitor.Field("blend", blend);
 }
 
 }  // namespace engine

@@ -2,8 +2,9 @@
 
 // A colour gradient over a UI graphic of the same scene object (image, raw image, text,
 // anything the renderer draws as a graphic): the renderer colours the graphic's vertices by
-// where they lie along the gradient's axis, cutting the graphic at the colour stops, and the
-// result multiplies the graphic's own colour (so fades and tints still apply).
+// where they lie along the gradient's axis, cutting the graphic at the colour stops. The
+// gradient multiplies the graphic's own colour (Multiply, so fades and tints still apply), or
+// takes the place of its red, green and blue, its alpha still multiplying (Override).
 //
 // The colours are evenly spaced along the axis: from the top edge to the bottom edge
 // (Vertical) or from the left edge to the right edge (Horizontal), in the graphic's own frame
@@ -21,8 +22,10 @@ namespace engine {
 class GradientEffect final : public Component {
 public:
     enum class Direction : std::int32_t { Vertical = 0, Horizontal = 1 };
+    enum class Blend : std::int32_t { Multiply = 0, Override = 1 };
 
     Direction direction = Direction::Vertical;
+    Blend blend = Blend::Multiply;
     std::vector<Color> colors{Color::White(), Color{0.5f, 0.5f, 0.5f, 1}};
 
     // Two colours: the first at the top (or left) edge, the second at the bottom (right).

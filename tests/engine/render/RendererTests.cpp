@@ -657,6 +657,11 @@ TEST_F(RendererTest, AGradientColoursTheVerticesOfItsGraphic) {
     vertical->color = Color{0, 0, 1, 1};
     renderer.Render();
     EXPECT_EQ(At(30, 50), (Rgba{0, 0, 255, 255}));
+    // Override: the gradient's colours stand for the graphic's.
+    down->blend = engine::GradientEffect::Blend::Override;
+    down->SetColors({1, 1, 0, 1}, {1, 1, 0, 1});
+    renderer.Render();
+    EXPECT_EQ(At(30, 50), (Rgba{255, 255, 0, 255}));
 }
 
 TEST_F(RendererTest, AGradientOverALabelColoursItsGlyphs) {
