@@ -3457,6 +3457,18 @@ function Shell.Engine.TweenParams:OnComplete(callback) end
 ---@return Shell.Engine.TweenParams?
 function Shell.Engine.TweenParams:OnKill(callback) end
 
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnPlay(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnPause(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnRewind(callback) end
+
 --- What new tweens get unless told otherwise.
 ---@class Shell.Engine.TweenSettings
 ---@field defaultEase Shell.Engine.Ease
@@ -4132,9 +4144,10 @@ Shell.ToggleUtil = {}
 ---@field showOnLaungeId Shell.Language
 Shell.ShowByLanguage = {}
 
---- A colour gradient over a UI graphic of the same scene object (image, raw image, text, anything the renderer draws as a graphic): the renderer colours the graphic's vertices by where they lie along the gradient's axis, cutting the graphic at the colour stops, and the result multiplies the graphic's own colour (so fades and tints still apply).
+--- A colour gradient over a UI graphic of the same scene object (image, raw image, text, anything the renderer draws as a graphic): the renderer colours the graphic's vertices by where they lie along the gradient's axis, cutting the graphic at the colour stops.
 ---@class Shell.Engine.GradientEffect : Shell.Engine.Component
 ---@field direction Shell.Engine.GradientDirection
+---@field blend Shell.Engine.GradientBlend
 ---@field colors Shell.Engine.Color[]
 Shell.Engine.GradientEffect = {}
 
@@ -4167,6 +4180,9 @@ Shell.ScrollView.ScrollViewItem = {}
 ---@field contentLength number
 ---@field initialized boolean
 ---@field itemTemplates Shell.Engine.GameObject?[] Authored: the objects items are cloned from (kept inactive; their names name them).
+---@field snapToItems boolean Once a drag and its glide are over, the view glides in `snapSeconds` to put the nearest item's start at the viewport's start edge (list and grid views).
+---@field snapSeconds number
+---@field snapSpeed number Below this speed (pixels per second) a glide counts as over.
 Shell.ScrollView.RecyclingScrollView = {}
 
 --- Starts the view with `itemCount` items, at its start.
@@ -4849,6 +4865,12 @@ Shell.Language = {
 Shell.Engine.GradientDirection = {
     Vertical = 0,
     Horizontal = 1,
+}
+
+---@enum Shell.Engine.GradientBlend
+Shell.Engine.GradientBlend = {
+    Multiply = 0,
+    Override = 1,
 }
 
 ---@enum Shell.Brivok.EUpdateError
