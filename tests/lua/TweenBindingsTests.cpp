@@ -117,6 +117,11 @@ TEST_F(TweenBindingsTest, EaseFactoryParamsVirtualTweensAndSettings) {
         "b = 0\n"
         "E.Tweens.VirtualFloat(0, 1, 1, function(v) b = v end)\n"
         "  :SetEase(E.EaseFactory.FromFunction(function(t) return t * t end))\n"
+        "d, e = 0, 0\n"
+        "local curve = E.AnimationCurve.Linear(0, 0, 2, 4)\n"
+        "E.Tweens.VirtualFloat(0, 1, 1, function(v) d = v end):SetEase(curve)\n"
+        "E.Tweens.VirtualFloat(0, 1, 1, function(v) e = v end)\n"
+        "  :SetEase(E.EaseFactory.FromCurve(curve))\n"
         "c = 0\n"
         "E.Tweens.VirtualFloat(0, 1, 1, function(v) c = v end)\n"
         "  :SetEase(E.EaseFactory.StopMotion(4, E.Ease.Linear, 1))\n"
@@ -131,6 +136,8 @@ TEST_F(TweenBindingsTest, EaseFactoryParamsVirtualTweensAndSettings) {
     EXPECT_NEAR(Number("a"), 3.0, 1e-4);
     EXPECT_NEAR(Number("b"), 0.09, 1e-4) << "the script's own ease";
     EXPECT_NEAR(Number("c"), 0.25, 1e-4) << "held on the step of 1/4";
+    EXPECT_NEAR(Number("d"), 1.2, 1e-4) << "the curve read over its whole length";
+    EXPECT_NEAR(Number("e"), 1.2, 1e-4);
     EXPECT_EQ(Number("v3.x"), 0.0) << "manual tweens wait for ManualUpdate";
     EXPECT_EQ(Number("p3.x"), 2.0) << "a 3-vector getter and setter, snapped from 1.9";
     runtime_.DoString("Shell.Engine.Tweens.ManualUpdate(0.5, 0.5)");
