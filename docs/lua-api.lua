@@ -4,9 +4,9 @@
 Shell = {}
 Shell.Engine = {}
 Shell.Brivok = {}
-Shell.CustomDataStruct = {}
 Shell.Networks = {}
-Shell.System = {}
+Shell.CustomDataStruct = {}
+Shell.ScrollView = {}
 
 ---@class Shell.Engine.Keyframe
 ---@overload fun(time: number, value: number): Shell.Engine.Keyframe
@@ -126,7 +126,6 @@ function Shell.Engine.ParticleSystem:Emit(count) end
 
 --- Animators as state: layers of named states, each a clip with a length, a loop flag and events at times.
 ---@class Shell.Engine.Animator : Shell.Engine.Component
----@field runtimeAnimatorController Shell.Engine.RuntimeAnimatorController
 ---@field layerCount integer
 ---@field speed number
 Shell.Engine.Animator = {}
@@ -154,42 +153,6 @@ function Shell.Engine.Animator:CurrentStateName(layer) end
 ---@param layer integer
 ---@return number
 function Shell.Engine.Animator:CurrentNormalizedTime(layer) end
-
----@param layer integer
----@return Shell.Engine.AnimatorStateInfo
-function Shell.Engine.Animator:GetCurrentAnimatorStateInfo(layer) end
-
----@class Shell.Engine.AnimatorStateInfo
----@field name string
----@field normalizedTime number
----@field length number
----@field loop boolean
-Shell.Engine.AnimatorStateInfo = {}
-
----@param name string
----@return boolean
-function Shell.Engine.AnimatorStateInfo:IsName(name) end
-
----@class Shell.Engine.RuntimeAnimatorController
----@field name string
----@field animationClips Shell.Engine.AnimationClip[]
-Shell.Engine.RuntimeAnimatorController = {}
-
----@class Shell.Engine.AnimationClip
----@field name string
----@field length number
----@field isLooping boolean
----@field events Shell.Engine.AnimationEvent[]
-Shell.Engine.AnimationClip = {}
-
---- An event of a clip: the receiving function's name and its parameters.
----@class Shell.Engine.AnimationEvent
----@field time number
----@field functionName string
----@field stringParameter string
----@field floatParameter number
----@field intParameter integer
-Shell.Engine.AnimationEvent = {}
 
 --- Cameras: what the renderer needs to know of one (its aspect ratio, its depth) and the image passes that treat what it has rendered.
 ---@class Shell.Engine.Camera : Shell.Engine.Component
@@ -654,23 +617,8 @@ function Shell.Brivok.GameUtility.SafeRenameFile(sourceFileName, destFileName) e
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeCopyFile(fromFile, toFile) end
 
---- The toolkit's housekeeping: every pool is emptied whenever a scene is loaded, by a persistent component that Helper::Startup creates.
----@class Shell.CustomDataStruct.CustomDataStructHelper : Shell.Engine.Component
----@field Instance Shell.CustomDataStruct.CustomDataStructHelper The one instance.
-Shell.CustomDataStruct.CustomDataStructHelper = {}
-
---- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
-function Shell.CustomDataStruct.CustomDataStructHelper:Startup() end
-
---- Disposes the manager, forgets it and destroys its object (at the end of the frame).
-function Shell.CustomDataStruct.CustomDataStructHelper:DestroySelf() end
-
---- The manager's release of its resources; called by DestroySelf only.
-function Shell.CustomDataStruct.CustomDataStructHelper:Dispose() end
-
 ---@class Shell.Brivok.FireBaseMgr : Shell.Engine.Component
 ---@field Instance Shell.Brivok.FireBaseMgr The one instance.
----@field token string
 ---@field onGetToken fun(arg1: string)
 Shell.Brivok.FireBaseMgr = {}
 
@@ -695,32 +643,8 @@ function Shell.Brivok.FireBaseMgr:OnReceivedMessage(titleAndContent) end
 ---@param token string
 function Shell.Brivok.FireBaseMgr:OnTokenReceived(sender, token) end
 
----@param sender Shell.Engine.Object?
----@param from string
----@param data table?
-function Shell.Brivok.FireBaseMgr:OnMessageReceived(sender, from, data) end
-
 ---@class Shell.Brivok.Share
----@field Instance Shell.Brivok.Share? Creates the instance on first use and runs its Init once.
 Shell.Brivok.Share = {}
-
---- The manager's release of its resources; called by DestroySelf only.
-function Shell.Brivok.Share:Dispose() end
-
---- Forgets the instance without disposing it: call Dispose first to free its resources.
-function Shell.Brivok.Share.Release() end
-
----@param text string
-function Shell.Brivok.Share:ShareText(text) end
-
---- Opens `text` + `message` percent-encoded as a URI component (RFC 3986).
----@param text string
----@param message string
-function Shell.Brivok.Share:ShareTextWithWhatsApp(text, message) end
-
----@param phoneNumber string
----@param message string
-function Shell.Brivok.Share:SendSmsMessage(phoneNumber, message) end
 
 ---@param text string
 function Shell.Brivok.Share.ShareText(text) end
@@ -1206,27 +1130,10 @@ Shell.Engine.TextAsset = {}
 ---@field height integer
 Shell.Engine.Texture2D = {}
 
---- The same, held by the engine (Asset::Adopt).
----@param width integer
----@param height integer
----@return Shell.Engine.Texture2D?
-function Shell.Engine.Texture2D.Create(width, height) end
-
 --- Sprites: a rectangle of a texture with a pivot.
 ---@class Shell.Engine.Sprite : Shell.Engine.Asset
 ---@field texture Shell.Engine.Texture2D?
----@field rect Shell.Engine.Rect
----@field pivot Shell.Engine.Vector2 In pixels from the rectangle's lower-left corner, as engines report it.
----@field border Shell.Engine.Vector4
----@field pixelsPerUnit number
 Shell.Engine.Sprite = {}
-
---- The same, held by the engine (Asset::Adopt).
----@param texture Shell.Engine.Texture2D?
----@param rect Shell.Engine.Rect
----@param pivot Shell.Engine.Vector2
----@return Shell.Engine.Sprite?
-function Shell.Engine.Sprite.Create(texture, rect, pivot) end
 
 --- Audio clips: a sound's layout and length, and the encoded file it plays from.
 ---@class Shell.Engine.AudioClip : Shell.Engine.Asset
@@ -1247,7 +1154,6 @@ Shell.Engine.AudioClip = {}
 ---@field downloadProgress number Share of the body received, 0 to 1: 0 while the length is unknown, 1 once done.
 ---@field text string
 ---@field bytes string
----@field downloadHandlerError string
 Shell.Engine.WebRequest = {}
 
 ---@param url string
@@ -1284,9 +1190,6 @@ function Shell.Engine.WebRequest:SetUploadData(body, contentType) end
 --- Seconds for the whole request, 0 for none.
 ---@param seconds integer
 function Shell.Engine.WebRequest:SetTimeout(seconds) end
-
----@param onBody fun(body: string)
-function Shell.Engine.WebRequest:SetDownloadHandlerScript(onBody) end
 
 --- Starts the request.
 ---@return Shell.Engine.WebRequestAsyncOperation?
@@ -1919,15 +1822,6 @@ function Shell.Brivok.PlayBlink:Play() end
 ---@field waveSpeed number
 Shell.Brivok.RippleEffect = {}
 
---- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
-function Shell.Brivok.RippleEffect:Startup() end
-
---- Disposes the manager, forgets it and destroys its object (at the end of the frame).
-function Shell.Brivok.RippleEffect:DestroySelf() end
-
---- The manager's release of its resources; called by DestroySelf only.
-function Shell.Brivok.RippleEffect:Dispose() end
-
 ---@param seaLevel_ number
 function Shell.Brivok.RippleEffect:SetSeaLevel(seaLevel_) end
 
@@ -2257,16 +2151,6 @@ Shell.Brivok.PokerGroupItem = {}
 
 ---@return integer
 function Shell.Brivok.PokerGroupItem:GetID() end
-
---- A remote image placed by content authors: the component shows the image named in its authored fields in the raw-image element of its own scene object, without script code.
----@class Shell.Brivok.LoadImageTool : Shell.Engine.Component
-Shell.Brivok.LoadImageTool = {}
-
---- The disk copy of `imageName`, else one download of `imageUrl`; `callBack` gets the texture once it is at hand.
----@param imageName string
----@param imageUrl string
----@param callBack fun(texture: Shell.Engine.Texture2D?)
-function Shell.Brivok.LoadImageTool:LoadImageFromLocalOrURL(imageName, imageUrl, callBack) end
 
 --- The app-version prompt the scripts hand over.
 ---@class Shell.Brivok.AppVersionConfig
@@ -2725,8 +2609,8 @@ function Shell.Brivok.ResCatch:RemoveHolder(holder) end
 ---@class Shell.Brivok.ResourcesManager : Shell.Engine.Component
 ---@field Instance Shell.Brivok.ResourcesManager The one instance.
 ---@field LoadtImageTimeOut integer Request timeout handed to every loader, seconds.
----@field retryCount integer Attempt limit of the manager's own download sequence.
----@field loadImageRromURLTimeOut integer Request timeout of the manager's own download sequence, seconds.
+---@field retryCount integer Remote images (see resources/ImageLoader.h) The template each image's loader is made from (authored on the scene's manager); without one, a loader with the default settings is made.
+---@field loadImageRromURLTimeOut integer Remote images (see resources/ImageLoader.h) The template each image's loader is made from (authored on the scene's manager); without one, a loader with the default settings is made.
 ---@field list Shell.Brivok.ResCatch[] The asset cache, in the order entries were added.
 Shell.Brivok.ResourcesManager = {}
 
@@ -2904,56 +2788,6 @@ function Shell.Brivok.ResourcesManager:AddCatchImage(imageName, texture) end
 
 --- Destroys every image loader and forgets the textures kept in memory.
 function Shell.Brivok.ResourcesManager:ClearLoadImage() end
-
---- The per-panel safe area: ScreenResolutionRatio switches orientation and the canvases' reference resolution; every SafeArea panel re-anchors itself each fixed tick inside the device's safe area and aspect limits; ScreenBlack sizes the bars around it.
----@class Shell.ScreenResolutionRatio : Shell.Engine.Component
----@field Instance Shell.ScreenResolutionRatio The one instance.
----@field height integer
----@field width integer
----@field standardHight integer Design resolution.
----@field standardWidth integer
----@field InitStateHengping boolean Start in landscape.
-Shell.ScreenResolutionRatio = {}
-
---- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
-function Shell.ScreenResolutionRatio:Startup() end
-
---- Disposes the manager, forgets it and destroys its object (at the end of the frame).
-function Shell.ScreenResolutionRatio:DestroySelf() end
-
---- The manager's release of its resources; called by DestroySelf only.
-function Shell.ScreenResolutionRatio:Dispose() end
-
---- Landscape: orientation 3, both landscapes allowed, reference (1920, 1080) matching height.
-function Shell.ScreenResolutionRatio:HengPing() end
-
---- Portrait: orientation 1, both portraits allowed, reference (1080, 1920) matching width.
-function Shell.ScreenResolutionRatio:ShuPing() end
-
-function Shell.ScreenResolutionRatio:OpenAutoRoation() end
-
-function Shell.ScreenResolutionRatio:CloseAutoRoation() end
-
-function Shell.ScreenResolutionRatio:ChangeScreen() end
-
---- Bars around a SafeArea panel.
----@class Shell.ScreenBlack : Shell.Engine.Component
----@field Instance Shell.ScreenBlack The one instance.
-Shell.ScreenBlack = {}
-
---- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
-function Shell.ScreenBlack:Startup() end
-
---- Disposes the manager, forgets it and destroys its object (at the end of the frame).
-function Shell.ScreenBlack:DestroySelf() end
-
---- The manager's release of its resources; called by DestroySelf only.
-function Shell.ScreenBlack:Dispose() end
-
---- Left and right take half the gap along the long side, top and bottom half the gap along the short side; a bar is shown only when its gap is positive.
----@param safeArea Shell.Engine.RectTransform?
----@param island boolean
-function Shell.ScreenBlack:SetRectInfo(safeArea, island) end
 
 --- The scripts' timers: a hierarchical timing wheel that calls a handler after a delay in milliseconds, once or repeatedly, and cancels by serial number.
 ---@class Shell.Brivok.LuaTimer
@@ -3285,413 +3119,15 @@ function Shell.Brivok.SoundPlayerManager:Dispose() end
 ---@field UISound Shell.Brivok.UISoundMode
 Shell.Brivok.ClickSound = {}
 
---- The device screen: size in pixels, safe area, orientation and sleep settings.
----@class Shell.Engine.Screen
----@field width integer
----@field height integer
----@field dpi number
----@field safeArea Shell.Engine.Rect
----@field orientation Shell.Engine.ScreenOrientation
----@field autorotateToPortrait boolean
----@field autorotateToPortraitUpsideDown boolean
----@field autorotateToLandscapeLeft boolean
----@field autorotateToLandscapeRight boolean
----@field sleepTimeout integer
-Shell.Engine.Screen = {}
-
---- A device rotating, or a test resizing the window.
----@param width integer
----@param height integer
-function Shell.Engine.Screen.SetResolution(width, height) end
-
----@class Shell.Engine.SleepTimeout
----@field NeverSleep integer
----@field SystemSetting integer
-Shell.Engine.SleepTimeout = {}
-
---- What the device is: model, name, operating system, processor and memory, read from the host the shell runs on, and an identifier of the installation that stays the same from run to run.
----@class Shell.Engine.SystemInfo
----@field deviceModel string The machine's product name (DMI), or its architecture when the host does not say.
----@field deviceName string The host name.
----@field deviceType Shell.Engine.DeviceType
----@field deviceUniqueIdentifier string 32 lower-case hexadecimal digits, made at random on first use and kept in the persistent data folder, so that it lasts as long as the installation's data.
----@field operatingSystem string "Linux 6.1.0-13-amd64 #1 SMP ..." : the kernel's name, release and version.
----@field processorCount integer
----@field processorType string The processor's model name, or its architecture when the host does not say.
----@field systemMemorySize integer Physical memory in MiB.
----@field graphicsDeviceName string The headless engine draws into memory.
----@field batteryLevel number Between 0 and 1, or -1 when the device has no battery it reports.
----@field unsupportedIdentifier boolean False while the device has no unique identifier it can give (never here).
-Shell.Engine.SystemInfo = {}
-
----@class Shell.Engine.Mathf
----@field PI number
----@field Deg2Rad number
----@field Rad2Deg number
----@field Epsilon number
----@field Infinity number
----@field NegativeInfinity number
-Shell.Engine.Mathf = {}
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Abs(f) end
-
----@param a number
----@param b number
----@return number
-function Shell.Engine.Mathf.Min(a, b) end
-
----@param a number
----@param b number
----@return number
-function Shell.Engine.Mathf.Max(a, b) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Sqrt(f) end
-
----@param f number
----@param p number
----@return number
-function Shell.Engine.Mathf.Pow(f, p) end
-
----@param power number
----@return number
-function Shell.Engine.Mathf.Exp(power) end
-
----@param f number
----@return number
----@overload fun(f: number, base: number): number
-function Shell.Engine.Mathf.Log(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Log10(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Sin(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Cos(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Tan(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Asin(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Acos(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Atan(f) end
-
----@param y number
----@param x number
----@return number
-function Shell.Engine.Mathf.Atan2(y, x) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Floor(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Ceil(f) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Round(f) end
-
----@param f number
----@return integer
-function Shell.Engine.Mathf.FloorToInt(f) end
-
----@param f number
----@return integer
-function Shell.Engine.Mathf.CeilToInt(f) end
-
----@param f number
----@return integer
-function Shell.Engine.Mathf.RoundToInt(f) end
-
----@param value integer
----@return boolean
-function Shell.Engine.Mathf.IsPowerOfTwo(value) end
-
----@param value integer
----@return integer
-function Shell.Engine.Mathf.NextPowerOfTwo(value) end
-
----@param value integer
----@return integer
-function Shell.Engine.Mathf.ClosestPowerOfTwo(value) end
-
----@param value number
----@param min number
----@param max number
----@return number
-function Shell.Engine.Mathf.Clamp(value, min, max) end
-
----@param value number
----@return number
-function Shell.Engine.Mathf.Clamp01(value) end
-
----@param a number
----@param b number
----@param t number
----@return number
-function Shell.Engine.Mathf.Lerp(a, b, t) end
-
----@param a number
----@param b number
----@param t number
----@return number
-function Shell.Engine.Mathf.LerpUnclamped(a, b, t) end
-
----@param a number
----@param b number
----@param value number
----@return number
-function Shell.Engine.Mathf.InverseLerp(a, b, value) end
-
---- Compares with a tolerance scaled to the magnitudes, as engines do.
----@param a number
----@param b number
----@return boolean
-function Shell.Engine.Mathf.Approximately(a, b) end
-
----@param current number
----@param target number
----@param maxDelta number
----@return number
-function Shell.Engine.Mathf.MoveTowards(current, target, maxDelta) end
-
----@param t number
----@param length number
----@return number
-function Shell.Engine.Mathf.Repeat(t, length) end
-
----@param t number
----@param length number
----@return number
-function Shell.Engine.Mathf.PingPong(t, length) end
-
----@param f number
----@return number
-function Shell.Engine.Mathf.Sign(f) end
-
----@param current number
----@param target number
----@return number
-function Shell.Engine.Mathf.DeltaAngle(current, target) end
-
----@param a number
----@param b number
----@param t number
----@return number
-function Shell.Engine.Mathf.LerpAngle(a, b, t) end
-
----@param from number
----@param to number
----@param t number
----@return number
-function Shell.Engine.Mathf.SmoothStep(from, to, t) end
-
---- A growable list of 32-bit integers kept on the shell's side, indexed from 0 as the engine's lists are.
----@class Shell.System.IntList
----@overload fun(): Shell.System.IntList
----@overload fun(values: integer[]): Shell.System.IntList
----@field Count integer
-Shell.System.IntList = {}
-
----@param value integer
-function Shell.System.IntList:Add(value) end
-
----@param values integer[]
-function Shell.System.IntList:AddRange(values) end
-
----@param index integer
----@param value integer
-function Shell.System.IntList:Insert(index, value) end
-
----@param value integer
----@return boolean
-function Shell.System.IntList:Remove(value) end
-
----@param index integer
-function Shell.System.IntList:RemoveAt(index) end
-
-function Shell.System.IntList:Clear() end
-
----@param value integer
----@return boolean
-function Shell.System.IntList:Contains(value) end
-
----@param value integer
----@return integer
-function Shell.System.IntList:IndexOf(value) end
-
----@param index integer
----@return integer
-function Shell.System.IntList:get_Item(index) end
-
----@param index integer
----@param value integer
-function Shell.System.IntList:set_Item(index, value) end
-
----@overload fun(self: Shell.System.IntList, comparison: fun(a: integer, b: integer): integer)
-function Shell.System.IntList:Sort() end
-
-function Shell.System.IntList:Reverse() end
-
---- Calls `action` with each value; a list changed meanwhile raises an error.
----@param action fun(value: integer)
-function Shell.System.IntList:ForEach(action) end
-
----@param match fun(value: integer): boolean
----@return boolean
-function Shell.System.IntList:Exists(match) end
-
----@param match fun(value: integer): boolean
----@return integer
-function Shell.System.IntList:FindIndex(match) end
-
----@param match fun(value: integer): boolean
----@return integer
-function Shell.System.IntList:RemoveAll(match) end
-
----@return integer[]
-function Shell.System.IntList:ToArray() end
-
---- Built-in resources: files shipped with the player in the "Resources" folder of its data folder, loaded by path without extension ("ui/logo" finds ui/logo.png).
----@class Shell.Engine.Resources
-Shell.Engine.Resources = {}
-
---- The asset at `path` of that kind, or null when there is none (or the path leads out of the folder).
----@param path string
----@return Shell.Engine.Asset?
----@overload fun(path: string, type: T): T?
-function Shell.Engine.Resources.Load(path) end
-
---- Destroys an asset that Load returned.
----@param asset Shell.Engine.Asset?
-function Shell.Engine.Resources.UnloadAsset(asset) end
-
---- Destroys every asset loaded here; returns how many there were.
----@return integer
-function Shell.Engine.Resources.UnloadUnusedAssets() end
-
---- Sprite atlases: named sprites kept together (usually cut from one texture), looked up by name.
----@class Shell.Engine.SpriteAtlas : Shell.Engine.Asset
----@field spriteCount integer
-Shell.Engine.SpriteAtlas = {}
-
---- An atlas of `sprites`, held by the engine (Asset::Adopt).
----@param name string
----@param sprites Shell.Engine.Sprite?[]
----@return Shell.Engine.SpriteAtlas?
-function Shell.Engine.SpriteAtlas.Create(name, sprites) end
-
---- Adds `sprite`, or replaces the one of the same name.
----@param sprite Shell.Engine.Sprite?
-function Shell.Engine.SpriteAtlas:Add(sprite) end
-
---- The sprite of that name, or null.
----@param name string
----@return Shell.Engine.Sprite?
-function Shell.Engine.SpriteAtlas:GetSprite(name) end
-
---- The sprites still alive, in the order they were added.
----@return Shell.Engine.Sprite?[]
-function Shell.Engine.SpriteAtlas:GetSprites() end
-
---- Whether `sprite` is one of this atlas's.
----@param sprite Shell.Engine.Sprite?
----@return boolean
-function Shell.Engine.SpriteAtlas:CanBindTo(sprite) end
-
---- What every renderer has: sorting, material, and bounds in world space.
----@class Shell.Engine.Renderer : Shell.Engine.Component
----@field enabled boolean
----@field sortingOrder integer
----@field sortingLayerName string
----@field material any?
----@field isVisible boolean Enabled, on an active object, and drawing something.
----@field bounds Shell.Engine.Bounds The local bounds through the object's transform (position and lossy scale).
----@field localBounds Shell.Engine.Bounds Bounds in the object's own space, before its transform.
-Shell.Engine.Renderer = {}
-
---- A mesh deformed by bones: its bounds follow the bones it has.
----@class Shell.Engine.SkinnedMeshRenderer : Shell.Engine.Renderer
----@field rootBone Shell.Engine.Transform?
----@field bones Shell.Engine.Transform?[]
----@field updateWhenOffscreen boolean Bounds recomputed from the bones every time they are read, even off screen.
----@field quality integer Bones per vertex: 0 (automatic), 1, 2 or 4.
----@field boneCount integer
-Shell.Engine.SkinnedMeshRenderer = {}
-
---- A light in the scene: its kind, colour, strength and reach, and how strongly it reaches a point.
----@class Shell.Engine.Light : Shell.Engine.Component
----@field type Shell.Engine.LightType
----@field color Shell.Engine.Color
----@field intensity number
----@field range number
----@field spotAngle number
----@field shadows Shell.Engine.LightShadows
----@field shadowStrength number
----@field cullingMask integer Only objects on these layers are lit (bit per layer).
-Shell.Engine.Light = {}
-
---- How strongly the light reaches `point` (world space), 0 to `intensity`: directional lights reach everything; point and spot lights fall off with the square of the distance over `range` and end there; a spot light also ends outside its cone (along the object's forward direction).
----@param point Shell.Engine.Vector3
----@return number
-function Shell.Engine.Light:IntensityAt(point) end
-
---- A line through points, with a width and a colour at each end.
----@class Shell.Engine.LineRenderer : Shell.Engine.Renderer
----@field positionCount integer
----@field length number Sum of the segments' lengths, the closing one included when looping.
----@field startWidth number
----@field endWidth number
----@field widthMultiplier number
----@field startColor Shell.Engine.Color
----@field endColor Shell.Engine.Color
----@field loop boolean Joins the last point back to the first.
----@field useWorldSpace boolean Points are in world space (otherwise in the object's own space).
-Shell.Engine.LineRenderer = {}
-
---- Throws ArgumentOutOfRangeException for an index outside [0, positionCount).
----@param index integer
----@return Shell.Engine.Vector3
-function Shell.Engine.LineRenderer:GetPosition(index) end
-
----@param index integer
----@param position Shell.Engine.Vector3
-function Shell.Engine.LineRenderer:SetPosition(index, position) end
-
----@return Shell.Engine.Vector3[]
-function Shell.Engine.LineRenderer:GetPositions() end
-
---- Replaces every point (and the count).
----@param positions Shell.Engine.Vector3[]
-function Shell.Engine.LineRenderer:SetPositions(positions) end
-
---- The width `t` of the way along (0 start, 1 end), multiplier included.
----@param t number
----@return number
-function Shell.Engine.LineRenderer:WidthAt(t) end
-
 --- Tweens: a value driven from its start to an end over a duration through an ease, advanced once per frame at the frame loop's tween step (after frame tasks resume, before LateUpdate).
 ---@class Shell.Engine.Tween
+---@field isBackwards boolean
 ---@field id string
+---@field tweenType Shell.Engine.TweenType
+---@field updateType Shell.Engine.UpdateType
+---@field isRelative boolean
+---@field isIndependentUpdate boolean
+---@field loopType Shell.Engine.LoopType
 Shell.Engine.Tween = {}
 
 --- Unset picks the layer's default ease (Tweens::defaultEase).
@@ -3699,7 +3135,58 @@ Shell.Engine.Tween = {}
 ---@return Shell.Engine.Tween?
 ---@overload fun(self: Shell.Engine.Tween, ease: Shell.Engine.Ease, overshoot: number): Shell.Engine.Tween?
 ---@overload fun(self: Shell.Engine.Tween, ease: Shell.Engine.Ease, overshoot: number, period: number): Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, curve: Shell.Engine.AnimationCurve): Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, easeFunction: Shell.Engine.EaseFunction): Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, customEase: fun(arg1: number): number): Shell.Engine.Tween?
 function Shell.Engine.Tween:SetEase(ease) end
+
+--- Driven by the unscaled frame time, so the engine's time scale does not slow it.
+---@param updateType Shell.Engine.UpdateType
+---@return Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, updateType: Shell.Engine.UpdateType, ignoreTimeScale: boolean): Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, ignoreTimeScale: boolean): Shell.Engine.Tween?
+function Shell.Engine.Tween:SetUpdate(updateType) end
+
+---@param axisConstraint Shell.Engine.AxisConstraint
+---@return Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, axisConstraint: Shell.Engine.AxisConstraint, snapping: boolean): Shell.Engine.Tween?
+function Shell.Engine.Tween:SetOptions(axisConstraint) end
+
+--- Value tweens: every value written is rounded to whole numbers.
+---@param snapping boolean
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:SetSnapping(snapping) end
+
+--- Value tweens of that value's type: a new end (or start) value; false for other tweens (and for start values of tweens that have started).
+---@param endValue number
+---@return boolean
+---@overload fun(self: Shell.Engine.Tween, endValue: Shell.Engine.Vector2): boolean
+---@overload fun(self: Shell.Engine.Tween, endValue: Shell.Engine.Vector3): boolean
+---@overload fun(self: Shell.Engine.Tween, endValue: Shell.Engine.Color): boolean
+function Shell.Engine.Tween:ChangeEndValue(endValue) end
+
+---@param startValue number
+---@return boolean
+---@overload fun(self: Shell.Engine.Tween, startValue: Shell.Engine.Vector2): boolean
+---@overload fun(self: Shell.Engine.Tween, startValue: Shell.Engine.Vector3): boolean
+---@overload fun(self: Shell.Engine.Tween, startValue: Shell.Engine.Color): boolean
+function Shell.Engine.Tween:ChangeStartValue(startValue) end
+
+--- Path tweens: the moved object turns to face the point `lookAhead` (a share of the path, 0 … 1) further along, as its path mode says (Full3D: its forward axis along the way; TopDown2D: about y only; Sidescroller2D: its x axis along the way, about z only).
+---@param lookAhead number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:SetLookAhead(lookAhead) end
+
+--- Value tweens: runs backwards, from the given end value (counted from the current value when `relative`) to the value the object has when the tween starts.
+---@return Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, relative: boolean): Shell.Engine.Tween?
+function Shell.Engine.Tween:From() end
+
+--- Takes the settings of `params` (ease, loops, delay, relative, update, auto-kill, id, target, time scale, callbacks): what is unset there stays as it is.
+---@param params Shell.Engine.TweenParams?
+---@return Shell.Engine.Tween?
+---@overload fun(self: Shell.Engine.Tween, tween: Shell.Engine.Tween?): Shell.Engine.Tween?
+function Shell.Engine.Tween:SetAs(params) end
 
 --- `loops` passes (-1: for ever; 0 counts as 1).
 ---@param loops integer
@@ -3715,11 +3202,6 @@ function Shell.Engine.Tween:SetDelay(seconds) end
 ---@return Shell.Engine.Tween?
 ---@overload fun(self: Shell.Engine.Tween, relative: boolean): Shell.Engine.Tween?
 function Shell.Engine.Tween:SetRelative() end
-
---- Driven by the unscaled frame time, so the engine's time scale does not slow it.
----@param ignoreTimeScale boolean
----@return Shell.Engine.Tween?
-function Shell.Engine.Tween:SetUpdate(ignoreTimeScale) end
 
 --- Killed when it completes (the default).
 ---@param autoKill boolean
@@ -3759,6 +3241,27 @@ function Shell.Engine.Tween:OnComplete(callback) end
 ---@param callback fun()
 ---@return Shell.Engine.Tween?
 function Shell.Engine.Tween:OnKill(callback) end
+
+--- When Play or Pause changes whether it plays, and when it is rewound (Rewind, or playing backwards back to its start).
+---@param callback fun()
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:OnPlay(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:OnPause(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tween:OnRewind(callback) end
+
+--- Plays towards the start: the timeline runs backwards, writing the values on the way, and pauses at the start (delay included).
+function Shell.Engine.Tween:PlayBackwards() end
+
+function Shell.Engine.Tween:PlayForward() end
+
+--- Turns the direction round without changing whether it plays.
+function Shell.Engine.Tween:Flip() end
 
 function Shell.Engine.Tween:Play() end
 
@@ -3861,10 +3364,419 @@ function Shell.Engine.Sequence:AppendInterval(seconds) end
 ---@return Shell.Engine.Sequence?
 function Shell.Engine.Sequence:PrependInterval(seconds) end
 
+---@class Shell.Engine.EaseFunction
+Shell.Engine.EaseFunction = {}
+
+---@param t number
+---@return number
+function Shell.Engine.EaseFunction:Evaluate(t) end
+
+---@class Shell.Engine.EaseFactory
+Shell.Engine.EaseFactory = {}
+
+---@param curve Shell.Engine.AnimationCurve
+---@return Shell.Engine.EaseFunction
+function Shell.Engine.EaseFactory.FromCurve(curve) end
+
+---@param ease fun(arg1: number): number
+---@return Shell.Engine.EaseFunction
+function Shell.Engine.EaseFactory.FromFunction(ease) end
+
+---@param fps number
+---@param ease Shell.Engine.Ease
+---@param duration number
+---@return Shell.Engine.EaseFunction
+function Shell.Engine.EaseFactory.StopMotion(fps, ease, duration) end
+
+--- Settings kept apart from any tween and given to many with Tween::SetAs.
+---@class Shell.Engine.TweenParams
+---@overload fun(): Shell.Engine.TweenParams
+Shell.Engine.TweenParams = {}
+
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:Clear() end
+
+---@param ease Shell.Engine.Ease
+---@return Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, ease: Shell.Engine.Ease, overshoot: number): Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, curve: Shell.Engine.AnimationCurve): Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, easeFunction: Shell.Engine.EaseFunction): Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetEase(ease) end
+
+---@param loops integer
+---@return Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, loops: integer, loopType: Shell.Engine.LoopType): Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetLoops(loops) end
+
+---@param seconds number
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetDelay(seconds) end
+
+---@return Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, relative: boolean): Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetRelative() end
+
+---@param ignoreTimeScale boolean
+---@return Shell.Engine.TweenParams?
+---@overload fun(self: Shell.Engine.TweenParams, updateType: Shell.Engine.UpdateType, ignoreTimeScale: boolean): Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetUpdate(ignoreTimeScale) end
+
+---@param autoKill boolean
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetAutoKill(autoKill) end
+
+---@param id string
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetId(id) end
+
+---@param target Shell.Engine.Object?
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetTarget(target) end
+
+---@param scale number
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:SetTimeScale(scale) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnStart(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnUpdate(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnStepComplete(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnComplete(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnKill(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnPlay(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnPause(callback) end
+
+---@param callback fun()
+---@return Shell.Engine.TweenParams?
+function Shell.Engine.TweenParams:OnRewind(callback) end
+
+--- What new tweens get unless told otherwise.
+---@class Shell.Engine.TweenSettings
+---@field defaultEase Shell.Engine.Ease
+---@field defaultEaseOvershoot number
+---@field defaultEasePeriod number
+---@field defaultAutoKill boolean
+---@field defaultLoopType Shell.Engine.LoopType
+---@field defaultUpdateType Shell.Engine.UpdateType
+---@field defaultTimeScaleIndependent boolean
+---@field timeScale number Applied to every tween on top of the frame time and the tween's own time scale.
+---@field logBehaviour Shell.Engine.LogBehaviour
+Shell.Engine.TweenSettings = {}
+
+--- Back to the values above.
+function Shell.Engine.TweenSettings.Reset() end
+
+---@class Shell.Engine.TweenAnimationEvent
+---@field listenerCount integer
+Shell.Engine.TweenAnimationEvent = {}
+
+---@param call fun()
+---@return integer
+function Shell.Engine.TweenAnimationEvent:AddListener(call) end
+
+---@param id integer
+---@return boolean
+function Shell.Engine.TweenAnimationEvent:RemoveListener(id) end
+
+function Shell.Engine.TweenAnimationEvent:RemoveAllListeners() end
+
+function Shell.Engine.TweenAnimationEvent:Invoke() end
+
+--- A tween authored on a scene object: its fields say what to tween (the object's own transform, layout rectangle, graphic, canvas group or text label, or the component given in `target`), to which end value, for how long and how.
+---@class Shell.Engine.TweenAnimation : Shell.Engine.Component
+---@field onComplete Shell.Engine.TweenAnimationEvent
+---@field animationType Shell.Engine.TweenAnimationType
+---@field target Shell.Engine.Component? What is tweened; the object's own component of the needed kind when unset.
+---@field duration number
+---@field delay number
+---@field ease Shell.Engine.Ease
+---@field loops integer
+---@field loopType Shell.Engine.LoopType
+---@field id string
+---@field isRelative boolean
+---@field ignoreTimeScale boolean
+---@field autoPlay boolean
+---@field autoKill boolean
+---@field endValueFloat number The end value, read by the kind of tween: a float (Fade, uniform Scale when useUniformScale), a 3-vector (moves, rotations, Scale), a 2-vector (AnchorPos, SizeDelta), a colour (Color) or a string (Text).
+---@field endValueV3 Shell.Engine.Vector3
+---@field endValueV2 Shell.Engine.Vector2
+---@field endValueColor Shell.Engine.Color
+---@field endValueString string
+---@field useUniformScale boolean
+---@field tween Shell.Engine.Tween?
+Shell.Engine.TweenAnimation = {}
+
+--- Makes the tween from the fields as they are now (killing one made before), paused unless autoPlay; null when there is nothing to tween.
+---@return Shell.Engine.Tween?
+function Shell.Engine.TweenAnimation:CreateTween() end
+
+--- Plays the tween, made first when there is none (or it has ended).
+function Shell.Engine.TweenAnimation:Play() end
+
+function Shell.Engine.TweenAnimation:Pause() end
+
+function Shell.Engine.TweenAnimation:Restart() end
+
+function Shell.Engine.TweenAnimation:Rewind() end
+
+function Shell.Engine.TweenAnimation:Complete() end
+
+function Shell.Engine.TweenAnimation:Kill() end
+
 --- Making tweens: of any value through a getter and a setter, and shortcuts for the usual properties of transforms, layout rectangles, graphics and canvas groups.
 ---@class Shell.Engine.Tweens
 ---@field defaultEase Shell.Engine.Ease
 Shell.Engine.Tweens = {}
+
+---@param from number
+---@param to number
+---@param duration number
+---@param onUpdate fun(arg1: number)
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.VirtualFloat(from, to, duration, onUpdate) end
+
+---@param from Shell.Engine.Vector2
+---@param to Shell.Engine.Vector2
+---@param duration number
+---@param onUpdate fun(arg1: Shell.Engine.Vector2)
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.VirtualVector2(from, to, duration, onUpdate) end
+
+---@param from Shell.Engine.Vector3
+---@param to Shell.Engine.Vector3
+---@param duration number
+---@param onUpdate fun(arg1: Shell.Engine.Vector3)
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.VirtualVector3(from, to, duration, onUpdate) end
+
+---@param from Shell.Engine.Color
+---@param to Shell.Engine.Color
+---@param duration number
+---@param onUpdate fun(arg1: Shell.Engine.Color)
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.VirtualColor(from, to, duration, onUpdate) end
+
+--- Calls `callback` once after `delay` seconds (unscaled time with `ignoreTimeScale`).
+---@param delay number
+---@param callback fun()
+---@return Shell.Engine.Tween?
+---@overload fun(delay: number, callback: fun(), ignoreTimeScale: boolean): Shell.Engine.Tween?
+function Shell.Engine.Tweens.DelayedCall(delay, callback) end
+
+--- The value of an ease between two values at a share of the way, without a tween.
+---@param from number
+---@param to number
+---@param percentage number
+---@param ease Shell.Engine.Ease
+---@return number
+function Shell.Engine.Tweens.EasedValue(from, to, percentage, ease) end
+
+--- Steps the tweens set to UpdateType::Manual.
+---@param deltaTime number
+---@param unscaledDeltaTime number
+function Shell.Engine.Tweens.ManualUpdate(deltaTime, unscaledDeltaTime) end
+
+--- Euler angles in degrees, each axis the short way round.
+---@param transform Shell.Engine.Transform?
+---@param endEuler Shell.Engine.Vector3
+---@param duration number
+---@param rotateMode Shell.Engine.RotateMode
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, endEuler: Shell.Engine.Vector3, duration: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.Rotate(transform, endEuler, duration, rotateMode) end
+
+---@param transform Shell.Engine.Transform?
+---@param endEuler Shell.Engine.Vector3
+---@param duration number
+---@param rotateMode Shell.Engine.RotateMode
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, endEuler: Shell.Engine.Vector3, duration: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.LocalRotate(transform, endEuler, duration, rotateMode) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MoveX(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MoveY(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MoveZ(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.LocalMoveX(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.LocalMoveY(transform, endValue, duration) end
+
+---@param transform Shell.Engine.Transform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.LocalMoveZ(transform, endValue, duration) end
+
+--- Up by `power` and down again `jumps` times on the way to `end` (world position).
+---@param transform Shell.Engine.Transform?
+---@param endValue Shell.Engine.Vector3
+---@param power number
+---@param jumps integer
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.Jump(transform, endValue, power, jumps, duration) end
+
+--- Swings the local scale out by `punch` and back, `vibrato` times, weaker each time (elasticity 0 … 1: how far each swing goes past the rest value).
+---@param transform Shell.Engine.Transform?
+---@param punch Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, punch: Shell.Engine.Vector3, duration: number, vibrato: integer, elasticity: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.PunchScale(transform, punch, duration) end
+
+--- Pause, play or restart the tweens tied to `target` (or of that id, or all); each returns how many it changed (Play and Pause count only those that were not so already).
+---@param target Shell.Engine.Object?
+---@return integer
+function Shell.Engine.Tweens.Pause(target) end
+
+---@param target Shell.Engine.Object?
+---@return integer
+function Shell.Engine.Tweens.Play(target) end
+
+---@param target Shell.Engine.Object?
+---@return integer
+function Shell.Engine.Tweens.Restart(target) end
+
+---@param id string
+---@return integer
+function Shell.Engine.Tweens.PauseById(id) end
+
+---@param id string
+---@return integer
+function Shell.Engine.Tweens.PlayById(id) end
+
+---@return integer
+function Shell.Engine.Tweens.PauseAll() end
+
+---@return integer
+function Shell.Engine.Tweens.PlayAll() end
+
+--- Whether a live tween has that id (playing or paused).
+---@param id string
+---@return boolean
+function Shell.Engine.Tweens.IsTweeningId(id) end
+
+--- The live tweens tied to `target`.
+---@param target Shell.Engine.Object?
+---@return Shell.Engine.Tween?[]
+function Shell.Engine.Tweens.TweensOf(target) end
+
+--- The same swings of the local position, Euler angles (degrees) or scale.
+---@param transform Shell.Engine.Transform?
+---@param part Shell.Engine.TransformPart
+---@param punch Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, part: Shell.Engine.TransformPart, punch: Shell.Engine.Vector3, duration: number, vibrato: integer, elasticity: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.Punch(transform, part, punch, duration) end
+
+--- Jolts the local value `vibrato` times in random directions, at most `strength` away on each axis and weaker as it goes, and puts it back at its rest value at the end.
+---@param transform Shell.Engine.Transform?
+---@param part Shell.Engine.TransformPart
+---@param strength Shell.Engine.Vector3
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(transform: Shell.Engine.Transform?, part: Shell.Engine.TransformPart, strength: Shell.Engine.Vector3, duration: number, vibrato: integer, randomness: number): Shell.Engine.Tween?
+function Shell.Engine.Tweens.Shake(transform, part, strength, duration) end
+
+---@param rectTransform Shell.Engine.RectTransform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.AnchorPosX(rectTransform, endValue, duration) end
+
+---@param rectTransform Shell.Engine.RectTransform?
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.AnchorPosY(rectTransform, endValue, duration) end
+
+---@param rectTransform Shell.Engine.RectTransform?
+---@param endValue Shell.Engine.Vector2
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.Pivot(rectTransform, endValue, duration) end
+
+---@param label Shell.Engine.Component?
+---@param endText string
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(label: Shell.Engine.Component?, endText: string, duration: number, scrambleMode: Shell.Engine.ScrambleMode): Shell.Engine.Tween?
+function Shell.Engine.Tweens.RichText(label, endText, duration) end
+
+---@param material Shell.Engine.Object?
+---@param endValue Shell.Engine.Color
+---@param duration number
+---@return Shell.Engine.Tween?
+---@overload fun(material: Shell.Engine.Object?, endValue: Shell.Engine.Color, duration: number, property: string): Shell.Engine.Tween?
+function Shell.Engine.Tweens.MaterialColor(material, endValue, duration) end
+
+---@param material Shell.Engine.Object?
+---@param endAlpha number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MaterialFade(material, endAlpha, duration) end
+
+---@param material Shell.Engine.Object?
+---@param property string
+---@param endValue number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MaterialFloat(material, property, endValue, duration) end
+
+---@param material Shell.Engine.Object?
+---@param property string
+---@param endValue Shell.Engine.Vector4
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.MaterialVector(material, property, endValue, duration) end
+
+---@param audioSource Shell.Engine.Component?
+---@param endVolume number
+---@param duration number
+---@return Shell.Engine.Tween?
+function Shell.Engine.Tweens.AudioFade(audioSource, endVolume, duration) end
 
 --- A tween of any value from what `getter` gives at its start to `end`.
 ---@param getter fun(): number
@@ -3913,19 +3825,6 @@ function Shell.Engine.Tweens.LocalMove(transform, endValue, duration) end
 ---@overload fun(transform: Shell.Engine.Transform?, endValue: Shell.Engine.Vector3, duration: number): Shell.Engine.Tween?
 function Shell.Engine.Tweens.Scale(transform, endValue, duration) end
 
---- Euler angles in degrees, each axis the short way round.
----@param transform Shell.Engine.Transform?
----@param endEuler Shell.Engine.Vector3
----@param duration number
----@return Shell.Engine.Tween?
-function Shell.Engine.Tweens.Rotate(transform, endEuler, duration) end
-
----@param transform Shell.Engine.Transform?
----@param endEuler Shell.Engine.Vector3
----@param duration number
----@return Shell.Engine.Tween?
-function Shell.Engine.Tweens.LocalRotate(transform, endEuler, duration) end
-
 ---@param rectTransform Shell.Engine.RectTransform?
 ---@param endValue Shell.Engine.Vector2
 ---@param duration number
@@ -3938,6 +3837,7 @@ function Shell.Engine.Tweens.SizeDelta(rectTransform, endValue, duration) end
 ---@return Shell.Engine.Tween?
 function Shell.Engine.Tweens.AnchorPos(rectTransform, endValue, duration) end
 
+--- A colour, a float or a vector property of a material (Color and Fade: "_Color").
 ---@param graphic Shell.Engine.Component?
 ---@param endValue Shell.Engine.Color
 ---@param duration number
@@ -4244,6 +4144,104 @@ Shell.ToggleUtil = {}
 ---@field showOnLaungeId Shell.Language
 Shell.ShowByLanguage = {}
 
+--- A colour gradient over a UI graphic of the same scene object (image, raw image, text, anything the renderer draws as a graphic): the renderer colours the graphic's vertices by where they lie along the gradient's axis, cutting the graphic at the colour stops.
+---@class Shell.Engine.GradientEffect : Shell.Engine.Component
+---@field direction Shell.Engine.GradientDirection
+---@field blend Shell.Engine.GradientBlend
+---@field colors Shell.Engine.Color[]
+Shell.Engine.GradientEffect = {}
+
+--- Two colours: the first at the top (or left) edge, the second at the bottom (right).
+---@param first Shell.Engine.Color
+---@param second Shell.Engine.Color
+function Shell.Engine.GradientEffect:SetColors(first, second) end
+
+--- The gradient's colour at share `t` of the way along its axis (0 … 1, clamped); white when it has no colour.
+---@param t number
+---@return Shell.Engine.Color
+function Shell.Engine.GradientEffect:Evaluate(t) end
+
+--- Put on every item a view shows: where it stands and which template it came from.
+---@class Shell.ScrollView.ScrollViewItem : Shell.Engine.Component
+---@field itemIndex integer
+---@field row integer
+---@field column integer
+---@field templateName string
+---@field userIntData integer Free for the provider's own bookkeeping.
+---@field userStringData string
+---@field view Shell.ScrollView.RecyclingScrollView?
+Shell.ScrollView.ScrollViewItem = {}
+
+---@class Shell.ScrollView.RecyclingScrollView : Shell.Engine.Component
+---@field itemCount integer
+---@field shownItemCount integer
+---@field createdItemCount integer Items made from templates so far (shown and recycled).
+---@field scrollPosition number How far the content is scrolled from its start, in pixels.
+---@field contentLength number
+---@field initialized boolean
+---@field itemTemplates Shell.Engine.GameObject?[] Authored: the objects items are cloned from (kept inactive; their names name them).
+---@field snapToItems boolean Once a drag and its glide are over, the view glides in `snapSeconds` to put the nearest item's start at the viewport's start edge (list and grid views).
+---@field snapSeconds number
+---@field snapSpeed number Below this speed (pixels per second) a glide counts as over.
+Shell.ScrollView.RecyclingScrollView = {}
+
+--- Starts the view with `itemCount` items, at its start.
+---@param itemCount integer
+---@param itemProvider fun(arg1: Shell.ScrollView.RecyclingScrollView?, arg2: integer): Shell.Engine.GameObject?
+function Shell.ScrollView.RecyclingScrollView:Init(itemCount, itemProvider) end
+
+--- Changes the count; the shown items are asked for again.
+---@param itemCount integer
+---@overload fun(self: Shell.ScrollView.RecyclingScrollView, itemCount: integer, resetPosition: boolean)
+function Shell.ScrollView.RecyclingScrollView:SetItemCount(itemCount) end
+
+--- Asks the provider again for every shown item, or for one (when it is shown).
+function Shell.ScrollView.RecyclingScrollView:RefreshAllShownItems() end
+
+---@param index integer
+function Shell.ScrollView.RecyclingScrollView:RefreshItemByIndex(index) end
+
+--- Puts the item's start `offset` pixels from the viewport's start edge (at once), as far as the content reaches.
+---@param index integer
+---@overload fun(self: Shell.ScrollView.RecyclingScrollView, index: integer, offset: number)
+function Shell.ScrollView.RecyclingScrollView:MovePanelToItemIndex(index) end
+
+--- The same, gliding there over `seconds` (0: at once).
+---@param index integer
+---@param seconds number
+---@overload fun(self: Shell.ScrollView.RecyclingScrollView, index: integer, seconds: number, offset: number)
+function Shell.ScrollView.RecyclingScrollView:ScrollToItemIndex(index, seconds) end
+
+--- For the provider: an item of the named template (the first template for an empty name), recycled or newly made, active, below the content.
+---@return Shell.Engine.GameObject?
+---@overload fun(self: Shell.ScrollView.RecyclingScrollView, templateName: string): Shell.Engine.GameObject?
+function Shell.ScrollView.RecyclingScrollView:NewItem() end
+
+--- The item shown for an index, or null.
+---@param index integer
+---@return Shell.Engine.GameObject?
+function Shell.ScrollView.RecyclingScrollView:GetShownItemByIndex(index) end
+
+--- Items one after another, each as long as its own rectangle, `spacing` apart, stretched across the view.
+---@class Shell.ScrollView.ListView : Shell.ScrollView.RecyclingScrollView
+---@field spacing number
+---@field defaultItemSize number The length of an item not yet made; the first template's when 0.
+Shell.ScrollView.ListView = {}
+
+--- Cells of one size in lines of `columnCount` across the view; item index = row × columnCount + column.
+---@class Shell.ScrollView.GridView : Shell.ScrollView.RecyclingScrollView
+---@field columnCount integer
+---@field cellSize Shell.Engine.Vector2
+---@field spacing Shell.Engine.Vector2
+Shell.ScrollView.GridView = {}
+
+--- Items in `columnCount` lanes of equal width; each item goes into the lane that is the shortest so far (the leftmost of equals), as long as its own rectangle.
+---@class Shell.ScrollView.StaggeredGridView : Shell.ScrollView.RecyclingScrollView
+---@field columnCount integer
+---@field spacing Shell.Engine.Vector2
+---@field defaultItemSize number
+Shell.ScrollView.StaggeredGridView = {}
+
 --- Which network the scripts' game server lies in; set in the scene, read by the scripts only.
 ---@class Shell.Brivok.GameConfig : Shell.Engine.Component
 ---@field Instance Shell.Brivok.GameConfig The one instance.
@@ -4496,9 +4494,6 @@ function Shell.Brivok.UpdateManager:QuitApp() end
 ---@field OnClosed fun(arg1: integer, arg2: string)
 ---@field OnError fun(arg1: string)
 ---@field address string The URL of the last StartConnect.
----@field socket Shell.Networks.WebSocketClient? The connection, or null.
----@field mTempMsgList string[]
----@field mTemCodelList integer[]
 Shell.Brivok.BrivokWebSocket = {}
 
 --- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
@@ -4524,13 +4519,6 @@ function Shell.Brivok.BrivokWebSocket:IsConnect() end
 
 --- Starts closing the connection; OnClosed still follows if the frame tick runs again.
 function Shell.Brivok.BrivokWebSocket:Dispose() end
-
---- A WebSocket client (RFC 6455) for ws:// and wss:// URLs, on Boost.Beast.
----@class Shell.Networks.WebSocketClient
-Shell.Networks.WebSocketClient = {}
-
----@return Shell.Networks.WebSocketState
-function Shell.Networks.WebSocketClient:State() end
 
 ---@class Shell.Brivok.WebGLReceiver : Shell.Engine.Component
 ---@field Inited boolean
@@ -4736,38 +4724,6 @@ Shell.Brivok.UISoundMode = {
     close = 4,
 }
 
----@enum Shell.Engine.ScreenOrientation
-Shell.Engine.ScreenOrientation = {
-    Portrait = 1,
-    PortraitUpsideDown = 2,
-    LandscapeLeft = 3,
-    LandscapeRight = 4,
-    AutoRotation = 5,
-}
-
----@enum Shell.Engine.DeviceType
-Shell.Engine.DeviceType = {
-    Unknown = 0,
-    Handheld = 1,
-    Console = 2,
-    Desktop = 3,
-}
-
----@enum Shell.Engine.LightType
-Shell.Engine.LightType = {
-    Spot = 0,
-    Directional = 1,
-    Point = 2,
-    Area = 3,
-}
-
----@enum Shell.Engine.LightShadows
-Shell.Engine.LightShadows = {
-    None = 0,
-    Hard = 1,
-    Soft = 2,
-}
-
 ---@enum Shell.Engine.Ease
 Shell.Engine.Ease = {
     Unset = 0,
@@ -4839,11 +4795,82 @@ Shell.Engine.ScrambleMode = {
     Numerals = 4,
 }
 
+---@enum Shell.Engine.TransformPart
+Shell.Engine.TransformPart = {
+    Position = 0,
+    Rotation = 1,
+    Scale = 2,
+}
+
+---@enum Shell.Engine.RotateMode
+Shell.Engine.RotateMode = {
+    Fast = 0,
+    FastBeyond360 = 1,
+    WorldAxisAdd = 2,
+    LocalAxisAdd = 3,
+}
+
+---@enum Shell.Engine.UpdateType
+Shell.Engine.UpdateType = {
+    Normal = 0,
+    Manual = 1,
+}
+
+---@enum Shell.Engine.TweenType
+Shell.Engine.TweenType = {
+    Tweener = 0,
+    Sequence = 1,
+    Callback = 2,
+}
+
+---@enum Shell.Engine.AxisConstraint
+Shell.Engine.AxisConstraint = {
+    None = 0,
+    X = 2,
+    Y = 4,
+    Z = 8,
+    W = 16,
+}
+
+---@enum Shell.Engine.LogBehaviour
+Shell.Engine.LogBehaviour = {
+    Default = 0,
+    Verbose = 1,
+    ErrorsOnly = 2,
+}
+
+---@enum Shell.Engine.TweenAnimationType
+Shell.Engine.TweenAnimationType = {
+    None = 0,
+    Move = 1,
+    LocalMove = 2,
+    Rotate = 3,
+    LocalRotate = 4,
+    Scale = 5,
+    Color = 6,
+    Fade = 7,
+    Text = 8,
+    AnchorPos = 9,
+    SizeDelta = 10,
+}
+
 ---@enum Shell.Language
 Shell.Language = {
     English = 1,
     Portuguese = 2,
     Other = 3,
+}
+
+---@enum Shell.Engine.GradientDirection
+Shell.Engine.GradientDirection = {
+    Vertical = 0,
+    Horizontal = 1,
+}
+
+---@enum Shell.Engine.GradientBlend
+Shell.Engine.GradientBlend = {
+    Multiply = 0,
+    Override = 1,
 }
 
 ---@enum Shell.Brivok.EUpdateError
@@ -4861,14 +4888,6 @@ Shell.Brivok.GameIpType = {
     NeiWang1 = 1,
     NeiWang2 = 2,
     WaiWang = 3,
-}
-
----@enum Shell.Networks.WebSocketState
-Shell.Networks.WebSocketState = {
-    Connecting = 0,
-    Open = 1,
-    Closing = 2,
-    Closed = 3,
 }
 
 --- The scripts' JSON codec: `local json = require("rapidjson")`. Integers stay integers both ways; nesting deeper than 1000 levels is an error.

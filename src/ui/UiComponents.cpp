@@ -3,10 +3,12 @@
 #include "common/CustomDataStructHelper.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/tween/TweenAnimation.h"
 #include "ui/BtnLongPress.h"
 #include "ui/PointerRelays.h"
 #include "ui/ScreenAdapter.h"
 #include "ui/ScreenResolutionRatio.h"
+#include "ui/ScrollViews.h"
 #include "ui/TxtCode.h"
 #include "ui/UIRectUtility.h"
 #include "ui/UIStateUtils.h"
@@ -35,6 +37,8 @@ void RegisterUiComponents() {
     ComponentTypes::Register<TxtCode>();
     ComponentTypes::Register<ShowByLanguage>();
     ComponentTypes::Register<CustomDataStruct::CustomDataStructHelper>();
+    RegisterScrollViewComponents();
+    engine::RegisterTweenComponents();  // authored tween animations on game screens
 }
 
 }  // namespace Brivok

@@ -15,6 +15,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GradientEffect.h"
 #include "engine/ui/RichText.h"
 
 namespace engine {
@@ -356,6 +357,12 @@ private:
                           item.color.a * tint.a};
         }
         item.color.a *= context_.alpha;
+        if (const auto* gradient = graphic.gameObject()->GetComponent<GradientEffect>();
+            gradient && gradient->isActiveAndEnabled() && !gradient->colors.empty()) {
+            item.gradient = gradient->colors;
+            item.gradientHorizontal = gradient->direction == GradientEffect::Direction::Horizontal;
+            item.gradientOverride = gradient->blend == GradientEffect::Blend::Override;
+        }
         const Rect bounds = item.Bounds();
         return item.color.a > 0 && bounds.width > 0 && bounds.height > 0;
     }

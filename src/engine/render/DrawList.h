@@ -15,6 +15,9 @@
 // wherever they sit. Graphics of other kinds are drawn by the drawer registered for their
 // type (RegisterComponentDrawer), or else as a faint box with their class name.
 //
+// A graphic whose object has an enabled GradientEffect carries its colours (see
+// DrawItem::gradient); the renderer colours the vertices by them.
+//
 // Masks: a component whose class is named RectMask2D or Mask clips the object's children to
 // the object's rectangle (as a rectangle, whatever the mask's sprite), nested masks to the
 // overlap of theirs. The renderer knows them by name, so whichever folder defines them.
@@ -82,6 +85,14 @@ struct DrawItem {
     Text::HorizontalOverflow horizontalOverflow = Text::HorizontalOverflow::Wrap;
     Text::VerticalOverflow verticalOverflow = Text::VerticalOverflow::Truncate;
     float lineSpacing = 1;
+
+    // A gradient over the item (see GradientEffect): its colours, evenly spaced from the top
+    // edge (corners 1–2) to the bottom edge, or from the left edge (corners 0–1) to the right
+    // edge; they multiply `color` at each vertex. Empty: none.
+    std::vector<Color> gradient;
+    bool gradientHorizontal = false;
+    // The gradient's red, green and blue replace `color`'s (alpha still multiplies).
+    bool gradientOverride = false;
 
     // Whether the corners make a rectangle with sides along the screen's axes.
     bool IsAxisAligned() const;

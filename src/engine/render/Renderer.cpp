@@ -17,6 +17,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/DrawList.h"
+#include "engine/ui/GradientEffect.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
@@ -217,10 +218,94 @@ struct Renderer::Impl {
         return cached.texture;
     }
 
-    static void Tint(SDL_Texture* texture, const Color& color) {
-        const SDL_Color c = ToSdl(color);
+    // Under a gradient the tint goes into the vertices' colours instead (the texture's own
+    // modulation stays white), so that it multiplies the gradient.
+    void Tint(SDL_Texture* texture, const Color& color) {
+        const SDL_Color c = ToSdl(gradient ? Color::White() : color);
+        gradientBase = color;
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
+    }
+
+    // ---- gradients ----------------------------------------------------------------------------
+
+    // The item being drawn when it has a gradient, and the colour it multiplies.
+    const DrawItem* gradient = nullptr;
+    Color gradientBase;
+
+    // Share of the way along the gradient's axis of a screen point: 0 at the top (left) edge.
+    float GradientShare(Vector2 p) const {
+        const auto& c = gradient->corners;
+        const Vector2 from = c[1];
+        const Vector2 axis = gradient->gradientHorizontal ? c[2] - c[1] : c[0] - c[1];
+        const float length2 = glm::dot(axis, axis);
+        return length2 > 0 ? glm::dot(p - from, axis) / length2 : 0.0f;
+    }
+    SDL_Color GradientColor(Vector2 p, const Color& base) const {
+        const Color g = GradientEffect::Evaluate(gradient->gradient, GradientShare(p));
+        if (gradient->gradientOverride) return ToSdl(Color{g.r, g.g, g.b, base.a * g.a});
+        return ToSdl(Color{base.r * g.r, base.g * g.g, base.b * g.b, base.a * g.a});
+    }
+
+    // A quad (corners bottom-left, top-left, top-right, bottom-right, uvs alike) cut into bands
+    // at the gradient's stops along whichever pair of its edges runs along the gradient's axis,
+    // its vertices coloured by where they lie.
+    void GradientQuad(SDL_Texture* texture, const std::array<Vector2, 4>& corner,
+                      const std::array<SDL_FPoint, 4>& uv, const Color& base) {
+        // Side A runs from corner a0 to a1, side B from b0 to b1, both along the axis.
+        const float alongTop = std::abs(GradientShare(corner[2]) - GradientShare(corner[1]));
+        const float alongSide = std::abs(GradientShare(corner[0]) - GradientShare(corner[1]));
+        const bool bySide = alongSide >= alongTop;
+        const int a0 = 1, a1 = bySide ? 0 : 2, b0 = bySide ? 2 : 0, b1 = bySide ? 3 : 3;
+        const float t0 = GradientShare(corner[a0]), t1 = GradientShare(corner[a1]);
+        std::vector<float> cuts{0, 1};
+        const std::size_t n = gradient->gradient.size();
+        if (n > 2 && std::abs(t1 - t0) > 1e-6f) {
+            for (std::size_t k = 1; k + 1 < n; ++k) {
+                const float stop = static_cast<float>(k) / static_cast<float>(n - 1);
+                const float at = (stop - t0) / (t1 - t0);
+                if (at > 0 && at < 1) cuts.push_back(at);
+            }
+            std::sort(cuts.begin(), cuts.end());
+        }
+        const auto lerp = [](Vector2 a, Vector2 b, float f) { return a + (b - a) * f; };
+        const auto lerpUv = [](SDL_FPoint a, SDL_FPoint b, float f) {
+            return SDL_FPoint{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+        };
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        for (const float f : cuts) {
+            const Vector2 pa = lerp(corner[a0], corner[a1], f);
+            const Vector2 pb = lerp(corner[b0], corner[b1], f);
+            vertices.push_back({{pa.x, pa.y}, GradientColor(pa, base), lerpUv(uv[a0], uv[a1], f)});
+            vertices.push_back({{pb.x, pb.y}, GradientColor(pb, base), lerpUv(uv[b0], uv[b1], f)});
+        }
+        for (int i = 0; i + 3 < static_cast<int>(vertices.size()); i += 2)
+            indices.insert(indices.end(), {i, i + 1, i + 3, i, i + 3, i + 2});
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()));
+    }
+
+    // An axis-aligned rectangle of the screen (snapped as Copy snaps) through GradientQuad;
+    // `source` in texture pixels (top-left origin), none for a plain fill.
+    void GradientRect(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& target,
+                      const Color& base) {
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        if (texture && source) {
+            int tw = 1, th = 1;
+            SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+            u0 = static_cast<float>(source->x) / static_cast<float>(tw);
+            u1 = static_cast<float>(source->x + source->w) / static_cast<float>(tw);
+            v0 = static_cast<float>(source->y) / static_cast<float>(th);
+            v1 = static_cast<float>(source->y + source->h) / static_cast<float>(th);
+        }
+        const auto x0 = static_cast<float>(target.x), y0 = static_cast<float>(target.y);
+        const auto x1 = static_cast<float>(target.x + target.w);
+        const auto y1 = static_cast<float>(target.y + target.h);
+        GradientQuad(
+            texture, {Vector2{x0, y1}, Vector2{x0, y0}, Vector2{x1, y0}, Vector2{x1, y1}},
+            {SDL_FPoint{u0, v1}, SDL_FPoint{u0, v0}, SDL_FPoint{u1, v0}, SDL_FPoint{u1, v1}}, base);
     }
 
     // Edges snap to whole pixels, so that pieces drawn side by side (the patches of a sliced
@@ -232,6 +317,10 @@ struct Renderer::Impl {
         const int y1 = static_cast<int>(std::lround(target.y + target.h));
         if (source.w <= 0 || source.h <= 0 || x1 <= x0 || y1 <= y0) return;
         const SDL_Rect snapped{x0, y0, x1 - x0, y1 - y0};
+        if (gradient) {
+            GradientRect(texture, &source, snapped, gradientBase);
+            return;
+        }
         SDL_RenderCopy(renderer, texture, &source, &snapped);
     }
 
@@ -250,6 +339,10 @@ struct Renderer::Impl {
         const int y0 = static_cast<int>(std::lround(bounds.y));
         const SDL_Rect box{x0, y0, static_cast<int>(std::lround(bounds.xMax())) - x0,
                            static_cast<int>(std::lround(bounds.yMax())) - y0};
+        if (gradient) {
+            GradientRect(nullptr, nullptr, box, item.color);
+            return;
+        }
         SDL_RenderFillRect(renderer, &box);
     }
 
@@ -263,6 +356,10 @@ struct Renderer::Impl {
         const float v0 = static_cast<float>(source.y) / static_cast<float>(th);
         const float v1 = static_cast<float>(source.y + source.h) / static_cast<float>(th);
         const SDL_FPoint uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+        if (gradient) {
+            GradientQuad(texture, item.corners, {uv[0], uv[1], uv[2], uv[3]}, item.color);
+            return;
+        }
         SDL_Vertex vertices[4];
         for (int i = 0; i < 4; ++i) {
             vertices[i] = {{item.corners[static_cast<std::size_t>(i)].x,
@@ -442,7 +539,9 @@ struct Renderer::Impl {
                 (static_cast<float>(s.y) + (y - box.y) / box.height * static_cast<float>(s.h)) /
                 static_cast<float>(th);
             // SDL refuses coordinates a rounding error puts outside the texture.
-            return SDL_Vertex{{x, y}, c, {Mathf::Clamp01(u), Mathf::Clamp01(v)}};
+            return SDL_Vertex{{x, y},
+                              gradient ? GradientColor({x, y}, gradientBase) : c,
+                              {Mathf::Clamp01(u), Mathf::Clamp01(v)}};
         };
         // How far from the pivot a ray runs before it leaves the box (screen y runs down).
         auto reach = [&](float dx, float dy) {
@@ -751,6 +850,13 @@ struct Renderer::Impl {
                 const SDL_FRect target{std::round(left + piece.x),
                                        std::round(top + line.ascent - ascent),
                                        static_cast<float>(w), static_cast<float>(h)};
+                if (gradient) {
+                    const SDL_Rect whole{0, 0, w, h};
+                    GradientRect(texture, &whole,
+                                 {static_cast<int>(target.x), static_cast<int>(target.y), w, h},
+                                 run.color);
+                    continue;
+                }
                 SDL_RenderCopyF(renderer, texture, nullptr, &target);
             }
             top += line.height;
@@ -758,6 +864,7 @@ struct Renderer::Impl {
     }
 
     void Draw(const DrawItem& item) {
+        gradient = item.gradient.empty() ? nullptr : &item;
         if (item.clip) {
             const int x0 = static_cast<int>(std::lround(item.clip->x));
             const int y0 = static_cast<int>(std::lround(item.clip->y));
@@ -779,6 +886,7 @@ struct Renderer::Impl {
                 DrawText(item);
                 break;
         }
+        gradient = nullptr;
     }
 };
 

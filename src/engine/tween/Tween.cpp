@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Guarded.h"
@@ -18,7 +19,26 @@ constexpr int kMaxPassesReplayed = 1000;
 
 // ---- Tween --------------------------------------------------------------------------------
 
-Tween::Tween() : ease_(TweenDefaults::ease), autoKill_(TweenDefaults::autoKill) {}
+void TweenDefaults::Reset() {
+    ease = Ease::OutQuad;
+    overshoot = kDefaultOvershoot;
+    period = 0.0f;
+    autoKill = true;
+    loopType = LoopType::Restart;
+    updateType = UpdateType::Normal;
+    ignoreTimeScale = false;
+    timeScale = 1.0f;
+    logBehaviour = LogBehaviour::Default;
+}
+
+Tween::Tween()
+    : ease_(TweenDefaults::ease),
+      ignoreTimeScale_(TweenDefaults::ignoreTimeScale),
+      autoKill_(TweenDefaults::autoKill),
+      updateType_(TweenDefaults::updateType),
+      loopType_(TweenDefaults::loopType),
+      overshoot_(TweenDefaults::overshoot),
+      period_(TweenDefaults::period) {}
 
 Tween::~Tween() = default;
 
@@ -31,11 +51,19 @@ Tween& Tween::SetEase(Ease ease, float overshoot, float period) {
     overshoot_ = overshoot;
     period_ = period;
     curve_.reset();
+    easeFunction_.reset();
     return *this;
 }
 
 Tween& Tween::SetEase(AnimationCurve curve) {
     curve_ = std::make_unique<AnimationCurve>(std::move(curve));
+    easeFunction_.reset();
+    return *this;
+}
+
+Tween& Tween::SetEase(EaseFunction ease) {
+    curve_.reset();
+    easeFunction_ = std::make_unique<EaseFunction>(std::move(ease));
     return *this;
 }
 
@@ -60,6 +88,188 @@ Tween& Tween::SetUpdate(bool ignoreTimeScale) {
     ignoreTimeScale_ = ignoreTimeScale;
     return *this;
 }
+
+Tween& Tween::SetUpdate(UpdateType type, bool ignoreTimeScale) {
+    updateType_ = type == UpdateType::Manual ? UpdateType::Manual : UpdateType::Normal;
+    ignoreTimeScale_ = ignoreTimeScale;
+    return *this;
+}
+
+Tween& Tween::SetAxisConstraint(AxisConstraint) {
+    return *this;
+}
+
+Tween& Tween::SetSnapping(bool) {
+    return *this;
+}
+
+bool Tween::ChangeEndValue(const TweenValue&) {
+    return false;
+}
+
+bool Tween::ChangeStartValue(const TweenValue&) {
+    return false;
+}
+
+Tween& Tween::SetLookAhead(float) {
+    return *this;
+}
+
+Tween& Tween::From(bool) {
+    return *this;
+}
+
+Tween& Tween::SetAs(const TweenParams& p) {
+    if (p.curve_) {
+        SetEase(*p.curve_);
+    } else if (p.easeFunction_) {
+        SetEase(p.easeFunction_);
+    } else if (p.ease_) {
+        SetEase(*p.ease_, p.overshoot_, p.period_);
+    }
+    if (p.loops_) SetLoops(*p.loops_, p.loopType_);
+    if (p.delay_) SetDelay(*p.delay_);
+    if (p.relative_) SetRelative(*p.relative_);
+    if (p.updateType_) SetUpdate(*p.updateType_, p.ignoreTimeScale_);
+    if (p.autoKill_) SetAutoKill(*p.autoKill_);
+    if (p.id_) SetId(*p.id_);
+    if (p.hasTarget_) SetTarget(p.target_.get());
+    if (p.timeScale_) SetTimeScale(*p.timeScale_);
+    if (p.onStart_) OnStart(p.onStart_);
+    if (p.onUpdate_) OnUpdate(p.onUpdate_);
+    if (p.onStepComplete_) OnStepComplete(p.onStepComplete_);
+    if (p.onComplete_) OnComplete(p.onComplete_);
+    if (p.onKill_) OnKill(p.onKill_);
+    if (p.onPlay_) OnPlay(p.onPlay_);
+    if (p.onPause_) OnPause(p.onPause_);
+    if (p.onRewind_) OnRewind(p.onRewind_);
+    return *this;
+}
+
+Tween& Tween::SetAs(const Tween& o) {
+    if (&o == this) return *this;
+    if (o.curve_) {
+        SetEase(*o.curve_);
+    } else if (o.easeFunction_) {
+        SetEase(*o.easeFunction_);
+    } else {
+        SetEase(o.ease_, o.overshoot_, o.period_);
+    }
+    if (!sequence_ || o.loops_ >= 0) SetLoops(o.loops_, o.loopType_);
+    SetDelay(o.delay_);
+    SetRelative(o.relative_);
+    SetUpdate(o.updateType_, o.ignoreTimeScale_);
+    SetAutoKill(o.autoKill_);
+    if (!o.id().empty()) SetId(o.id());
+    if (o.hasTarget_) SetTarget(o.target_.get());
+    SetTimeScale(o.timeScale_);
+    if (o.extras_) {
+        const Extras& e = *o.extras_;
+        if (e.onStart) OnStart(e.onStart);
+        if (e.onUpdate) OnUpdate(e.onUpdate);
+        if (e.onStepComplete) OnStepComplete(e.onStepComplete);
+        if (e.onComplete) OnComplete(e.onComplete);
+        if (e.onKill) OnKill(e.onKill);
+        if (e.onPlay) OnPlay(e.onPlay);
+        if (e.onPause) OnPause(e.onPause);
+        if (e.onRewind) OnRewind(e.onRewind);
+    }
+    return *this;
+}
+
+// ---- TweenParams ---------------------------------------------------------------------------
+
+TweenParams& TweenParams::Clear() {
+    *this = TweenParams();
+    return *this;
+}
+TweenParams& TweenParams::SetEase(Ease ease, float overshoot, float period) {
+    ease_ = ease;
+    overshoot_ = overshoot;
+    period_ = period;
+    curve_.reset();
+    easeFunction_ = nullptr;
+    return *this;
+}
+TweenParams& TweenParams::SetEase(AnimationCurve curve) {
+    curve_ = std::move(curve);
+    easeFunction_ = nullptr;
+    return *this;
+}
+TweenParams& TweenParams::SetEase(EaseFunction ease) {
+    curve_.reset();
+    easeFunction_ = ease ? std::move(ease) : EaseFunction([](float x) { return x; });
+    return *this;
+}
+TweenParams& TweenParams::SetLoops(int loops, LoopType type) {
+    loops_ = loops;
+    loopType_ = type;
+    return *this;
+}
+TweenParams& TweenParams::SetDelay(float seconds) {
+    delay_ = seconds;
+    return *this;
+}
+TweenParams& TweenParams::SetRelative(bool relative) {
+    relative_ = relative;
+    return *this;
+}
+TweenParams& TweenParams::SetUpdate(UpdateType type, bool ignoreTimeScale) {
+    updateType_ = type;
+    ignoreTimeScale_ = ignoreTimeScale;
+    return *this;
+}
+TweenParams& TweenParams::SetAutoKill(bool autoKill) {
+    autoKill_ = autoKill;
+    return *this;
+}
+TweenParams& TweenParams::SetId(std::string id) {
+    id_ = std::move(id);
+    return *this;
+}
+TweenParams& TweenParams::SetTarget(Object* target) {
+    hasTarget_ = true;
+    target_ = target;
+    return *this;
+}
+TweenParams& TweenParams::SetTimeScale(float scale) {
+    timeScale_ = scale;
+    return *this;
+}
+TweenParams& TweenParams::OnStart(Callback callback) {
+    onStart_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnUpdate(Callback callback) {
+    onUpdate_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnStepComplete(Callback callback) {
+    onStepComplete_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnComplete(Callback callback) {
+    onComplete_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnKill(Callback callback) {
+    onKill_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnPlay(Callback callback) {
+    onPlay_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnPause(Callback callback) {
+    onPause_ = std::move(callback);
+    return *this;
+}
+TweenParams& TweenParams::OnRewind(Callback callback) {
+    onRewind_ = std::move(callback);
+    return *this;
+}
+
+// ---- Tween --------------------------------------------------------------------------------
 
 Tween& Tween::SetAutoKill(bool autoKill) {
     autoKill_ = autoKill;
@@ -103,16 +313,57 @@ Tween& Tween::OnKill(Callback callback) {
     return *this;
 }
 
+Tween& Tween::OnPlay(Callback callback) {
+    extras().onPlay = std::move(callback);
+    return *this;
+}
+Tween& Tween::OnPause(Callback callback) {
+    extras().onPause = std::move(callback);
+    return *this;
+}
+Tween& Tween::OnRewind(Callback callback) {
+    extras().onRewind = std::move(callback);
+    return *this;
+}
+
 void Tween::Play() {
-    playing_ = true;
+    const bool was = IsPlaying();
+    playing_ = !killed_;
+    if (!was && IsPlaying()) Fire(&Extras::onPlay);
 }
 
 void Tween::Pause() {
+    const bool was = IsPlaying();
     playing_ = false;
+    if (was) Fire(&Extras::onPause);
 }
 
 void Tween::TogglePause() {
-    playing_ = !playing_;
+    if (playing_) {
+        Pause();
+    } else {
+        Play();
+    }
+}
+
+void Tween::PlayBackwards() {
+    if (killed_) return;
+    const bool was = IsPlaying();
+    backwards_ = true;
+    if (position_ > 0) complete_ = false;
+    playing_ = true;
+    if (!was && IsPlaying()) Fire(&Extras::onPlay);
+}
+
+void Tween::PlayForward() {
+    if (killed_) return;
+    backwards_ = false;
+    Play();
+}
+
+void Tween::Flip() {
+    backwards_ = !backwards_;
+    if (backwards_ && position_ > 0) complete_ = false;
 }
 
 void Tween::Restart() {
@@ -128,6 +379,7 @@ void Tween::Restart() {
 void Tween::Rewind() {
     Restart();
     playing_ = false;
+    Fire(&Extras::onRewind);
 }
 
 void Tween::Complete() {
@@ -178,6 +430,7 @@ int Tween::CompletedLoops() const {
 }
 
 float Tween::EaseAt(float x) const {
+    if (easeFunction_) return *easeFunction_ ? (*easeFunction_)(x) : x;
     if (curve_) {
         if (curve_->keys().empty()) return x;
         return curve_->Evaluate(x * curve_->keys().back().time);
@@ -193,10 +446,23 @@ bool Tween::Advance(float scaledDelta, float unscaledDelta) {
     if (killed_ || sequence_) return false;
     if (TargetLost()) {
         killed_ = true;  // its object is gone: silently, nothing more is written
+        if (TweenDefaults::logBehaviour == LogBehaviour::Verbose)
+            Debug::Log("Tween dropped: its target was destroyed" +
+                       (id().empty() ? std::string() : " (" + id() + ")"));
         return false;
     }
-    if (!playing_ || complete_) return true;
-    MoveTo(position_ + (ignoreTimeScale_ ? unscaledDelta : scaledDelta) * timeScale_, true);
+    if (!playing_ || (complete_ && !backwards_)) return true;
+    const float step =
+        (ignoreTimeScale_ ? unscaledDelta : scaledDelta) * timeScale_ * TweenDefaults::timeScale;
+    if (backwards_) {
+        MoveTo(position_ - step, true);
+        if (!killed_ && position_ <= 0) {
+            playing_ = false;
+            Fire(&Extras::onRewind);
+        }
+        return !killed_;
+    }
+    MoveTo(position_ + step, true);
     return !killed_;
 }
 
@@ -456,13 +722,19 @@ void TweenManager::Add(std::shared_ptr<Tween> tween) {
 }
 
 void TweenManager::Step() {
+    Advance(UpdateType::Normal, Time::deltaTime(), Time::unscaledDeltaTime());
+}
+
+void TweenManager::ManualStep(float scaledDelta, float unscaledDelta) {
+    Advance(UpdateType::Manual, std::max(0.0f, scaledDelta), std::max(0.0f, unscaledDelta));
+}
+
+void TweenManager::Advance(UpdateType type, float scaled, float unscaled) {
     if (!added_.empty()) {
         for (auto& tween : added_)
             tweens_.push_back(std::move(tween));
         added_.clear();
     }
-    const float scaled = Time::deltaTime();
-    const float unscaled = Time::unscaledDeltaTime();
     // Tweens made during the pass wait in added_ for the next step; this list does not move.
     std::size_t kept = 0;
     constexpr std::size_t kAhead = 4;  // tweens live apart in memory: ask for them early
@@ -473,7 +745,10 @@ void TweenManager::Step() {
             __builtin_prefetch(ahead + 64);
             __builtin_prefetch(ahead + 128);
         }
-        if (!tweens_[i]->Advance(scaled, unscaled)) continue;
+        Tween& tween = *tweens_[i];
+        if (tween.updateType_ != type ? !tween.IsActive() || tween.isInSequence()
+                                      : !tween.Advance(scaled, unscaled))
+            continue;
         if (kept != i) tweens_[kept] = std::move(tweens_[i]);
         ++kept;
     }
@@ -499,6 +774,10 @@ int TweenManager::ForEachLive(Fn&& fn) {
         if (tween->IsActive() && !tween->isInSequence() && fn(*tween)) ++count;
     }
     return count;
+}
+
+int TweenManager::ForEach(const std::function<bool(Tween&)>& fn) {
+    return ForEachLive(fn);
 }
 
 int TweenManager::Kill(const Object* target, bool complete) {

@@ -18,12 +18,16 @@
 // ended; every operation on an ended (killed) tween does nothing.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
@@ -41,14 +45,45 @@ enum class LoopType : std::int32_t {
     Incremental = 2,  // each pass continues from where the last one ended
 };
 
+// What drives a tween: the frame loop's tween step, or the owner's calls of
+// Tweens::ManualUpdate.
+enum class UpdateType : std::int32_t { Normal = 0, Manual = 1 };
+
+// What a tween is: a value tween (tweener), a sequence, or a delayed call.
+enum class TweenType : std::int32_t { Tweener = 0, Sequence = 1, Callback = 2 };
+
+// The axes a vector tween moves; the others keep whatever they hold when each step writes.
+enum class AxisConstraint : std::int32_t { None = 0, X = 2, Y = 4, Z = 8, W = 16 };
+
+// How much the tween layer logs: Default logs errors and warnings, Verbose also what it does
+// on its own (tweens dropped because their target went), ErrorsOnly errors alone.
+enum class LogBehaviour : std::int32_t { Default = 0, Verbose = 1, ErrorsOnly = 2 };
+
+// A value of one of the types value tweens carry (for changing their ends).
+using TweenValue = std::variant<float, Vector2, Vector3, Vector4, Color>;
+
+// An ease given as a function of progress (0 … 1) to the share of the way.
+using EaseFunction = std::function<float(float)>;
+
 class Sequence;
 class TweenManager;
+class TweenParams;
 
 // What new tweens get unless told otherwise.
 struct TweenDefaults {
     // The ease that Unset stands for.
     static inline Ease ease = Ease::OutQuad;
+    static inline float overshoot = kDefaultOvershoot;
+    static inline float period = 0.0f;
     static inline bool autoKill = true;
+    static inline LoopType loopType = LoopType::Restart;
+    static inline UpdateType updateType = UpdateType::Normal;
+    static inline bool ignoreTimeScale = false;
+    // Applied to every tween on top of the frame time and the tween's own time scale.
+    static inline float timeScale = 1.0f;
+    static inline LogBehaviour logBehaviour = LogBehaviour::Default;
+    // Back to the values above.
+    static void Reset();
 };
 
 class Tween : public std::enable_shared_from_this<Tween> {
@@ -66,6 +101,8 @@ public:
     Tween& SetEase(Ease ease, float overshoot, float period = 0.0f);
     // The curve as the ease: progress p reads the curve at p × (its last key's time).
     Tween& SetEase(AnimationCurve curve);
+    // A function as the ease (an empty one: linear).
+    Tween& SetEase(EaseFunction ease);
     // `loops` passes (-1: for ever; 0 counts as 1). Inside a sequence, for ever counts as 1.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     Tween& SetDelay(float seconds);
@@ -73,6 +110,7 @@ public:
     Tween& SetRelative(bool relative = true);
     // Driven by the unscaled frame time, so the engine's time scale does not slow it.
     Tween& SetUpdate(bool ignoreTimeScale);
+    Tween& SetUpdate(UpdateType type, bool ignoreTimeScale = false);
     // Killed when it completes (the default). A tween kept alive stays in the step's list
     // until killed, so it can be restarted.
     Tween& SetAutoKill(bool autoKill);
@@ -82,17 +120,52 @@ public:
     Tween& SetId(std::string id);
     // The tween's own speed factor (1 by default; applied on top of the frame time).
     Tween& SetTimeScale(float scale);
+    // Vector tweens: only the given axis moves. Other tweens ignore it.
+    virtual Tween& SetAxisConstraint(AxisConstraint axis);
+    // Value tweens: every value written is rounded to whole numbers.
+    virtual Tween& SetSnapping(bool snapping);
+    // Value tweens of that value's type: a new end (or start) value; false for other tweens
+    // (and for start values of tweens that have started).
+    virtual bool ChangeEndValue(const TweenValue& end);
+    virtual bool ChangeStartValue(const TweenValue& start);
+    // Path tweens: the moved object turns to face the point `lookAhead` (a share of the path,
+    // 0 … 1) further along, as its path mode says (Full3D: its forward axis along the way;
+    // TopDown2D: about y only; Sidescroller2D: its x axis along the way, about z only). 0, or
+    // the Ignore mode, leaves the rotation alone (the default). Others ignore it.
+    virtual Tween& SetLookAhead(float lookAhead);
+    // Value tweens: runs backwards, from the given end value (counted from the current value
+    // when `relative`) to the value the object has when the tween starts. Others ignore it.
+    virtual Tween& From(bool relative = false);
+    // Takes the settings of `params` (ease, loops, delay, relative, update, auto-kill, id,
+    // target, time scale, callbacks): what is unset there stays as it is.
+    Tween& SetAs(const TweenParams& params);
+    // Takes the same settings from another tween.
+    Tween& SetAs(const Tween& other);
 
     Tween& OnStart(Callback callback);
     Tween& OnUpdate(Callback callback);
     Tween& OnStepComplete(Callback callback);
     Tween& OnComplete(Callback callback);
     Tween& OnKill(Callback callback);
+    // When Play or Pause changes whether it plays, and when it is rewound (Rewind, or
+    // playing backwards back to its start).
+    Tween& OnPlay(Callback callback);
+    Tween& OnPause(Callback callback);
+    Tween& OnRewind(Callback callback);
 
     // ---- control ----
     void Play();
     void Pause();
     void TogglePause();
+    // Plays towards the start: the timeline runs backwards, writing the
+    // values on the way, and pauses at the start (delay included). Start, loop and completion
+    // callbacks do not run on the way back (a sequence's own callbacks do, as they are
+    // crossed). A tween killed at its completion stays ended: keep it with SetAutoKill(false).
+    void PlayBackwards();
+    void PlayForward();
+    // Turns the direction round without changing whether it plays.
+    void Flip();
+    bool isBackwards() const { return backwards_; }
     // Back to the start (delay included) and playing.
     void Restart();
     // Back to the start and paused.
@@ -125,6 +198,9 @@ public:
     Ease ease() const { return ease_; }
     bool isRelative() const { return relative_; }
     bool isIndependentUpdate() const { return ignoreTimeScale_; }
+    UpdateType updateType() const { return updateType_; }
+    virtual TweenType tweenType() const { return TweenType::Tweener; }
+    float timeScale() const { return timeScale_; }
     bool isInSequence() const { return sequence_ != nullptr; }
     Object* target() const { return target_.get(); }
     const std::string& id() const;
@@ -150,6 +226,7 @@ protected:
 private:
     friend class Sequence;
     friend class TweenManager;
+    friend class TweenParams;
 
     float TotalDuration() const;  // delay + every pass
     // One tween step: false once the tween is to leave the list.
@@ -165,7 +242,7 @@ private:
     // cache lines with the value's own.
     struct Extras {
         std::string id;
-        Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+        Callback onStart, onUpdate, onStepComplete, onComplete, onKill, onPlay, onPause, onRewind;
     };
     Extras& extras();
     void Fire(Callback Extras::*hook) const;
@@ -184,6 +261,8 @@ private:
     bool hasTarget_ = false;
     bool ignoreTimeScale_ = false;
     bool autoKill_ = true;
+    bool backwards_ = false;
+    UpdateType updateType_ = UpdateType::Normal;
     LoopType loopType_ = LoopType::Restart;
     Ref<Object> target_;
     Sequence* sequence_ = nullptr;
@@ -191,7 +270,53 @@ private:
     float period_ = 0;
     // Set now and then.
     std::unique_ptr<AnimationCurve> curve_;
+    std::unique_ptr<EaseFunction> easeFunction_;
     std::unique_ptr<Extras> extras_;
+};
+
+// Settings kept apart from any tween and given to many with Tween::SetAs. Every setter
+// returns the object, for chaining; Clear forgets them all.
+class TweenParams {
+public:
+    using Callback = Tween::Callback;
+    TweenParams& Clear();
+    TweenParams& SetEase(Ease ease, float overshoot = kDefaultOvershoot, float period = 0.0f);
+    TweenParams& SetEase(AnimationCurve curve);
+    TweenParams& SetEase(EaseFunction ease);
+    TweenParams& SetLoops(int loops, LoopType type = LoopType::Restart);
+    TweenParams& SetDelay(float seconds);
+    TweenParams& SetRelative(bool relative = true);
+    TweenParams& SetUpdate(UpdateType type, bool ignoreTimeScale = false);
+    TweenParams& SetAutoKill(bool autoKill);
+    TweenParams& SetId(std::string id);
+    TweenParams& SetTarget(Object* target);
+    TweenParams& SetTimeScale(float scale);
+    TweenParams& OnStart(Callback callback);
+    TweenParams& OnUpdate(Callback callback);
+    TweenParams& OnStepComplete(Callback callback);
+    TweenParams& OnComplete(Callback callback);
+    TweenParams& OnKill(Callback callback);
+    TweenParams& OnPlay(Callback callback);
+    TweenParams& OnPause(Callback callback);
+    TweenParams& OnRewind(Callback callback);
+
+private:
+    friend class Tween;
+    std::optional<Ease> ease_;
+    float overshoot_ = kDefaultOvershoot, period_ = 0;
+    std::optional<AnimationCurve> curve_;
+    EaseFunction easeFunction_;
+    std::optional<int> loops_;
+    LoopType loopType_ = LoopType::Restart;
+    std::optional<float> delay_, timeScale_;
+    std::optional<bool> relative_, autoKill_;
+    std::optional<UpdateType> updateType_;
+    bool ignoreTimeScale_ = false;
+    std::optional<std::string> id_;
+    bool hasTarget_ = false;
+    Ref<Object> target_;
+    Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_, onPlay_, onPause_,
+        onRewind_;
 };
 
 namespace detail {
@@ -241,6 +366,32 @@ inline Quaternion TweenStep(const Quaternion&, const Quaternion&, int) {
     return Quaternion(1, 0, 0, 0);
 }
 
+// Rounding of snapped values (colours and rotations are not snapped).
+template <class V>
+V TweenSnap(const V& v) {
+    if constexpr (std::is_same_v<V, float>) {
+        return std::round(v);
+    } else if constexpr (std::is_same_v<V, Vector2> || std::is_same_v<V, Vector3> ||
+                         std::is_same_v<V, Vector4>) {
+        return glm::round(v);
+    } else {
+        return v;
+    }
+}
+template <class V>
+inline constexpr bool kHasAxes =
+    std::is_same_v<V, Vector2> || std::is_same_v<V, Vector3> || std::is_same_v<V, Vector4>;
+// `value` on the constrained axis, `current` on the others.
+template <class V>
+V TweenAxis(V current, const V& value, AxisConstraint axis) {
+    const int index = axis == AxisConstraint::X   ? 0
+                      : axis == AxisConstraint::Y ? 1
+                      : axis == AxisConstraint::Z ? 2
+                                                  : 3;
+    if (index < V::length()) current[index] = value[index];
+    return current;
+}
+
 // Reads and writes a value through two functions (scripts' getters and setters).
 template <class T>
 struct FunctionAccess {
@@ -284,15 +435,54 @@ public:
     T startValue() const { return start_; }
     T endValue() const { return hasStarted() ? end_ : endValue_; }
 
+    Tween& SetAxisConstraint(AxisConstraint axis) override {
+        if constexpr (detail::kHasAxes<T>) axis_ = axis;
+        return *this;
+    }
+    Tween& SetSnapping(bool snapping) override {
+        snapping_ = snapping;
+        return *this;
+    }
+    bool ChangeEndValue(const TweenValue& end) override {
+        if constexpr (IsTweenValue) {
+            if (const T* value = std::get_if<T>(&end)) {
+                ChangeEndValue(*value);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Before the tween starts: the start it takes instead of reading one.
+    bool ChangeStartValue(const TweenValue& start) override {
+        if constexpr (IsTweenValue) {
+            if (const T* value = std::get_if<T>(&start); value && !hasStarted()) {
+                givenStart_ = *value;
+                return true;
+            }
+        }
+        return false;
+    }
+    Tween& From(bool relative) override {
+        from_ = true;
+        relative_ = relative;
+        return *this;
+    }
+
 protected:
     void Startup() override {
-        start_ = access_.Get();
+        start_ = givenStart_ ? *givenStart_ : access_.Get();
         end_ = relative_ ? detail::TweenAdd(start_, endValue_) : endValue_;
+        if (from_) std::swap(start_, end_);
     }
     void Render(int loop, float x, bool) override {
         T value = detail::TweenMix(start_, end_, EaseAt(x));
         if (loop > 0 && loopType() == LoopType::Incremental)
             value = detail::TweenAdd(value, detail::TweenStep(start_, end_, loop));
+        if (snapping_) value = detail::TweenSnap(value);
+        if constexpr (detail::kHasAxes<T>) {
+            if (axis_ != AxisConstraint::None)
+                value = detail::TweenAxis(access_.Get(), value, axis_);
+        }
         access_.Set(value);
     }
 
@@ -301,6 +491,16 @@ private:
     T endValue_;
     T start_{};
     T end_{};
+    AxisConstraint axis_ = AxisConstraint::None;
+    bool snapping_ = false;
+    bool from_ = false;
+    // Accesses that drive a share of their own way (0 … 1) mark themselves kInternal: their
+    // ends are not values to change.
+    static constexpr bool IsTweenValue =
+        (std::is_same_v<T, float> || detail::kHasAxes<T> || std::is_same_v<T, Color>)&&!requires {
+        Access::kInternal;
+    };
+    std::optional<T> givenStart_;
 };
 
 // A position moved along a path through waypoints (see TweenPath). Relative waypoints count
@@ -316,6 +516,14 @@ public:
     const TweenPath& path() const { return path_; }
     PathMode pathMode() const { return mode_; }
 
+    // Turns the object to a rotation (set by the maker, which knows the object).
+    using Orienter = std::function<void(const Quaternion&)>;
+    void SetOrienter(Orienter orienter) { orient_ = std::move(orienter); }
+    Tween& SetLookAhead(float lookAhead) override {
+        lookAhead_ = std::isnan(lookAhead) ? 0.0f : std::clamp(lookAhead, 0.0f, 1.0f);
+        return *this;
+    }
+
 protected:
     void Startup() override {
         start_ = access_.Get();
@@ -329,16 +537,26 @@ protected:
         end_ = path_.PointAt(1);
     }
     void Render(int loop, float x, bool) override {
-        Vector3 value = path_.PointAt(EaseAt(x));
+        const float e = EaseAt(x);
+        Vector3 value = path_.PointAt(e);
         if (loop > 0 && loopType() == LoopType::Incremental)
             value += (end_ - start_) * static_cast<float>(loop);
         access_.Set(value);
+        if (orient_ && lookAhead_ > 0 && mode_ != PathMode::Ignore) {
+            // At the end there is nothing ahead: the way from just behind.
+            const Vector3 way = e + lookAhead_ <= 1
+                                    ? path_.PointAt(e + lookAhead_) - path_.PointAt(e)
+                                    : path_.PointAt(1) - path_.PointAt(1 - lookAhead_);
+            if (const auto rotation = PathOrientation(mode_, way)) orient_(*rotation);
+        }
     }
 
 private:
     Access access_;
     TweenPath path_;
     PathMode mode_;
+    float lookAhead_ = 0;
+    Orienter orient_;
     Vector3 start_{};
     Vector3 end_{};
 };
@@ -350,6 +568,7 @@ private:
 class Sequence final : public Tween {
 public:
     Sequence() = default;
+    TweenType tweenType() const override { return TweenType::Sequence; }
 
     // After everything so far.
     Sequence& Append(const std::shared_ptr<Tween>& tween);
@@ -402,8 +621,10 @@ public:
     static TweenManager* TryCurrent();
 
     void Add(std::shared_ptr<Tween> tween);
-    // The frame's tween step.
+    // The frame's tween step (tweens of UpdateType::Normal).
     void Step();
+    // Advances the tweens of UpdateType::Manual by the given times.
+    void ManualStep(float scaledDelta, float unscaledDelta);
     // Live tweens the step visits (new ones included), playing or paused; tweens inside
     // sequences are not counted.
     std::size_t activeCount() const;
@@ -414,10 +635,14 @@ public:
     int KillAll(bool complete);
     int Complete(const Object* target);
     std::vector<std::shared_ptr<Tween>> TweensOf(const Object* target) const;
+    // Calls `fn` on every live tween outside sequences (a snapshot: `fn` may make or end
+    // tweens); returns how many it returned true for.
+    int ForEach(const std::function<bool(Tween&)>& fn);
 
 private:
     template <class Fn>
     int ForEachLive(Fn&& fn);
+    void Advance(UpdateType type, float scaled, float unscaled);
 
     std::vector<std::shared_ptr<Tween>> tweens_;
     std::vector<std::shared_ptr<Tween>> added_;

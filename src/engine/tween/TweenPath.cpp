@@ -85,4 +85,26 @@ Vector3 TweenPath::PointAt(float t) const {
     return Evaluate(segments_[hi.segment], loU + (hi.u - loU) * share);
 }
 
+std::optional<Quaternion> PathOrientation(PathMode mode, Vector3 way) {
+    constexpr float kDegrees = 57.2957795f;
+    switch (mode) {
+        case PathMode::Full3D: {
+            if (glm::length(way) < 1e-6f) return std::nullopt;
+            const float yaw = std::atan2(way.x, way.z) * kDegrees;
+            const float pitch =
+                -std::atan2(way.y, std::sqrt(way.x * way.x + way.z * way.z)) * kDegrees;
+            return math::Euler(pitch, yaw, 0);
+        }
+        case PathMode::TopDown2D:
+            if (std::abs(way.x) < 1e-6f && std::abs(way.z) < 1e-6f) return std::nullopt;
+            return math::Euler(0, std::atan2(way.x, way.z) * kDegrees, 0);
+        case PathMode::Sidescroller2D:
+            if (std::abs(way.x) < 1e-6f && std::abs(way.y) < 1e-6f) return std::nullopt;
+            return math::Euler(0, 0, std::atan2(way.y, way.x) * kDegrees);
+        case PathMode::Ignore:
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace engine

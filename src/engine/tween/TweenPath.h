@@ -16,6 +16,7 @@
 // position at a share of the way is found on the real curve.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -23,8 +24,13 @@
 namespace engine {
 
 enum class PathType : std::int32_t { Linear = 0, CatmullRom = 1, CubicBezier = 2 };
-// How a path object turns along the path (kept for callers; paths here move, they do not turn).
+// How a path object turns along the path when its tween has a look-ahead (see
+// Tween::SetLookAhead); without one it only moves.
 enum class PathMode : std::int32_t { Ignore = 0, Full3D = 1, TopDown2D = 2, Sidescroller2D = 3 };
+
+// The rotation that faces `way` as `mode` says (see Tween::SetLookAhead); none for Ignore or
+// a way too short to tell.
+std::optional<Quaternion> PathOrientation(PathMode mode, Vector3 way);
 
 class TweenPath {
 public:

@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/GradientEffect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
@@ -24,6 +25,7 @@ void RegisterBuiltInComponents() {
     ComponentTypes::Register<RawImage>();
     ComponentTypes::Register<Text>();
     ComponentTypes::Register<RichText>();
+    ComponentTypes::Register<GradientEffect>();
     ComponentTypes::Register<Button>();
     ComponentTypes::Register<Toggle>();
     ComponentTypes::Register<Slider>();

@@ -20,6 +20,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GradientEffect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Selectable.h"
@@ -602,6 +603,90 @@ TEST_F(RendererTest, PicturesAreWrittenAsPng) {
     engine::files::WriteFileAtomic(dir() / "blocker", "a file");
     EXPECT_THROW(renderer.SavePng(dir() / "blocker" / "x.png"), engine::IOException)
         << "a file in the way of the folder";
+}
+
+// A gradient colours the graphic's vertices: a solid box from red at the top to blue at the
+// bottom, a three-colour horizontal one cut at its middle stop, a textured sprite and a
+// label, each multiplied by the graphic's own colour.
+TEST_F(RendererTest, AGradientColoursTheVerticesOfItsGraphic) {
+    engine::Image* vertical = Box(canvas, 0, 0, 60, 100, Color::White());
+    auto* down = vertical->gameObject()->AddComponent<engine::GradientEffect>();
+    down->SetColors({1, 0, 0, 1}, {0, 0, 1, 1});
+    engine::Image* across = Box(canvas, 70, 50, 120, 50, Color{1, 1, 1, 1});
+    auto* three = across->gameObject()->AddComponent<engine::GradientEffect>();
+    three->direction = engine::GradientEffect::Direction::Horizontal;
+    three->colors = {{0, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 1}};
+    // A white 4×4 texture tinted half grey, under a white-to-black gradient.
+    engine::Texture2D* texture = engine::Texture2D::Create(4, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            texture->SetPixel(x, y, Color::White());
+    }
+    engine::Image* sprite = Box(canvas, 70, 0, 40, 40, Color{1, 1, 1, 1});
+    sprite->sprite = engine::Sprite::Create(texture, {0, 0, 4, 4}, {0.5f, 0.5f}, 100, {});
+    sprite->gameObject()->AddComponent<engine::GradientEffect>()->SetColors(Color::White(),
+                                                                            {0, 0, 0, 1});
+    renderer.Render();
+    renderer.SavePng(dir() / "gradient.png");
+
+    const Rgba top = At(30, 1), middle = At(30, 50), bottom = At(30, 98);
+    EXPECT_GT(top.r, 240);
+    EXPECT_LT(top.b, 15);
+    EXPECT_NEAR(middle.r, 128, 6);
+    EXPECT_NEAR(middle.b, 128, 6);
+    EXPECT_GT(bottom.b, 240);
+    EXPECT_LT(bottom.r, 15);
+    // The three-colour one is bright green at its middle stop and dark at both ends.
+    EXPECT_GT(At(130, 25).g, 240);
+    EXPECT_LT(At(71, 25).g, 15);
+    EXPECT_LT(At(188, 25).g, 15);
+    EXPECT_NEAR(At(100, 25).g, 128, 8) << "half way to the middle stop";
+    // The sprite: white at its top, dark at its bottom.
+    EXPECT_GT(At(90, 61).g, 230);
+    EXPECT_LT(At(90, 98).g, 25);
+
+    // Switched off, the graphics draw in their own colour again.
+    down->SetEnabled(false);
+    vertical->color = Color{0, 1, 0, 1};
+    renderer.Render();
+    EXPECT_EQ(At(30, 1), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(30, 98), (Rgba{0, 255, 0, 255}));
+    // The graphic's colour multiplies the gradient.
+    down->SetEnabled(true);
+    down->SetColors(Color::White(), Color::White());
+    vertical->color = Color{0, 0, 1, 1};
+    renderer.Render();
+    EXPECT_EQ(At(30, 50), (Rgba{0, 0, 255, 255}));
+    // Override: the gradient's colours stand for the graphic's.
+    down->blend = engine::GradientEffect::Blend::Override;
+    down->SetColors({1, 1, 0, 1}, {1, 1, 0, 1});
+    renderer.Render();
+    EXPECT_EQ(At(30, 50), (Rgba{255, 255, 0, 255}));
+}
+
+TEST_F(RendererTest, AGradientOverALabelColoursItsGlyphs) {
+    auto* label = Place(canvas, 0, 0, 200, 100)->AddComponent<engine::Text>();
+    label->SetText("MMMM");
+    label->fontSize = 60;
+    label->color = Color::White();
+    label->gameObject()->AddComponent<engine::GradientEffect>()->SetColors({1, 0, 0, 1},
+                                                                           {1, 1, 0, 1});
+    renderer.Render();
+    renderer.SavePng(dir() / "gradient-text.png");
+    // Inked pixels near the top of the glyphs are red, near their bottom yellow.
+    int redTop = 0, yellowBottom = 0, inked = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const Rgba c = At(x, y);
+            if (c.r < 200) continue;
+            ++inked;
+            if (y < 30 && c.g < 100) ++redTop;
+            if (y > 50 && y < 100 && c.g > 120) ++yellowBottom;
+        }
+    }
+    EXPECT_GT(inked, 100);
+    EXPECT_GT(redTop, 20);
+    EXPECT_GT(yellowBottom, 20);
 }
 
 TEST(RendererSettings, AMissingDefaultFontIsAClearError) {
