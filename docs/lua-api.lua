@@ -4,8 +4,9 @@
 Shell = {}
 Shell.Engine = {}
 Shell.Brivok = {}
-Shell.Networks = {}
 Shell.CustomDataStruct = {}
+Shell.Networks = {}
+Shell.System = {}
 Shell.ScrollView = {}
 
 ---@class Shell.Engine.Keyframe
@@ -126,6 +127,7 @@ function Shell.Engine.ParticleSystem:Emit(count) end
 
 --- Animators as state: layers of named states, each a clip with a length, a loop flag and events at times.
 ---@class Shell.Engine.Animator : Shell.Engine.Component
+---@field runtimeAnimatorController Shell.Engine.RuntimeAnimatorController
 ---@field layerCount integer
 ---@field speed number
 Shell.Engine.Animator = {}
@@ -153,6 +155,42 @@ function Shell.Engine.Animator:CurrentStateName(layer) end
 ---@param layer integer
 ---@return number
 function Shell.Engine.Animator:CurrentNormalizedTime(layer) end
+
+---@param layer integer
+---@return Shell.Engine.AnimatorStateInfo
+function Shell.Engine.Animator:GetCurrentAnimatorStateInfo(layer) end
+
+---@class Shell.Engine.AnimatorStateInfo
+---@field name string
+---@field normalizedTime number
+---@field length number
+---@field loop boolean
+Shell.Engine.AnimatorStateInfo = {}
+
+---@param name string
+---@return boolean
+function Shell.Engine.AnimatorStateInfo:IsName(name) end
+
+---@class Shell.Engine.RuntimeAnimatorController
+---@field name string
+---@field animationClips Shell.Engine.AnimationClip[]
+Shell.Engine.RuntimeAnimatorController = {}
+
+---@class Shell.Engine.AnimationClip
+---@field name string
+---@field length number
+---@field isLooping boolean
+---@field events Shell.Engine.AnimationEvent[]
+Shell.Engine.AnimationClip = {}
+
+--- An event of a clip: the receiving function's name and its parameters.
+---@class Shell.Engine.AnimationEvent
+---@field time number
+---@field functionName string
+---@field stringParameter string
+---@field floatParameter number
+---@field intParameter integer
+Shell.Engine.AnimationEvent = {}
 
 --- Cameras: what the renderer needs to know of one (its aspect ratio, its depth) and the image passes that treat what it has rendered.
 ---@class Shell.Engine.Camera : Shell.Engine.Component
@@ -617,8 +655,23 @@ function Shell.Brivok.GameUtility.SafeRenameFile(sourceFileName, destFileName) e
 ---@return boolean
 function Shell.Brivok.GameUtility.SafeCopyFile(fromFile, toFile) end
 
+--- The toolkit's housekeeping: every pool is emptied whenever a scene is loaded, by a persistent component that Helper::Startup creates.
+---@class Shell.CustomDataStruct.CustomDataStructHelper : Shell.Engine.Component
+---@field Instance Shell.CustomDataStruct.CustomDataStructHelper The one instance.
+Shell.CustomDataStruct.CustomDataStructHelper = {}
+
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.CustomDataStruct.CustomDataStructHelper:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.CustomDataStruct.CustomDataStructHelper:DestroySelf() end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.CustomDataStruct.CustomDataStructHelper:Dispose() end
+
 ---@class Shell.Brivok.FireBaseMgr : Shell.Engine.Component
 ---@field Instance Shell.Brivok.FireBaseMgr The one instance.
+---@field token string
 ---@field onGetToken fun(arg1: string)
 Shell.Brivok.FireBaseMgr = {}
 
@@ -643,8 +696,32 @@ function Shell.Brivok.FireBaseMgr:OnReceivedMessage(titleAndContent) end
 ---@param token string
 function Shell.Brivok.FireBaseMgr:OnTokenReceived(sender, token) end
 
+---@param sender Shell.Engine.Object?
+---@param from string
+---@param data table?
+function Shell.Brivok.FireBaseMgr:OnMessageReceived(sender, from, data) end
+
 ---@class Shell.Brivok.Share
+---@field Instance Shell.Brivok.Share? Creates the instance on first use and runs its Init once.
 Shell.Brivok.Share = {}
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.Brivok.Share:Dispose() end
+
+--- Forgets the instance without disposing it: call Dispose first to free its resources.
+function Shell.Brivok.Share.Release() end
+
+---@param text string
+function Shell.Brivok.Share:ShareText(text) end
+
+--- Opens `text` + `message` percent-encoded as a URI component (RFC 3986).
+---@param text string
+---@param message string
+function Shell.Brivok.Share:ShareTextWithWhatsApp(text, message) end
+
+---@param phoneNumber string
+---@param message string
+function Shell.Brivok.Share:SendSmsMessage(phoneNumber, message) end
 
 ---@param text string
 function Shell.Brivok.Share.ShareText(text) end
@@ -1130,10 +1207,27 @@ Shell.Engine.TextAsset = {}
 ---@field height integer
 Shell.Engine.Texture2D = {}
 
+--- The same, held by the engine (Asset::Adopt).
+---@param width integer
+---@param height integer
+---@return Shell.Engine.Texture2D?
+function Shell.Engine.Texture2D.Create(width, height) end
+
 --- Sprites: a rectangle of a texture with a pivot.
 ---@class Shell.Engine.Sprite : Shell.Engine.Asset
 ---@field texture Shell.Engine.Texture2D?
+---@field rect Shell.Engine.Rect
+---@field pivot Shell.Engine.Vector2 In pixels from the rectangle's lower-left corner, as engines report it.
+---@field border Shell.Engine.Vector4
+---@field pixelsPerUnit number
 Shell.Engine.Sprite = {}
+
+--- The same, held by the engine (Asset::Adopt).
+---@param texture Shell.Engine.Texture2D?
+---@param rect Shell.Engine.Rect
+---@param pivot Shell.Engine.Vector2
+---@return Shell.Engine.Sprite?
+function Shell.Engine.Sprite.Create(texture, rect, pivot) end
 
 --- Audio clips: a sound's layout and length, and the encoded file it plays from.
 ---@class Shell.Engine.AudioClip : Shell.Engine.Asset
@@ -1154,6 +1248,7 @@ Shell.Engine.AudioClip = {}
 ---@field downloadProgress number Share of the body received, 0 to 1: 0 while the length is unknown, 1 once done.
 ---@field text string
 ---@field bytes string
+---@field downloadHandlerError string
 Shell.Engine.WebRequest = {}
 
 ---@param url string
@@ -1190,6 +1285,9 @@ function Shell.Engine.WebRequest:SetUploadData(body, contentType) end
 --- Seconds for the whole request, 0 for none.
 ---@param seconds integer
 function Shell.Engine.WebRequest:SetTimeout(seconds) end
+
+---@param onBody fun(body: string)
+function Shell.Engine.WebRequest:SetDownloadHandlerScript(onBody) end
 
 --- Starts the request.
 ---@return Shell.Engine.WebRequestAsyncOperation?
@@ -1822,6 +1920,15 @@ function Shell.Brivok.PlayBlink:Play() end
 ---@field waveSpeed number
 Shell.Brivok.RippleEffect = {}
 
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.Brivok.RippleEffect:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.Brivok.RippleEffect:DestroySelf() end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.Brivok.RippleEffect:Dispose() end
+
 ---@param seaLevel_ number
 function Shell.Brivok.RippleEffect:SetSeaLevel(seaLevel_) end
 
@@ -2151,6 +2258,16 @@ Shell.Brivok.PokerGroupItem = {}
 
 ---@return integer
 function Shell.Brivok.PokerGroupItem:GetID() end
+
+--- A remote image placed by content authors: the component shows the image named in its authored fields in the raw-image element of its own scene object, without script code.
+---@class Shell.Brivok.LoadImageTool : Shell.Engine.Component
+Shell.Brivok.LoadImageTool = {}
+
+--- The disk copy of `imageName`, else one download of `imageUrl`; `callBack` gets the texture once it is at hand.
+---@param imageName string
+---@param imageUrl string
+---@param callBack fun(texture: Shell.Engine.Texture2D?)
+function Shell.Brivok.LoadImageTool:LoadImageFromLocalOrURL(imageName, imageUrl, callBack) end
 
 --- The app-version prompt the scripts hand over.
 ---@class Shell.Brivok.AppVersionConfig
@@ -2609,8 +2726,8 @@ function Shell.Brivok.ResCatch:RemoveHolder(holder) end
 ---@class Shell.Brivok.ResourcesManager : Shell.Engine.Component
 ---@field Instance Shell.Brivok.ResourcesManager The one instance.
 ---@field LoadtImageTimeOut integer Request timeout handed to every loader, seconds.
----@field retryCount integer Remote images (see resources/ImageLoader.h) The template each image's loader is made from (authored on the scene's manager); without one, a loader with the default settings is made.
----@field loadImageRromURLTimeOut integer Remote images (see resources/ImageLoader.h) The template each image's loader is made from (authored on the scene's manager); without one, a loader with the default settings is made.
+---@field retryCount integer Attempt limit of the manager's own download sequence.
+---@field loadImageRromURLTimeOut integer Request timeout of the manager's own download sequence, seconds.
 ---@field list Shell.Brivok.ResCatch[] The asset cache, in the order entries were added.
 Shell.Brivok.ResourcesManager = {}
 
@@ -2788,6 +2905,56 @@ function Shell.Brivok.ResourcesManager:AddCatchImage(imageName, texture) end
 
 --- Destroys every image loader and forgets the textures kept in memory.
 function Shell.Brivok.ResourcesManager:ClearLoadImage() end
+
+--- The per-panel safe area: ScreenResolutionRatio switches orientation and the canvases' reference resolution; every SafeArea panel re-anchors itself each fixed tick inside the device's safe area and aspect limits; ScreenBlack sizes the bars around it.
+---@class Shell.ScreenResolutionRatio : Shell.Engine.Component
+---@field Instance Shell.ScreenResolutionRatio The one instance.
+---@field height integer
+---@field width integer
+---@field standardHight integer Design resolution.
+---@field standardWidth integer
+---@field InitStateHengping boolean Start in landscape.
+Shell.ScreenResolutionRatio = {}
+
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.ScreenResolutionRatio:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.ScreenResolutionRatio:DestroySelf() end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.ScreenResolutionRatio:Dispose() end
+
+--- Landscape: orientation 3, both landscapes allowed, reference (1920, 1080) matching height.
+function Shell.ScreenResolutionRatio:HengPing() end
+
+--- Portrait: orientation 1, both portraits allowed, reference (1080, 1920) matching width.
+function Shell.ScreenResolutionRatio:ShuPing() end
+
+function Shell.ScreenResolutionRatio:OpenAutoRoation() end
+
+function Shell.ScreenResolutionRatio:CloseAutoRoation() end
+
+function Shell.ScreenResolutionRatio:ChangeScreen() end
+
+--- Bars around a SafeArea panel.
+---@class Shell.ScreenBlack : Shell.Engine.Component
+---@field Instance Shell.ScreenBlack The one instance.
+Shell.ScreenBlack = {}
+
+--- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
+function Shell.ScreenBlack:Startup() end
+
+--- Disposes the manager, forgets it and destroys its object (at the end of the frame).
+function Shell.ScreenBlack:DestroySelf() end
+
+--- The manager's release of its resources; called by DestroySelf only.
+function Shell.ScreenBlack:Dispose() end
+
+--- Left and right take half the gap along the long side, top and bottom half the gap along the short side; a bar is shown only when its gap is positive.
+---@param safeArea Shell.Engine.RectTransform?
+---@param island boolean
+function Shell.ScreenBlack:SetRectInfo(safeArea, island) end
 
 --- The scripts' timers: a hierarchical timing wheel that calls a handler after a delay in milliseconds, once or repeatedly, and cancels by serial number.
 ---@class Shell.Brivok.LuaTimer
@@ -3118,6 +3285,410 @@ function Shell.Brivok.SoundPlayerManager:Dispose() end
 ---@field Trigger Shell.Brivok.UIPlaySoundTrigger
 ---@field UISound Shell.Brivok.UISoundMode
 Shell.Brivok.ClickSound = {}
+
+--- The device screen: size in pixels, safe area, orientation and sleep settings.
+---@class Shell.Engine.Screen
+---@field width integer
+---@field height integer
+---@field dpi number
+---@field safeArea Shell.Engine.Rect
+---@field orientation Shell.Engine.ScreenOrientation
+---@field autorotateToPortrait boolean
+---@field autorotateToPortraitUpsideDown boolean
+---@field autorotateToLandscapeLeft boolean
+---@field autorotateToLandscapeRight boolean
+---@field sleepTimeout integer
+Shell.Engine.Screen = {}
+
+--- A device rotating, or a test resizing the window.
+---@param width integer
+---@param height integer
+function Shell.Engine.Screen.SetResolution(width, height) end
+
+---@class Shell.Engine.SleepTimeout
+---@field NeverSleep integer
+---@field SystemSetting integer
+Shell.Engine.SleepTimeout = {}
+
+--- What the device is: model, name, operating system, processor and memory, read from the host the shell runs on, and an identifier of the installation that stays the same from run to run.
+---@class Shell.Engine.SystemInfo
+---@field deviceModel string The machine's product name (DMI), or its architecture when the host does not say.
+---@field deviceName string The host name.
+---@field deviceType Shell.Engine.DeviceType
+---@field deviceUniqueIdentifier string 32 lower-case hexadecimal digits, made at random on first use and kept in the persistent data folder, so that it lasts as long as the installation's data.
+---@field operatingSystem string "Linux 6.1.0-13-amd64 #1 SMP ..." : the kernel's name, release and version.
+---@field processorCount integer
+---@field processorType string The processor's model name, or its architecture when the host does not say.
+---@field systemMemorySize integer Physical memory in MiB.
+---@field graphicsDeviceName string The headless engine draws into memory.
+---@field batteryLevel number Between 0 and 1, or -1 when the device has no battery it reports.
+---@field unsupportedIdentifier boolean False while the device has no unique identifier it can give (never here).
+Shell.Engine.SystemInfo = {}
+
+---@class Shell.Engine.Mathf
+---@field PI number
+---@field Deg2Rad number
+---@field Rad2Deg number
+---@field Epsilon number
+---@field Infinity number
+---@field NegativeInfinity number
+Shell.Engine.Mathf = {}
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Abs(f) end
+
+---@param a number
+---@param b number
+---@return number
+function Shell.Engine.Mathf.Min(a, b) end
+
+---@param a number
+---@param b number
+---@return number
+function Shell.Engine.Mathf.Max(a, b) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Sqrt(f) end
+
+---@param f number
+---@param p number
+---@return number
+function Shell.Engine.Mathf.Pow(f, p) end
+
+---@param power number
+---@return number
+function Shell.Engine.Mathf.Exp(power) end
+
+---@param f number
+---@return number
+---@overload fun(f: number, base: number): number
+function Shell.Engine.Mathf.Log(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Log10(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Sin(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Cos(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Tan(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Asin(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Acos(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Atan(f) end
+
+---@param y number
+---@param x number
+---@return number
+function Shell.Engine.Mathf.Atan2(y, x) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Floor(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Ceil(f) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Round(f) end
+
+---@param f number
+---@return integer
+function Shell.Engine.Mathf.FloorToInt(f) end
+
+---@param f number
+---@return integer
+function Shell.Engine.Mathf.CeilToInt(f) end
+
+---@param f number
+---@return integer
+function Shell.Engine.Mathf.RoundToInt(f) end
+
+---@param value integer
+---@return boolean
+function Shell.Engine.Mathf.IsPowerOfTwo(value) end
+
+---@param value integer
+---@return integer
+function Shell.Engine.Mathf.NextPowerOfTwo(value) end
+
+---@param value integer
+---@return integer
+function Shell.Engine.Mathf.ClosestPowerOfTwo(value) end
+
+---@param value number
+---@param min number
+---@param max number
+---@return number
+function Shell.Engine.Mathf.Clamp(value, min, max) end
+
+---@param value number
+---@return number
+function Shell.Engine.Mathf.Clamp01(value) end
+
+---@param a number
+---@param b number
+---@param t number
+---@return number
+function Shell.Engine.Mathf.Lerp(a, b, t) end
+
+---@param a number
+---@param b number
+---@param t number
+---@return number
+function Shell.Engine.Mathf.LerpUnclamped(a, b, t) end
+
+---@param a number
+---@param b number
+---@param value number
+---@return number
+function Shell.Engine.Mathf.InverseLerp(a, b, value) end
+
+--- Compares with a tolerance scaled to the magnitudes, as engines do.
+---@param a number
+---@param b number
+---@return boolean
+function Shell.Engine.Mathf.Approximately(a, b) end
+
+---@param current number
+---@param target number
+---@param maxDelta number
+---@return number
+function Shell.Engine.Mathf.MoveTowards(current, target, maxDelta) end
+
+---@param t number
+---@param length number
+---@return number
+function Shell.Engine.Mathf.Repeat(t, length) end
+
+---@param t number
+---@param length number
+---@return number
+function Shell.Engine.Mathf.PingPong(t, length) end
+
+---@param f number
+---@return number
+function Shell.Engine.Mathf.Sign(f) end
+
+---@param current number
+---@param target number
+---@return number
+function Shell.Engine.Mathf.DeltaAngle(current, target) end
+
+---@param a number
+---@param b number
+---@param t number
+---@return number
+function Shell.Engine.Mathf.LerpAngle(a, b, t) end
+
+---@param from number
+---@param to number
+---@param t number
+---@return number
+function Shell.Engine.Mathf.SmoothStep(from, to, t) end
+
+--- A growable list of 32-bit integers kept on the shell's side, indexed from 0 as the engine's lists are.
+---@class Shell.System.IntList
+---@overload fun(): Shell.System.IntList
+---@overload fun(values: integer[]): Shell.System.IntList
+---@field Count integer
+Shell.System.IntList = {}
+
+---@param value integer
+function Shell.System.IntList:Add(value) end
+
+---@param values integer[]
+function Shell.System.IntList:AddRange(values) end
+
+---@param index integer
+---@param value integer
+function Shell.System.IntList:Insert(index, value) end
+
+---@param value integer
+---@return boolean
+function Shell.System.IntList:Remove(value) end
+
+---@param index integer
+function Shell.System.IntList:RemoveAt(index) end
+
+function Shell.System.IntList:Clear() end
+
+---@param value integer
+---@return boolean
+function Shell.System.IntList:Contains(value) end
+
+---@param value integer
+---@return integer
+function Shell.System.IntList:IndexOf(value) end
+
+---@param index integer
+---@return integer
+function Shell.System.IntList:get_Item(index) end
+
+---@param index integer
+---@param value integer
+function Shell.System.IntList:set_Item(index, value) end
+
+---@overload fun(self: Shell.System.IntList, comparison: fun(a: integer, b: integer): integer)
+function Shell.System.IntList:Sort() end
+
+function Shell.System.IntList:Reverse() end
+
+--- Calls `action` with each value; a list changed meanwhile raises an error.
+---@param action fun(value: integer)
+function Shell.System.IntList:ForEach(action) end
+
+---@param match fun(value: integer): boolean
+---@return boolean
+function Shell.System.IntList:Exists(match) end
+
+---@param match fun(value: integer): boolean
+---@return integer
+function Shell.System.IntList:FindIndex(match) end
+
+---@param match fun(value: integer): boolean
+---@return integer
+function Shell.System.IntList:RemoveAll(match) end
+
+---@return integer[]
+function Shell.System.IntList:ToArray() end
+
+--- Built-in resources: files shipped with the player in the "Resources" folder of its data folder, loaded by path without extension ("ui/logo" finds ui/logo.png).
+---@class Shell.Engine.Resources
+Shell.Engine.Resources = {}
+
+--- The asset at `path` of that kind, or null when there is none (or the path leads out of the folder).
+---@param path string
+---@return Shell.Engine.Asset?
+---@overload fun(path: string, type: T): T?
+function Shell.Engine.Resources.Load(path) end
+
+--- Destroys an asset that Load returned.
+---@param asset Shell.Engine.Asset?
+function Shell.Engine.Resources.UnloadAsset(asset) end
+
+--- Destroys every asset loaded here; returns how many there were.
+---@return integer
+function Shell.Engine.Resources.UnloadUnusedAssets() end
+
+--- Sprite atlases: named sprites kept together (usually cut from one texture), looked up by name.
+---@class Shell.Engine.SpriteAtlas : Shell.Engine.Asset
+---@field spriteCount integer
+Shell.Engine.SpriteAtlas = {}
+
+--- An atlas of `sprites`, held by the engine (Asset::Adopt).
+---@param name string
+---@param sprites Shell.Engine.Sprite?[]
+---@return Shell.Engine.SpriteAtlas?
+function Shell.Engine.SpriteAtlas.Create(name, sprites) end
+
+--- Adds `sprite`, or replaces the one of the same name.
+---@param sprite Shell.Engine.Sprite?
+function Shell.Engine.SpriteAtlas:Add(sprite) end
+
+--- The sprite of that name, or null.
+---@param name string
+---@return Shell.Engine.Sprite?
+function Shell.Engine.SpriteAtlas:GetSprite(name) end
+
+--- The sprites still alive, in the order they were added.
+---@return Shell.Engine.Sprite?[]
+function Shell.Engine.SpriteAtlas:GetSprites() end
+
+--- Whether `sprite` is one of this atlas's.
+---@param sprite Shell.Engine.Sprite?
+---@return boolean
+function Shell.Engine.SpriteAtlas:CanBindTo(sprite) end
+
+--- What every renderer has: sorting, material, and bounds in world space.
+---@class Shell.Engine.Renderer : Shell.Engine.Component
+---@field enabled boolean
+---@field sortingOrder integer
+---@field sortingLayerName string
+---@field material any?
+---@field isVisible boolean Enabled, on an active object, and drawing something.
+---@field bounds Shell.Engine.Bounds The local bounds through the object's transform (position and lossy scale).
+---@field localBounds Shell.Engine.Bounds Bounds in the object's own space, before its transform.
+Shell.Engine.Renderer = {}
+
+--- A mesh deformed by bones: its bounds follow the bones it has.
+---@class Shell.Engine.SkinnedMeshRenderer : Shell.Engine.Renderer
+---@field rootBone Shell.Engine.Transform?
+---@field bones Shell.Engine.Transform?[]
+---@field updateWhenOffscreen boolean Bounds recomputed from the bones every time they are read, even off screen.
+---@field quality integer Bones per vertex: 0 (automatic), 1, 2 or 4.
+---@field boneCount integer
+Shell.Engine.SkinnedMeshRenderer = {}
+
+--- A light in the scene: its kind, colour, strength and reach, and how strongly it reaches a point.
+---@class Shell.Engine.Light : Shell.Engine.Component
+---@field type Shell.Engine.LightType
+---@field color Shell.Engine.Color
+---@field intensity number
+---@field range number
+---@field spotAngle number
+---@field shadows Shell.Engine.LightShadows
+---@field shadowStrength number
+---@field cullingMask integer Only objects on these layers are lit (bit per layer).
+Shell.Engine.Light = {}
+
+--- How strongly the light reaches `point` (world space), 0 to `intensity`: directional lights reach everything; point and spot lights fall off with the square of the distance over `range` and end there; a spot light also ends outside its cone (along the object's forward direction).
+---@param point Shell.Engine.Vector3
+---@return number
+function Shell.Engine.Light:IntensityAt(point) end
+
+--- A line through points, with a width and a colour at each end.
+---@class Shell.Engine.LineRenderer : Shell.Engine.Renderer
+---@field positionCount integer
+---@field length number Sum of the segments' lengths, the closing one included when looping.
+---@field startWidth number
+---@field endWidth number
+---@field widthMultiplier number
+---@field startColor Shell.Engine.Color
+---@field endColor Shell.Engine.Color
+---@field loop boolean Joins the last point back to the first.
+---@field useWorldSpace boolean Points are in world space (otherwise in the object's own space).
+Shell.Engine.LineRenderer = {}
+
+--- Throws ArgumentOutOfRangeException for an index outside [0, positionCount).
+---@param index integer
+---@return Shell.Engine.Vector3
+function Shell.Engine.LineRenderer:GetPosition(index) end
+
+---@param index integer
+---@param position Shell.Engine.Vector3
+function Shell.Engine.LineRenderer:SetPosition(index, position) end
+
+---@return Shell.Engine.Vector3[]
+function Shell.Engine.LineRenderer:GetPositions() end
+
+--- Replaces every point (and the count).
+---@param positions Shell.Engine.Vector3[]
+function Shell.Engine.LineRenderer:SetPositions(positions) end
+
+--- The width `t` of the way along (0 start, 1 end), multiplier included.
+---@param t number
+---@return number
+function Shell.Engine.LineRenderer:WidthAt(t) end
 
 --- Tweens: a value driven from its start to an end over a duration through an ease, advanced once per frame at the frame loop's tween step (after frame tasks resume, before LateUpdate).
 ---@class Shell.Engine.Tween
@@ -4494,6 +5065,9 @@ function Shell.Brivok.UpdateManager:QuitApp() end
 ---@field OnClosed fun(arg1: integer, arg2: string)
 ---@field OnError fun(arg1: string)
 ---@field address string The URL of the last StartConnect.
+---@field socket Shell.Networks.WebSocketClient? The connection, or null.
+---@field mTempMsgList string[]
+---@field mTemCodelList integer[]
 Shell.Brivok.BrivokWebSocket = {}
 
 --- Does nothing; `X::Instance().Startup()` brings the instance into existence at a chosen moment.
@@ -4519,6 +5093,13 @@ function Shell.Brivok.BrivokWebSocket:IsConnect() end
 
 --- Starts closing the connection; OnClosed still follows if the frame tick runs again.
 function Shell.Brivok.BrivokWebSocket:Dispose() end
+
+--- A WebSocket client (RFC 6455) for ws:// and wss:// URLs, on Boost.Beast.
+---@class Shell.Networks.WebSocketClient
+Shell.Networks.WebSocketClient = {}
+
+---@return Shell.Networks.WebSocketState
+function Shell.Networks.WebSocketClient:State() end
 
 ---@class Shell.Brivok.WebGLReceiver : Shell.Engine.Component
 ---@field Inited boolean
@@ -4724,6 +5305,38 @@ Shell.Brivok.UISoundMode = {
     close = 4,
 }
 
+---@enum Shell.Engine.ScreenOrientation
+Shell.Engine.ScreenOrientation = {
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+    AutoRotation = 5,
+}
+
+---@enum Shell.Engine.DeviceType
+Shell.Engine.DeviceType = {
+    Unknown = 0,
+    Handheld = 1,
+    Console = 2,
+    Desktop = 3,
+}
+
+---@enum Shell.Engine.LightType
+Shell.Engine.LightType = {
+    Spot = 0,
+    Directional = 1,
+    Point = 2,
+    Area = 3,
+}
+
+---@enum Shell.Engine.LightShadows
+Shell.Engine.LightShadows = {
+    None = 0,
+    Hard = 1,
+    Soft = 2,
+}
+
 ---@enum Shell.Engine.Ease
 Shell.Engine.Ease = {
     Unset = 0,
@@ -4888,6 +5501,14 @@ Shell.Brivok.GameIpType = {
     NeiWang1 = 1,
     NeiWang2 = 2,
     WaiWang = 3,
+}
+
+---@enum Shell.Networks.WebSocketState
+Shell.Networks.WebSocketState = {
+    Connecting = 0,
+    Open = 1,
+    Closing = 2,
+    Closed = 3,
 }
 
 --- The scripts' JSON codec: `local json = require("rapidjson")`. Integers stay integers both ways; nesting deeper than 1000 levels is an error.
