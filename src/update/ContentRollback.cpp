@@ -51,15 +51,6 @@ fs::path LocalManifest() {
     return Persistent() / std::string(GloablVersionTool::kVersionFileName);
 }
 
-std::string UtcTime(std::int64_t seconds) {
-    const auto time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
-    return text;
-}
-
 [[noreturn]] void Fail(const std::string& what, int error) {
     throw engine::IOException(what + ": " + std::strerror(error));
 }
@@ -306,7 +297,7 @@ void Restore(Journal& journal, bool hold, const std::string& why) {
     DoRestore(journal);
     engine::Debug::LogError(
         "Rolled back to content " + previous + ": " + why +
-        (hold ? "; " + target + " is passed over until " + UtcTime(until) : ""));
+        (hold ? "; " + target + " is passed over until " + ContentRollback::UtcTime(until) : ""));
 }
 
 std::string FailuresText(const Journal& journal) {
@@ -343,6 +334,15 @@ bool ContentRollback::IsReservedPath(std::string_view contentPath) {
         contentPath.remove_prefix(2);
     const std::string_view first = contentPath.substr(0, contentPath.find('/'));
     return first == kFolderName;
+}
+
+std::string ContentRollback::UtcTime(std::int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
 }
 
 std::int64_t ContentRollback::Now() {

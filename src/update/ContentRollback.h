@@ -131,6 +131,8 @@ public:
 
     // Now, by `clock`.
     static std::int64_t Now();
+    // "YYYY-MM-DD hh:mm:ss UTC" of a second since 1970.
+    static std::string UtcTime(std::int64_t seconds);
 };
 
 }  // namespace Brivok

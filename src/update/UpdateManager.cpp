@@ -150,8 +150,8 @@ bool UpdateManager::PassOverHeldVersion(const std::string& version) {
     if (!ContentRollback::IsHeld(version, &until)) return false;
     const std::string local = localVersionInfo ? localVersionInfo->version : std::string();
     engine::Debug::Log("Content " + version + " is passed over until " +
-                       std::to_string(until - ContentRollback::Now()) +
-                       " s from now: it failed to start; staying on " + local);
+                       ContentRollback::UtcTime(until) + ": it failed to start; staying on " +
+                       local);
     needDownLoadQueue.reset();
     if (!inLobby) ReportCheck(false, local, 0, EUpdateError::None);
     return true;
