@@ -104,7 +104,12 @@ fs::path TimelineFile(const fs::path& root) {
 // A launch on the way to the scripts, as far as the kept content goes: settles what a killed run
 // left, updates to the end, then starts the scripts: `broken` content fails each start until the
 // previous content is back; good content starts and the kept content is dropped.
-int RunUpdateAndStarts(const fs::path& root, const std::string& serverUrl, bool broken) {
+// `steps` (when not -1) hears 'k' as the batch begins and 's' as the starts do.
+int RunUpdateAndStarts(const fs::path& root, const std::string& serverUrl, bool broken,
+                       int steps = -1) {
+    const auto tell = [steps](char step) {
+        if (steps >= 0 && write(steps, &step, 1) != 1) _exit(4);
+    };
     engine::Debug::RemoveAllSinks();
     engine::Engine engine(testing_support::SettingsUnder(root));
     using Brivok::ContentRollback;
@@ -124,7 +129,10 @@ int RunUpdateAndStarts(const fs::path& root, const std::string& serverUrl, bool 
             });
         if (!testing_support::StepUntil(engine, [&] { return checked; })) return 2;
         if (!need) break;
-        if (round == 0) keepStarted = Microseconds();
+        if (round == 0) {
+            tell('k');
+            keepStarted = Microseconds();
+        }
         manager.StartUpdate(
             nullptr, [&] { ended = true; }, [&](Brivok::EUpdateError) { ended = true; });
         const auto kept = [&] {
@@ -136,6 +144,7 @@ int RunUpdateAndStarts(const fs::path& root, const std::string& serverUrl, bool 
         if (!testing_support::StepUntil(engine, kept)) return 3;
     }
     ContentRollback::ResolveBeforeScripts();
+    tell('s');
     const std::int64_t startsBegan = Microseconds();
     if (broken) {
         for (int start = 0; start < ContentRollback::failedStartsToRestore; ++start) {
@@ -382,9 +391,11 @@ TEST_F(UpdateCrashTest, AKilledBatchAlwaysLeavesARepairableDevice) {
 
 TEST_F(UpdateCrashTest, AnUpdateKilledWhileItKeepsRestoresOrDropsLeavesOneWholeVersion) {
     using Brivok::ContentRollback;
-    // Undisturbed runs, broken and good, give the moments of their steps: a third of the kills
-    // falls anywhere in a run, a third while the batch keeps what it replaces, a third while
-    // the failed starts put it back or the good one drops it.
+    // Undisturbed runs, broken and good, give the moments and lengths of their steps: a third
+    // of the kills falls anywhere in a run, a third while the batch keeps what it replaces, a
+    // third while the failed starts put it back or the good one drops it (counted from the
+    // moment the run says the step begins, so that a slow start of the process does not move
+    // them out of the step).
     struct Moments {
         std::int64_t span = 0, keep0 = 0, keep1 = 0, starts0 = 0, starts1 = 0;
     } moments[2];
@@ -411,17 +422,27 @@ TEST_F(UpdateCrashTest, AnUpdateKilledWhileItKeepsRestoresOrDropsLeavesOneWholeV
     for (int run = 0; run < kRuns && !HasFailure(); ++run) {
         const bool broken = run % 2 == 0;
         const Moments& m = moments[broken];
-        const std::int64_t slack = 2000;
-        std::int64_t from = 0, to = m.span;
-        if (run % 3 == 1) from = m.keep0 - slack, to = m.keep1 + slack;
-        if (run % 3 == 2) from = m.starts0 - slack, to = m.starts1 + slack;
-        std::uniform_int_distribution<std::int64_t> moment(std::max<std::int64_t>(from, 0), to);
+        const std::int64_t slack = 1000;
+        std::int64_t length = m.span;
+        char step = 0;
+        if (run % 3 == 1) step = 'k', length = m.keep1 - m.keep0 + slack;
+        if (run % 3 == 2) step = 's', length = m.starts1 - m.starts0 + slack;
+        std::uniform_int_distribution<std::int64_t> moment(0, std::max<std::int64_t>(length, 1));
         FreshDevice();
-        const pid_t child =
-            SpawnRun([&] { return RunUpdateAndStarts(Root(), server_->Url(), broken); });
+        int steps[2];
+        ASSERT_EQ(pipe(steps), 0);
+        const pid_t child = SpawnRun([&] {
+            close(steps[0]);
+            return RunUpdateAndStarts(Root(), server_->Url(), broken, steps[1]);
+        });
+        close(steps[1]);
+        for (char heard = 0; step != 0 && heard != step;) {
+            if (read(steps[0], &heard, 1) != 1) break;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         kill(child, SIGKILL);
         Wait(child);
+        close(steps[0]);
         const bool begun = fs::exists(Persistent() / ".rollback/journal.json");
         ++leftIn[(begun ? std::string(ContentRollback::StateName(Journal().state))
                         : std::string("no update yet")) +
