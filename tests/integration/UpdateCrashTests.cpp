@@ -104,7 +104,7 @@ fs::path TimelineFile(const fs::path& root) {
 // A launch on the way to the scripts, as far as the kept content goes: settles what a killed run
 // left, updates to the end, then starts the scripts: `broken` content fails each start until the
 // previous content is back; good content starts and the kept content is dropped.
-// `steps` (when not -1) hears 'k' as the batch begins and 's' as the starts do.
+// `steps` (when not -1) hears 'k' as the batch begins and 'e' as the last start begins.
 int RunUpdateAndStarts(const fs::path& root, const std::string& serverUrl, bool broken,
                        int steps = -1) {
     const auto tell = [steps](char step) {
@@ -144,15 +144,22 @@ int RunUpdateAndStarts(const fs::path& root, const std::string& serverUrl, bool 
         if (!testing_support::StepUntil(engine, kept)) return 3;
     }
     ContentRollback::ResolveBeforeScripts();
-    tell('s');
-    const std::int64_t startsBegan = Microseconds();
+    // The last start puts the previous content back, or drops it.
+    std::int64_t startsBegan = 0;
+    const auto lastStep = [&] {
+        tell('e');
+        startsBegan = Microseconds();
+    };
     if (broken) {
-        for (int start = 0; start < ContentRollback::failedStartsToRestore; ++start) {
+        for (int start = 1; start <= ContentRollback::failedStartsToRestore; ++start) {
             ContentRollback::StartAttempted();
+            if (start == ContentRollback::failedStartsToRestore) lastStep();
             ContentRollback::StartFailed("the entry module throws");
         }
     } else {
-        ContentRollback::StartSucceeded(ContentRollback::StartAttempted());
+        const std::uint64_t attempt = ContentRollback::StartAttempted();
+        lastStep();
+        ContentRollback::StartSucceeded(attempt);
     }
     const std::int64_t startsEnded = Microseconds();
     engine::files::WriteFileAtomic(
@@ -227,13 +234,19 @@ private:
 
 class UpdateCrashTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Prepare(kFiles, 2048); }
+
+    // Versions 1.0.0 (shipped) and 1.0.1 (on the server) of `files` files, each at least
+    // `size` bytes, that all change between them; 1.0.1 adds one more.
+    void Prepare(int files, int size) {
         Files v1, v2;
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < files; ++i) {
             const std::string path =
                 (i % 3 ? "luabytes/" : "") + ("f" + std::to_string(i) + ".bin");
-            v1[path] = std::string(2048 + i * 97, static_cast<char>('a' + i % 26));
-            v2[path] = std::string(3072 + i * 131, static_cast<char>('A' + i % 26));
+            v1[path] = std::string(static_cast<std::size_t>(size + i * 97),
+                                   static_cast<char>('a' + i % 26));
+            v2[path] = std::string(static_cast<std::size_t>(size + 1024 + i * 131),
+                                   static_cast<char>('A' + i % 26));
         }
         v2["added.bin"] = "a file only the new version has";
         fs::create_directories(work_ / "server");
@@ -389,11 +402,18 @@ TEST_F(UpdateCrashTest, AKilledBatchAlwaysLeavesARepairableDevice) {
     EXPECT_LE(fetchedAgain, notWhole);
 }
 
-TEST_F(UpdateCrashTest, AnUpdateKilledWhileItKeepsRestoresOrDropsLeavesOneWholeVersion) {
+// Many small files: putting them back or dropping them takes long enough for kills to land
+// between the renames.
+class UpdateKeepCrashTest : public UpdateCrashTest {
+protected:
+    void SetUp() override { Prepare(120, 64); }
+};
+
+TEST_F(UpdateKeepCrashTest, AnUpdateKilledWhileItKeepsRestoresOrDropsLeavesOneWholeVersion) {
     using Brivok::ContentRollback;
     // Undisturbed runs, broken and good, give the moments and lengths of their steps: a third
     // of the kills falls anywhere in a run, a third while the batch keeps what it replaces, a
-    // third while the failed starts put it back or the good one drops it (counted from the
+    // third while the last failed start puts it back or the good one drops it (counted from the
     // moment the run says the step begins, so that a slow start of the process does not move
     // them out of the step).
     struct Moments {
@@ -426,7 +446,7 @@ TEST_F(UpdateCrashTest, AnUpdateKilledWhileItKeepsRestoresOrDropsLeavesOneWholeV
         std::int64_t length = m.span;
         char step = 0;
         if (run % 3 == 1) step = 'k', length = m.keep1 - m.keep0 + slack;
-        if (run % 3 == 2) step = 's', length = m.starts1 - m.starts0 + slack;
+        if (run % 3 == 2) step = 'e', length = m.starts1 - m.starts0 + slack;
         std::uniform_int_distribution<std::int64_t> moment(0, std::max<std::int64_t>(length, 1));
         FreshDevice();
         int steps[2];
@@ -459,8 +479,8 @@ TEST_F(UpdateCrashTest, AnUpdateKilledWhileItKeepsRestoresOrDropsLeavesOneWholeV
     std::printf("the next start settled on:%s\n", versions.c_str());
     const auto ms = [](std::int64_t us) { return static_cast<double>(us) / 1e3; };
     std::printf(
-        "undisturbed (ms): broken run %.1f, keeping %.1f-%.1f, starts %.1f-%.1f; good run "
-        "%.1f, keeping %.1f-%.1f, start and drop %.1f-%.1f\n",
+        "undisturbed (ms): broken run %.1f, keeping %.1f-%.1f, restoring %.1f-%.1f; good run "
+        "%.1f, keeping %.1f-%.1f, dropping %.1f-%.1f\n",
         ms(moments[1].span), ms(moments[1].keep0), ms(moments[1].keep1), ms(moments[1].starts0),
         ms(moments[1].starts1), ms(moments[0].span), ms(moments[0].keep0), ms(moments[0].keep1),
         ms(moments[0].starts0), ms(moments[0].starts1));
