@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ObjectTemplate.h"
@@ -345,8 +347,14 @@ std::string GameLaunch::StartScripts() {
 engine::FrameTask GameLaunch::ConfirmStart(std::uint64_t attempt) {
     for (int frame = 0; frame < ContentRollback::confirmFrames; ++frame)
         co_await engine::NextFrame();
+    // The kept names of a large update take a while to unlink, and the game is running: on a
+    // worker, while frames go on.
+    std::future<void> dropped =
+        std::async(std::launch::async, [attempt] { ContentRollback::StartSucceeded(attempt); });
+    while (dropped.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        co_await engine::NextFrame();
     try {
-        ContentRollback::StartSucceeded(attempt);
+        dropped.get();
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("the kept previous content could not be dropped: ") +
                                 e.what());

@@ -25,8 +25,8 @@
 // the content the scripts start on is always one whole version, and the previous one is whole
 // on disk for as long as it is kept.
 //
-// Main thread, except Keep (any thread; the batch runs it on a worker). The journal's
-// read-modify-write steps are serialised by one lock.
+// Main thread, except Keep and StartSucceeded (any thread; the batch and the launcher run them
+// on a worker). The journal's read-modify-write steps are serialised by one lock.
 
 #include <cstdint>
 #include <filesystem>

@@ -253,9 +253,9 @@ TEST_F(ContentRollbackTest, AGoodUpdateDropsTheKeptContentOnceTheScriptsRanTheir
     Launch("GameMain 1.0.1 started", ContentRollback::confirmFrames - 2);
     EXPECT_TRUE(fs::exists(ContentRollback::Folder() / "files/luabytes/start"));
     EXPECT_TRUE(fs::exists(ContentRollback::Folder() / "versions.csv"));
-    Step(3);
-    EXPECT_TRUE(log().Contains("Content 1.0.1 started; the kept content 1.0.0 is dropped"))
-        << Log();
+    ASSERT_TRUE(testing_support::StepUntil(engine(), [&] {
+        return log().Contains("Content 1.0.1 started; the kept content 1.0.0 is dropped");
+    })) << Log();
     EXPECT_FALSE(fs::exists(ContentRollback::Folder() / "files"));
     EXPECT_FALSE(fs::exists(ContentRollback::Folder() / "versions.csv"));
     EXPECT_EQ(ContentRollback::ReadJournal().state, ContentRollback::State::Idle);
