@@ -111,8 +111,8 @@ void XLuaManager::StartGame() {
     reset = false;
     entryModuleError_.clear();
     InitLuaEnv();
-    std::string error = RunLogged("require('" + std::string(gameMainScriptName) + "')");
-    std::string startError = CallStart();
+    const std::string error = RunLogged("require('" + std::string(gameMainScriptName) + "')");
+    const std::string startError = CallStart();
     entryModuleError_ = !error.empty()        ? "require: " + error
                         : !startError.empty() ? "GameMain.Start: " + startError
                                               : std::string();

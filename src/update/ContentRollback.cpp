@@ -476,15 +476,29 @@ bool ContentRollback::ResolveBeforeScripts() {
 std::uint64_t ContentRollback::StartAttempted() {
     const std::lock_guard lock(journalLock);
     const std::uint64_t attempt = ++attempts;
-    Journal journal = Read();
-    if (journal.state == State::Pending && !journal.attempt) {
-        journal.attempt = true;
-        Write(journal);
+    try {
+        Journal journal = Read();
+        if (journal.state == State::Pending && !journal.attempt) {
+            journal.attempt = true;
+            Write(journal);
+        }
+    } catch (const std::exception& e) {
+        // The scripts start all the same; this start is then not counted if the app ends.
+        engine::Debug::LogError(std::string("the start could not be recorded: ") + e.what());
     }
     return attempt;
 }
 
 bool ContentRollback::StartFailed(const std::string& why) {
+    try {
+        return CountFailedStart(why);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("the failed start could not be recorded: ") + e.what());
+        return false;
+    }
+}
+
+bool ContentRollback::CountFailedStart(const std::string& why) {
     const std::lock_guard lock(journalLock);
     Journal journal = Read();
     if (journal.state != State::Pending) return false;

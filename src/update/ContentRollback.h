@@ -113,10 +113,12 @@ public:
     // memory is read again).
     static bool ResolveBeforeScripts();
     // A start of the scripts begins (recorded while an update waits for its first start).
-    // Returns its number, for StartSucceeded.
+    // Returns its number, for StartSucceeded. A journal that cannot be written is logged.
     static std::uint64_t StartAttempted();
     // The start failed (`why` names the error). True when the previous version is back: the
-    // caller restarts the launch on it (the local manifest in memory is dropped).
+    // caller restarts the launch on it (the local manifest in memory is dropped). A journal
+    // that cannot be written, or a restore that fails half-way, is logged and answers false
+    // (the next start finishes the restore).
     static bool StartFailed(const std::string& why);
     // Start `attempt` ran its frames: the update counts as started and the kept version is
     // dropped. Nothing when a later start has begun meanwhile.
@@ -133,6 +135,9 @@ public:
     static std::int64_t Now();
     // "YYYY-MM-DD hh:mm:ss UTC" of a second since 1970.
     static std::string UtcTime(std::int64_t seconds);
+
+private:
+    static bool CountFailedStart(const std::string& why);
 };
 
 }  // namespace Brivok
