@@ -56,6 +56,9 @@ void WireLayers() {
     };
     Brivok::GameLaunch::scripts.StartGame = [] { Brivok::XLuaManager::Instance().StartGame(); };
     Brivok::GameLaunch::scripts.Reset = [] { Brivok::XLuaManager::Instance().Reset(); };
+    Brivok::GameLaunch::scripts.StartError = [] {
+        return Brivok::XLuaManager::Instance().entryModuleError();
+    };
 }
 
 }  // namespace

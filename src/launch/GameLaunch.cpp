@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Reflect.h"
@@ -19,6 +22,7 @@
 #include "resources/AssetBundleMgr.h"
 #include "services/SoundPlayerManager.h"
 #include "ui/UiComponents.h"
+#include "update/ContentRollback.h"
 #include "update/DownLoadTask.h"
 #include "update/GloablVersionTool.h"
 #include "update/InitDownLoadGame.h"
@@ -94,6 +98,16 @@ bool GameLaunch::PlaceLoadingScreen(engine::AssetBundle& bundle) {
 engine::FrameTask GameLaunch::InitLoading() {
     if (AssetBundleMgr::SimulateAssetBundleInEditor) co_return;
 
+    // Before anything is read from the persistent data folder: a step of an update that a
+    // killed run left is finished, and content that failed to start too often is replaced by
+    // the version it replaced.
+    try {
+        ContentRollback::Recover();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("the kept previous content could not be settled: ") +
+                                e.what());
+    }
+
     // A copy downloaded by an earlier update comes first. One that cannot be used is passed
     // over for the shipped one, which always matches this build.
     const std::filesystem::path persistent =
@@ -154,6 +168,12 @@ engine::FrameTask GameLaunch::InitGameSycn() {
         co_return;
     }
     if (GloablVersionTool::NeedCopy()) {
+        // The shipped files become the base: content kept from before them is of no use.
+        try {
+            ContentRollback::Forget();
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(e.what());
+        }
         ShowLoadingScreen();
         ShowBar(true);
         if (uiLoading) {
@@ -287,11 +307,64 @@ engine::FrameTask GameLaunch::StarGame() {
     engine::Debug::Log("StarGame");
     if (uiLoading) uiLoading->HideWaiting();
     UpdateManager::Instance().EnterGame();
+    try {
+        // An update that did not finish, and that this launch's check did not take up again,
+        // is undone: the scripts start on one whole version.
+        ContentRollback::ResolveBeforeScripts();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("the kept previous content could not be settled: ") +
+                                e.what());
+    }
+    const std::uint64_t attempt = ContentRollback::StartAttempted();
     // A manifest that does not open ends this task with the error: the scripts do not start.
-    AssetBundleMgr::Initialize();
+    try {
+        AssetBundleMgr::Initialize();
+    } catch (const std::exception& e) {
+        if (ContentRollback::StartFailed(std::string("the bundle manifest: ") + e.what()))
+            RestartOnRestoredContent();
+        throw;
+    }
     co_await engine::NextFrame();
-    if (scripts.StartGame) scripts.StartGame();
+    const std::string failure = StartScripts();
+    if (!failure.empty()) {
+        if (ContentRollback::StartFailed(failure)) RestartOnRestoredContent();
+        co_return;
+    }
+    StartFrameTask(ConfirmStart(attempt));
     co_await engine::NextFrame();
+}
+
+std::string GameLaunch::StartScripts() {
+    try {
+        if (scripts.StartGame) scripts.StartGame();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(engine::DescribeException(e));
+        return engine::DescribeException(e);
+    }
+    return scripts.StartError ? scripts.StartError() : std::string();
+}
+
+engine::FrameTask GameLaunch::ConfirmStart(std::uint64_t attempt) {
+    for (int frame = 0; frame < ContentRollback::confirmFrames; ++frame)
+        co_await engine::NextFrame();
+    // The kept names of a large update take a while to unlink, and the game is running: on a
+    // worker, while frames go on.
+    std::future<void> dropped =
+        std::async(std::launch::async, [attempt] { ContentRollback::StartSucceeded(attempt); });
+    while (dropped.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        co_await engine::NextFrame();
+    try {
+        dropped.get();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("the kept previous content could not be dropped: ") +
+                                e.what());
+    }
+}
+
+void GameLaunch::RestartOnRestoredContent() {
+    // The scripts and bundles of the content that failed go; the check that follows passes
+    // over its version, and the restored content starts.
+    StartFrameTask(Restar());
 }
 
 engine::FrameTask GameLaunch::Restar() {

@@ -35,6 +35,9 @@ public:
     struct ScriptHost {
         std::function<void()> StartGame;
         std::function<void()> Reset;
+        // Why the last StartGame did not start the entry module (its require or its start
+        // call failed); empty when it did. Unset: every start counts as clean.
+        std::function<std::string()> StartError;
     };
     static inline ScriptHost scripts;
 
@@ -67,6 +70,12 @@ private:
     engine::FrameTask InitGameSycn();
     engine::FrameTask InitFirstStartGameData();
     engine::FrameTask StarGame();
+    // The bundle manager and the scripts started; what went wrong, or empty.
+    std::string StartScripts();
+    // After a clean start: the update counts as started once the scripts ran their frames.
+    engine::FrameTask ConfirmStart(std::uint64_t attempt);
+    // The previous content is back after failed starts: the launch goes on with it.
+    void RestartOnRestoredContent();
     // The error dialog; confirming starts a new check one second later.
     void ShowErrorWithRetry(EUpdateError error);
     static std::string StorageShortfallText(std::uint64_t bytes);

@@ -109,12 +109,16 @@ void XLuaManager::StartGame() {
     if (WhileScriptsRun(&XLuaManager::StartGame, "StartGame")) return;
     // A restart ends here too: the new runtime gets focus and quit again.
     reset = false;
+    entryModuleError_.clear();
     InitLuaEnv();
-    LoadScript(gameMainScriptName);
-    CallStart();
+    const std::string error = RunLogged("require('" + std::string(gameMainScriptName) + "')");
+    const std::string startError = CallStart();
+    entryModuleError_ = !error.empty()        ? "require: " + error
+                        : !startError.empty() ? "GameMain.Start: " + startError
+                                              : std::string();
 }
 
-void XLuaManager::CallStart() {
+std::string XLuaManager::CallStart() {
     // The parameter comes from the configuration file: it goes in as a value, never as text
     // of a chunk, so that whatever it holds cannot change what runs.
     const std::optional<std::string>& gameParam = UpdateManager::Instance().GetGameParam();
@@ -123,9 +127,12 @@ void XLuaManager::CallStart() {
         start.Call<void>(gameParam.value_or(std::string()));
     } catch (const lua::LuaException& e) {
         LogScriptError(e);
+        return e.message();
     } catch (const std::exception& e) {
         engine::Debug::LogError(engine::DescribeException(e));
+        return engine::DescribeException(e);
     }
+    return {};
 }
 
 void XLuaManager::LoadScript(std::string_view scriptName) {
@@ -137,14 +144,21 @@ void XLuaManager::LogScriptError(const lua::LuaException& e) {
 }
 
 void XLuaManager::SafeDoString(std::string_view scriptContent) {
-    if (!luaEnv) return;
+    RunLogged(scriptContent);
+}
+
+std::string XLuaManager::RunLogged(std::string_view scriptContent) {
+    if (!luaEnv) return "no Lua runtime";
     try {
         luaEnv->DoString(scriptContent, "chunk");
     } catch (const lua::LuaException& e) {
         LogScriptError(e);
+        return e.message();
     } catch (const std::exception& e) {
         engine::Debug::LogError(engine::DescribeException(e));
+        return engine::DescribeException(e);
     }
+    return {};
 }
 
 lua::Table XLuaManager::DoFile(std::string luaPath) {

@@ -76,6 +76,9 @@ public:
     // GameMain.Start with the update manager's GameParam as a string value (an unset
     // parameter is the empty string). Errors of the require and of the start call are logged.
     void StartGame();
+    // Why the last StartGame did not start the entry module ("require: " or
+    // "GameMain.Start: " and the error); empty when both ran without error.
+    const std::string& entryModuleError() const { return entryModuleError_; }
     // SafeDoString("require('" + scriptName + "')").
     void LoadScript(std::string_view scriptName);
     // Runs `scriptContent` as a chunk named "chunk" when a runtime exists; a script error is
@@ -141,7 +144,11 @@ private:
     void CloseRuntime();
     static std::optional<std::string> ReadSimulatedModule(const std::string& filepath);
     static std::optional<std::string> ReadBundledModule(const std::string& filepath);
-    void CallStart();
+    // The error text of the start call (logged), or empty.
+    std::string CallStart();
+    // SafeDoString that answers the error text (empty when the chunk ran).
+    std::string RunLogged(std::string_view scriptContent);
+    std::string entryModuleError_;
     static void LogScriptError(const lua::LuaException& e);
 };
 

@@ -20,6 +20,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/web/DownloadHandler.h"
 #include "engine/web/WebRequest.h"
+#include "update/ContentRollback.h"
 #include "update/GloablVersionTool.h"
 #include "update/UpdateManager.h"
 
@@ -303,6 +304,11 @@ engine::FrameTask RemoveStaleParts(std::shared_ptr<VersionInfo> manifest) {
                  it(base, fs::directory_options::skip_permission_denied, error),
              end;
              !error && it != end; it.increment(error)) {
+            // The kept previous version is no download's to clear.
+            if (it.depth() == 0 && it->path().filename() == ContentRollback::kFolderName) {
+                it.disable_recursion_pending();
+                continue;
+            }
             if (!it->is_regular_file(error)) continue;
             if (SplitPartName(it->path().filename().string())) sweep->found.push_back(it->path());
         }

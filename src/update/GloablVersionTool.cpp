@@ -13,6 +13,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "update/ContentRollback.h"
 #include "update/HttpTool.h"
 #include "update/UpdateManager.h"
 
@@ -158,6 +159,10 @@ std::optional<fs::path> GloablVersionTool::ResolveContentPath(std::string_view p
     const fs::path base = engine::Application::persistentDataPath();
     std::optional<fs::path> resolved = engine::files::ResolveInside(base, path);
     if (!resolved || *resolved == base.lexically_normal()) return std::nullopt;
+    // The previous version kept for a rollback lives there; no download may touch it.
+    if (ContentRollback::IsReservedPath(
+            resolved->lexically_relative(base.lexically_normal()).string()))
+        return std::nullopt;
     return resolved;
 }
 

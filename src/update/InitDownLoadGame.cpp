@@ -10,6 +10,7 @@
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
 #include "update/ContentFetch.h"
+#include "update/ContentRollback.h"
 #include "update/GloablVersionTool.h"
 #include "update/UpdateManager.h"
 
@@ -153,6 +154,12 @@ engine::FrameTask InitDownLoadGame::DownLoadBatch() {
         Finish();
         co_return;
     }
+    bool kept = false;
+    co_await KeepPreviousVersion(kept);
+    if (!kept) {
+        if (onUpdateError) onUpdateError(EUpdateError::NetError);
+        co_return;
+    }
     // Parts an earlier run left for files the manifest no longer lists that way go, while
     // the files come in.
     sweeping_ = true;
@@ -174,6 +181,31 @@ engine::FrameTask InitDownLoadGame::DownLoadBatch() {
         task->StartDownLoad(row);
         co_await engine::NextFrame();
     }
+}
+
+engine::FrameTask InitDownLoadGame::KeepPreviousVersion(bool& kept) {
+    // Before anything is replaced, the files the batch replaces and the local manifest are
+    // kept as the previous version, on a worker (thousands of links and a sync).
+    UpdateManager& manager = UpdateManager::Instance();
+    const std::string target =
+        manager.remoteVersionInfo ? manager.remoteVersionInfo->version : std::string();
+    std::future<void> keeping;
+    try {
+        keeping = std::async(std::launch::async,
+                             [plan = ContentRollback::PlanKeep(needDownLoadQueue, target,
+                                                               manager.latestVersion)]() mutable {
+                                 ContentRollback::Keep(std::move(plan));
+                             });
+        while (keeping.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            co_await engine::NextFrame();
+        keeping.get();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("the update was not started: the content it replaces "
+                                            "could not be kept: ") +
+                                e.what());
+        co_return;
+    }
+    kept = true;
 }
 
 void InitDownLoadGame::OnDownloadSize(std::uint64_t bytes) {
@@ -216,6 +248,15 @@ engine::FrameTask InitDownLoadGame::FinishBatch() {
     if (manager.localVersionInfo && manager.remoteVersionInfo)
         manager.localVersionInfo->version = manager.remoteVersionInfo->version;
     co_await detail::WriteLocalManifestDurably(failed);
+    if (!failed) {
+        try {
+            ContentRollback::Updated();
+        } catch (const std::exception& e) {
+            // The files and the manifest are in place; only the kept version's state was not
+            // recorded, which the next launch settles before the scripts start.
+            engine::Debug::LogError(std::string("the update could not be recorded: ") + e.what());
+        }
+    }
     // The tasks are taken out first: an end callback may start the next batch at once.
     std::vector<engine::Ref<InitDownLoadGameTask>> finished;
     finished.swap(downLoadList);

@@ -81,6 +81,9 @@ public:
 
 private:
     engine::FrameTask DownLoadBatch();
+    // Keeps what the batch is about to replace as the previous version (ContentRollback);
+    // `kept` false when that failed (logged): nothing may be replaced then.
+    engine::FrameTask KeepPreviousVersion(bool& kept);
     // Checks that the persistent data folder can take the queue; sets storageShortfall and logs
     // when it cannot.
     bool HasRoomFor(const VersionQueue& queue);

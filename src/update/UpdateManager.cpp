@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "engine/web/WebRequest.h"
 #include "lua/LuaRuntime.h"
+#include "update/ContentRollback.h"
 #include "update/DownLoadGame.h"
 #include "update/GloablVersionTool.h"
 #include "update/HttpTool.h"
@@ -136,11 +137,24 @@ void UpdateManager::OnRemoteVersion(const std::string& text) {
             localVersionInfo =
                 GloablVersionTool::ReadLocalVersion(engine::Application::persistentDataPath());
         }
+        if (PassOverHeldVersion(latestVersion)) return;
         RequestRemoteVersionInfo();
     } catch (const std::exception& e) {
         engine::Debug::LogError(e.what());
         OnRequestVersionFail();
     }
+}
+
+bool UpdateManager::PassOverHeldVersion(const std::string& version) {
+    std::int64_t until = 0;
+    if (!ContentRollback::IsHeld(version, &until)) return false;
+    const std::string local = localVersionInfo ? localVersionInfo->version : std::string();
+    engine::Debug::Log("Content " + version + " is passed over until " +
+                       ContentRollback::UtcTime(until) + ": it failed to start; staying on " +
+                       local);
+    needDownLoadQueue.reset();
+    if (!inLobby) ReportCheck(false, local, 0, EUpdateError::None);
+    return true;
 }
 
 void UpdateManager::RetryRemoteVersion(std::string url) {
@@ -226,11 +240,17 @@ void UpdateManager::OnRemoteVersionInfo(const std::string& text) {
 }
 
 void UpdateManager::AcceptRemoteVersionInfo(const std::string& text) {
+    const std::shared_ptr<VersionInfo> before = remoteVersionInfo;
     try {
         remoteVersionInfo = GloablVersionTool::ToRemoteVersionInfo(text);
     } catch (const std::exception& e) {
         engine::Debug::LogError(e.what());
         OnRequestVersionInfoFail();
+        return;
+    }
+    // A list that names the version otherwise than its manifest does.
+    if (PassOverHeldVersion(remoteVersionInfo->version)) {
+        remoteVersionInfo = GloablVersionTool::remoteVersionInfo = before;
         return;
     }
     if (inLobby) {
@@ -277,6 +297,7 @@ void UpdateManager::CheckLocally() {
     GloablVersionTool::ReadStreamingAssetsVersion(
         [self = engine::Ref<UpdateManager>(this), this](std::shared_ptr<VersionInfo> shipped) {
             if (!self) return;
+            if (PassOverHeldVersion(shipped->version)) return;
             remoteVersionInfo = std::move(shipped);
             needDownLoadQueue = GloablVersionTool::GetNeedDownLoadWebgl(needDownLoadSize);
             if (needDownLoadQueue) {

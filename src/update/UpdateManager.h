@@ -183,6 +183,9 @@ private:
     void ReportCheck(bool isNeedUpdate, const std::string& version, std::uint64_t size,
                      EUpdateError error);
     void CheckLocally();
+    // When `version` failed to start and is held back (ContentRollback): logs, reports that
+    // nothing is to be downloaded, and answers true.
+    bool PassOverHeldVersion(const std::string& version);
     void SelectChannelVersion(const std::vector<ChannelVersion>& list);
     DownLoadGame& RegisterGame(const std::string& gameName, GameSizeCallback needDownLoad);
 
