@@ -377,11 +377,12 @@ Journal ContentRollback::PlanKeep(const VersionQueue& queue, const std::string& 
     for (const auto& entry : journal.paths)
         known.insert(entry.first);
     for (const VersionFileRef& row : queue) {
-        if (!known.insert(row->path).second) continue;
-        const std::optional<fs::path> file = GloablVersionTool::ResolveContentPath(row->path);
+        if (!known.insert(row->path.str()).second) continue;
+        const std::optional<fs::path> file =
+            GloablVersionTool::ResolveContentPath(row->path.view());
         if (!file) continue;  // the batch refuses it and writes nothing
         std::error_code error;
-        journal.paths.emplace_back(row->path, fs::is_regular_file(*file, error));
+        journal.paths.emplace_back(row->path.str(), fs::is_regular_file(*file, error));
     }
     return journal;
 }

@@ -1,7 +1,9 @@
 #include "update/InitDownLoadGame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/Debug.h"

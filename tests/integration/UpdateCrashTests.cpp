@@ -319,14 +319,15 @@ protected:
         Brivok::VersionInfo& whole = updated ? *remote_ : *shipped_;
         Brivok::VersionInfo& other = updated ? *shipped_ : *remote_;
         for (const auto& row : whole.infoList) {
-            EXPECT_EQ(Brivok::FileTool::GetFileMd5((Persistent() / row->path).string()), row->md5)
+            EXPECT_EQ(Brivok::FileTool::GetFileMd5((Persistent() / row->path.view()).string()),
+                      row->md5)
                 << "run " << run << " (" << local->version << "): " << row->path;
             const auto listed = local->GetVersionFileInfo(row->path);
             EXPECT_TRUE(listed && listed->md5 == row->md5) << "run " << run << ": " << row->path;
         }
         for (const auto& row : other.infoList) {
             if (!whole.GetVersionFileInfo(row->path)) {
-                EXPECT_FALSE(fs::exists(Persistent() / row->path))
+                EXPECT_FALSE(fs::exists(Persistent() / row->path.view()))
                     << "run " << run << ": " << row->path;
             }
         }
