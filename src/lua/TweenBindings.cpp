@@ -643,7 +643,15 @@ void SetDefaultEaseSetting(Ease ease) {
     TweenDefaults::ease = ease == Ease::Unset ? Ease::OutQuad : ease;
 }
 void SetDefaultUpdateType(UpdateType type) {
-    TweenDefaults::updateType = type == UpdateType::Manual ? type : UpdateType::Normal;
+    switch (type) {
+        case UpdateType::Normal:
+        case UpdateType::Late:
+        case UpdateType::Fixed:
+        case UpdateType::Manual:
+            TweenDefaults::updateType = type;
+            return;
+    }
+    TweenDefaults::updateType = UpdateType::Normal;
 }
 void SetGlobalTimeScale(float scale) {
     TweenDefaults::timeScale = scale > 0 ? scale : 0.0f;
@@ -709,7 +717,10 @@ BRIVOK_LUA_BINDINGS(Tween) {
                                {"WorldAxisAdd", RotateMode::WorldAxisAdd},
                                {"LocalAxisAdd", RotateMode::LocalAxisAdd}});
     registry.Enum<UpdateType>("Engine", "UpdateType",
-                              {{"Normal", UpdateType::Normal}, {"Manual", UpdateType::Manual}});
+                              {{"Normal", UpdateType::Normal},
+                               {"Late", UpdateType::Late},
+                               {"Fixed", UpdateType::Fixed},
+                               {"Manual", UpdateType::Manual}});
     registry.Enum<TweenType>("Engine", "TweenType",
                              {{"Tweener", TweenType::Tweener},
                               {"Sequence", TweenType::Sequence},

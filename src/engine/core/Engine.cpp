@@ -123,6 +123,7 @@ void Engine::RunFrame(std::int64_t elapsedNs) {
     frameTasks_.ResumeFrameWaits();
     RunPumps(FramePhase::Tweens);
     lateUpdates_.ForEach([](Component& c) { Guarded([&c] { c.LateUpdate(); }); });
+    RunPumps(FramePhase::LateTweens);
     frameTasks_.ResumeEndOfFrameWaits();
     // The one point where queued destruction is carried out.
     FlushDestroys();
@@ -147,6 +148,7 @@ void Engine::RunFixedTicks() {
         time_.fixedAccumulatorNs -= time_.fixedStepNs;
         time_.inFixedStep = true;
         fixedUpdates_.ForEach([](Component& c) { Guarded([&c] { c.FixedUpdate(); }); });
+        RunPumps(FramePhase::FixedTweens);
         frameTasks_.ResumeFixedTickWaits();
         time_.inFixedStep = false;
     }

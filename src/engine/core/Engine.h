@@ -43,7 +43,9 @@ struct EngineSettings {
 // Subsystems of the engine layer that the frame loop pumps at fixed points.
 enum class FramePhase {
     WebRequests,  // completed transfers reach the main thread
-    Tweens,       // tweens advance
+    Tweens,       // tweens advance (after Update)
+    LateTweens,   // tweens of the late step advance (after LateUpdate)
+    FixedTweens,  // tweens of the fixed step advance (each fixed tick, after FixedUpdate)
 };
 
 namespace detail {

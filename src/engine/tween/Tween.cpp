@@ -90,7 +90,17 @@ Tween& Tween::SetUpdate(bool ignoreTimeScale) {
 }
 
 Tween& Tween::SetUpdate(UpdateType type, bool ignoreTimeScale) {
-    updateType_ = type == UpdateType::Manual ? UpdateType::Manual : UpdateType::Normal;
+    switch (type) {
+        case UpdateType::Normal:
+        case UpdateType::Late:
+        case UpdateType::Fixed:
+        case UpdateType::Manual:
+            updateType_ = type;
+            break;
+        default:
+            updateType_ = UpdateType::Normal;
+            break;  // a number no update type has
+    }
     ignoreTimeScale_ = ignoreTimeScale;
     return *this;
 }
@@ -708,7 +718,10 @@ TweenManager& TweenManager::Current() {
     if (TweenManager* manager = TryCurrent()) return *manager;
     // The engine's pump holds the manager, so it goes, tweens and all, with the engine.
     auto manager = std::make_shared<TweenManager>();
-    Engine::Current().AddFramePump(FramePhase::Tweens, [manager] { manager->Step(); });
+    Engine& engine = Engine::Current();
+    engine.AddFramePump(FramePhase::Tweens, [manager] { manager->Step(); });
+    engine.AddFramePump(FramePhase::LateTweens, [manager] { manager->LateStep(); });
+    engine.AddFramePump(FramePhase::FixedTweens, [manager] { manager->FixedStep(); });
     CurrentManager() = manager;
     return *manager;
 }
@@ -723,6 +736,18 @@ void TweenManager::Add(std::shared_ptr<Tween> tween) {
 
 void TweenManager::Step() {
     Advance(UpdateType::Normal, Time::deltaTime(), Time::unscaledDeltaTime());
+}
+
+void TweenManager::LateStep() {
+    Advance(UpdateType::Late, Time::deltaTime(), Time::unscaledDeltaTime());
+}
+
+void TweenManager::FixedStep() {
+    // A fixed tick stands for one fixed time step of game time; a tween that ignores the time
+    // scale takes that step unscaled.
+    const float step = Time::fixedDeltaTime();
+    const float scale = Time::timeScale();
+    Advance(UpdateType::Fixed, step, scale > 0 ? step / scale : step);
 }
 
 void TweenManager::ManualStep(float scaledDelta, float unscaledDelta) {

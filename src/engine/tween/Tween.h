@@ -45,9 +45,10 @@ enum class LoopType : std::int32_t {
     Incremental = 2,  // each pass continues from where the last one ended
 };
 
-// What drives a tween: the frame loop's tween step, or the owner's calls of
-// Tweens::ManualUpdate.
-enum class UpdateType : std::int32_t { Normal = 0, Manual = 1 };
+// What drives a tween: the frame loop's tween step (after Update), its late step (after
+// LateUpdate), each fixed tick (after FixedUpdate, by the fixed time step), or the owner's calls
+// of Tweens::ManualUpdate. Numbered as content and scripts store them.
+enum class UpdateType : std::int32_t { Normal = 0, Late = 1, Fixed = 2, Manual = 3 };
 
 // What a tween is: a value tween (tweener), a sequence, or a delayed call.
 enum class TweenType : std::int32_t { Tweener = 0, Sequence = 1, Callback = 2 };
@@ -621,8 +622,11 @@ public:
     static TweenManager* TryCurrent();
 
     void Add(std::shared_ptr<Tween> tween);
-    // The frame's tween step (tweens of UpdateType::Normal).
+    // The frame's tween steps: after Update (UpdateType::Normal), after LateUpdate
+    // (UpdateType::Late), and on each fixed tick (UpdateType::Fixed, by the fixed time step).
     void Step();
+    void LateStep();
+    void FixedStep();
     // Advances the tweens of UpdateType::Manual by the given times.
     void ManualStep(float scaledDelta, float unscaledDelta);
     // Live tweens the step visits (new ones included), playing or paused; tweens inside

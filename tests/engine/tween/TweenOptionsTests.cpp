@@ -9,7 +9,9 @@
 
 #include "EngineFixture.h"
 #include "engine/assets/Material.h"
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Graphic.h"
@@ -355,6 +357,41 @@ TEST_F(TweenOptionsTest, ManualUpdatesGlobalTimeScaleAndVerboseLog) {
     engine::Object::DestroyImmediate(coin);
     Step();
     EXPECT_TRUE(log().Contains("Tween dropped: its target was destroyed (coin-move)"));
+}
+
+// Sees, in its LateUpdate, what the tweens have made of two values by then.
+class LateReader : public engine::Component {
+public:
+    const float* normal = nullptr;
+    const float* late = nullptr;
+    float normalSeen = -1, lateSeen = -1;
+    void LateUpdate() override {
+        normalSeen = *normal;
+        lateSeen = *late;
+    }
+};
+
+TEST_F(TweenOptionsTest, LateTweensRunAfterLateUpdateAndFixedOnesByTheFixedStep) {
+    float normal = 0, late = 0, fixed = 0;
+    const auto linear = [](float& value) {
+        return Tweens::To([&value] { return value; }, [&value](float v) { value = v; }, 1.0f, 1.0f);
+    };
+    linear(normal)->SetEase(Ease::Linear);
+    linear(late)->SetEase(Ease::Linear).SetUpdate(engine::UpdateType::Late);
+    linear(fixed)->SetEase(Ease::Linear).SetUpdate(engine::UpdateType::Fixed);
+    auto* reader = GameObject::Create("reader")->AddComponent<LateReader>();
+    reader->normal = &normal;
+    reader->late = &late;
+    engine::Time::SetFixedDeltaTime(0.05f);
+
+    Step(1, 0.12);
+    EXPECT_NEAR(reader->normalSeen, 0.12f, 1e-4f) << "the usual step comes before LateUpdate";
+    EXPECT_EQ(reader->lateSeen, 0.0f) << "the late step comes after it";
+    EXPECT_NEAR(late, 0.12f, 1e-4f);
+    EXPECT_NEAR(fixed, 0.10f, 1e-4f) << "two fixed ticks of 0.05 in 0.12 s";
+    Step(1, 0.04);
+    EXPECT_NEAR(fixed, 0.15f, 1e-4f) << "the 0.02 left over and 0.04 make one more tick";
+    EXPECT_NEAR(reader->lateSeen, 0.12f, 1e-4f);
 }
 
 TEST_F(TweenOptionsTest, DelayedCallsAndEaseFunctions) {
