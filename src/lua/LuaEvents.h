@@ -15,6 +15,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Object.h"
+#include "lua/HeldCallbacks.h"
 #include "lua/LuaRegistry.h"
 
 namespace lua {
@@ -53,7 +54,8 @@ template <class Proxy, class... A>
 struct EventOps<Proxy, engine::Event<A...>> {
     static std::uint64_t Add(const Proxy& self, std::function<void(A...)> call) {
         if (!call) throw engine::ArgumentException("AddListener needs a function");
-        return self.Target().AddListener(std::move(call));
+        // A script listener is let go when its runtime closes; the event may outlive it.
+        return self.Target().AddListener(lua::Hold(std::move(call)));
     }
     static bool Remove(const Proxy& self, std::uint64_t id) {
         return self.Target().RemoveListener(id);

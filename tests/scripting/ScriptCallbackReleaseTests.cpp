@@ -6,7 +6,9 @@
 
 #include "EngineFixture.h"
 #include "StepUntil.h"
+#include "engine/core/GameObject.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/ui/Selectable.h"
 #include "lua/LuaStack.h"
 #include "net/HjTcpNetwork.h"
 #include "resources/AssetBundleMgr.h"
@@ -35,6 +37,8 @@ http.httpError = say('http error')
 http.openGm = say('gm')
 http:HttpGet(url, say('get result'), say('get error'))
 B.FrameTaskUtil.Instance:Invoke('later', 0.1, say('delayed'))
+local button = Shell.Engine.GameObject.Find('button'):GetComponent(Shell.Engine.Button)
+button.onClick:AddListener(say('click'))
 client = Shell.Networks.HjTcpNetwork()
 client.OnConnect = say('connect')
 client.OnClosed = say('closed')
@@ -80,6 +84,7 @@ protected:
 TEST_P(ScriptCallbackReleaseTest, NoHolderKeepsTheCallbacksOfAClosedRuntime) {
     XLuaManager& manager = XLuaManager::Instance();
     manager.InitLuaEnv();
+    auto* button = engine::GameObject::Create("button")->AddComponent<engine::Button>();
     // Held from here too, as a TCP client the shell kept would be.
     const std::shared_ptr<Networks::HjTcpNetwork> oldClient = RegisterEverywhere("old");
     if (GetParam().reset) manager.Reset();
@@ -88,6 +93,7 @@ TEST_P(ScriptCallbackReleaseTest, NoHolderKeepsTheCallbacksOfAClosedRuntime) {
     Step(30);
     Brivok::LuaTimerAndScale::tick(1.0f);
     oldClient->UpdateNetwork();
+    button->onClick.Invoke();
     EXPECT_EQ(CallsOf("old"), 0u);
     for (engine::LogLevel level :
          {engine::LogLevel::Warning, engine::LogLevel::Error, engine::LogLevel::Exception})
@@ -107,9 +113,10 @@ TEST_P(ScriptCallbackReleaseTest, NoHolderKeepsTheCallbacksOfAClosedRuntime) {
         testing_support::StepUntil(engine(), [&] { return log().Contains("new:get result"); }));
     Step(30);
     Brivok::LuaTimerAndScale::tick(1.0f);
+    button->onClick.Invoke();
     EXPECT_EQ(CallsOf("old"), 0u);
     EXPECT_EQ(log().Messages(engine::LogLevel::Exception), std::vector<std::string>{});
-    for (const char* holder : {"fixed", "timer", "scaled timer", "get result", "delayed"})
+    for (const char* holder : {"fixed", "timer", "scaled timer", "get result", "delayed", "click"})
         EXPECT_TRUE(log().Contains(std::string("new:") + holder)) << holder;
     EXPECT_TRUE(newClient->OnClosed);
 }
