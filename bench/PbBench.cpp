@@ -2,10 +2,14 @@
 // on a typical game message: 20 fields, one of them a repeated submessage of 10 items.
 //   - Encode: from a Lua table / from values into the generated message, then to bytes;
 //   - Decode: from bytes to a Lua table / to the generated message, every field read.
+//   build/release/bench/pb_bench --benchmark_repetitions=10
+//   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/platform/FileSystem.h"
 #include "game_state.pb.h"
@@ -14,6 +18,14 @@
 #include "scripting/PbModule.h"
 
 namespace {
+
+// With --benchmark_repetitions, "_min" is the best repetition: the figure least disturbed by
+// other work on the machine.
+double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+#define PB_BENCHMARK(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", &Fastest)
 
 const char* const kScript = R"(
 pb = require('pb')
@@ -87,14 +99,14 @@ void BM_LuaEncode(benchmark::State& state) {
     for (auto _ : state)
         pb.Call("encode");
 }
-BENCHMARK(BM_LuaEncode)->Unit(benchmark::kMicrosecond);
+PB_BENCHMARK(BM_LuaEncode);
 
 void BM_LuaDecode(benchmark::State& state) {
     LuaPb pb;
     for (auto _ : state)
         pb.Call("decode");
 }
-BENCHMARK(BM_LuaDecode)->Unit(benchmark::kMicrosecond);
+PB_BENCHMARK(BM_LuaDecode);
 
 void BM_CppEncode(benchmark::State& state) {
     for (auto _ : state) {
@@ -104,7 +116,7 @@ void BM_CppEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(BM_CppEncode)->Unit(benchmark::kMicrosecond);
+PB_BENCHMARK(BM_CppEncode);
 
 void BM_CppDecode(benchmark::State& state) {
     bench::PlayerState source;
@@ -128,7 +140,7 @@ void BM_CppDecode(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_CppDecode)->Unit(benchmark::kMicrosecond);
+PB_BENCHMARK(BM_CppDecode);
 
 }  // namespace
 
