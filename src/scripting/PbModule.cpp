@@ -445,26 +445,7 @@ private:
         }
         bytes.replace(start - 1, 1, prefix, n);
     }
-    static int WireType(const FD* field) {
-        switch (field->type()) {
-            case FD::TYPE_FIXED32:
-            case FD::TYPE_SFIXED32:
-            case FD::TYPE_FLOAT:
-                return 5;
-            case FD::TYPE_FIXED64:
-            case FD::TYPE_SFIXED64:
-            case FD::TYPE_DOUBLE:
-                return 1;
-            case FD::TYPE_STRING:
-            case FD::TYPE_BYTES:
-            case FD::TYPE_MESSAGE:
-                return 2;
-            case FD::TYPE_GROUP:
-                return 3;
-            default:
-                return 0;
-        }
-    }
+    static int WireType(const FD* field) { return PbState::WireTypeOf(field); }
     // Writes the value at `index` without its tag; false when it is a default that a field
     // without presence leaves out.
     bool Value(int index, const FD* field, int depth) {
