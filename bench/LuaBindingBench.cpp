@@ -1,15 +1,21 @@
 // The cost of crossing between Lua and C++ through the binding layer, against hand-written
 // Lua C API code doing the same work in the same run:
-//   - a Lua → C++ method call with one integer argument and an integer result
-//     (obj:Add(i) on a bound class, and on one that also has properties, whose lookups go
-//     through an __index function), against a lua_CFunction in a plain metatable;
+//   - on a class with methods only: a Lua → C++ method call with one integer argument and an
+//     integer result (obj:Add(i)), against a lua_CFunction in a plain metatable;
+//   - on a class with methods and properties, whose lookups need an __index function: the
+//     method call, a property read (obj.base) and a property write (obj.base = i), against
+//     a careful hand-written binding of the same class (userdata + metatable, one member table
+//     naming methods and properties, the metatable held as an upvalue for the type check);
 //   - a C++ → Lua call of a callback with one integer argument and result, through the
 //     std::function the shell holds, against a raw lua_pcall (bare, and with the stack check
 //     and traceback handler that a call from the shell needs).
 // Each counts heap allocations (operator new) per call: "allocs_per_call" should be 0.
+//   build/release/bench/lua_binding_bench --benchmark_repetitions=10
+//   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -44,9 +50,12 @@ struct Adder {
     int Add(int x) const { return x + base; }
 };
 
-struct PropertyAdder {
+// The class with properties, bound both ways.
+struct Counter {
     int base = 1;
+    int step = 1;
     int Add(int x) const { return x + base; }
+    void Reset() { base = step = 1; }
 };
 
 int HandWrittenAdd(lua_State* L) {
@@ -56,15 +65,93 @@ int HandWrittenAdd(lua_State* L) {
     return 1;
 }
 
+// The hand-written binding of Counter. Every function is a closure whose upvalue 1 is the
+// class's metatable: the type check compares metatables without a registry lookup.
+Counter* HandCounterAt(lua_State* L, int index) {
+    auto* self = static_cast<Counter*>(lua_touserdata(L, index));
+    if (!self || !lua_getmetatable(L, index) || !lua_rawequal(L, -1, lua_upvalueindex(1)))
+        luaL_typeerror(L, index, "HandCounter");
+    lua_pop(L, 1);
+    return self;
+}
+
+int HandCounterAdd(lua_State* L) {
+    const Counter* self = HandCounterAt(L, 1);
+    const lua_Integer x = luaL_checkinteger(L, 2);
+    lua_pushinteger(L, self->Add(static_cast<int>(x)));
+    return 1;
+}
+
+int HandCounterReset(lua_State* L) {
+    HandCounterAt(L, 1)->Reset();
+    return 0;
+}
+
+enum HandProperty : lua_Integer { kBase = 1, kStep };
+
+// Upvalue 2: the member table, name → method (a function) or property (its number).
+int HandCounterIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNUMBER) return 1;  // a method, or nil
+    const lua_Integer property = lua_tointeger(L, -1);
+    const Counter* self = HandCounterAt(L, 1);
+    lua_pushinteger(L, property == kBase ? self->base : self->step);
+    return 1;
+}
+
+int HandCounterNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNUMBER)
+        return luaL_error(L, "HandCounter has no property '%s'", lua_tostring(L, 2));
+    const lua_Integer property = lua_tointeger(L, -1);
+    Counter* self = HandCounterAt(L, 1);
+    const int value = static_cast<int>(luaL_checkinteger(L, 3));
+    (property == kBase ? self->base : self->step) = value;
+    return 0;
+}
+
+void InstallHandCounter(lua_State* L) {
+    luaL_newmetatable(L, "HandCounter");
+    const int meta = lua_gettop(L);
+    lua_newtable(L);
+    const int members = lua_gettop(L);
+    const std::pair<const char*, lua_CFunction> methods[] = {{"Add", &HandCounterAdd},
+                                                             {"Reset", &HandCounterReset}};
+    for (const auto& [name, fn] : methods) {
+        lua_pushvalue(L, meta);
+        lua_pushcclosure(L, fn, 1);
+        lua_setfield(L, members, name);
+    }
+    lua_pushinteger(L, kBase);
+    lua_setfield(L, members, "base");
+    lua_pushinteger(L, kStep);
+    lua_setfield(L, members, "step");
+    lua_pushvalue(L, meta);
+    lua_pushvalue(L, members);
+    lua_pushcclosure(L, &HandCounterIndex, 2);
+    lua_setfield(L, meta, "__index");
+    lua_pushvalue(L, meta);
+    lua_pushvalue(L, members);
+    lua_pushcclosure(L, &HandCounterNewIndex, 2);
+    lua_setfield(L, meta, "__newindex");
+    lua_pop(L, 2);
+
+    new (lua_newuserdatauv(L, sizeof(Counter), 0)) Counter();
+    luaL_setmetatable(L, "HandCounter");
+    lua_setglobal(L, "handCounter");
+}
+
 struct Fixture {
     lua::Runtime runtime;
     Fixture() {
         auto registry = std::make_shared<lua::Registry>();
         registry->Class<Adder>("Bench", "Adder").Constructor<>().Method<&Adder::Add>("Add");
-        registry->Class<PropertyAdder>("Bench", "PropertyAdder")
+        registry->Class<Counter>("Bench", "Counter")
             .Constructor<>()
-            .Method<&PropertyAdder::Add>("Add")
-            .Field<&PropertyAdder::base>("base");
+            .Method<&Counter::Add>("Add")
+            .Method<&Counter::Reset>("Reset")
+            .Field<&Counter::base>("base")
+            .Field<&Counter::step>("step");
         runtime.Install(registry);
         lua_State* L = runtime.state();
         new (lua_newuserdatauv(L, sizeof(Adder), 0)) Adder();
@@ -75,21 +162,25 @@ struct Fixture {
         lua_setfield(L, -2, "__index");
         lua_setmetatable(L, -2);
         lua_setglobal(L, "hand");
+        InstallHandCounter(L);
         runtime.DoString(
             "bound = Shell.Bench.Adder()\n"
-            "withProperties = Shell.Bench.PropertyAdder()\n"
+            "boundCounter = Shell.Bench.Counter()\n"
             "local n = " +
             std::to_string(kCallsPerRun) +
             "\n"
-            "function Run(o) local s = 0 for i = 1, n do s = s + o:Add(i) end return s end\n"
+            "function Call(o) local s = 0 for i = 1, n do s = s + o:Add(i) end return s end\n"
+            "function Read(o) local s = 0 for i = 1, n do s = s + o.base end return s end\n"
+            "function Write(o) for i = 1, n do o.base = i end return o.base end\n"
             "function Loop() local s = 0 for i = 1, n do s = s + (i + 1) end return s end\n"
             "function Callback(x) return x + 1 end");
     }
 };
 
-void RunCalls(benchmark::State& state, const char* object) {
+// Runs the Lua function `loop` (n accesses) on the global `object`.
+void RunAccesses(benchmark::State& state, const char* loop, const char* object) {
     Fixture fixture;
-    lua::Function run = fixture.runtime.GetFunction("Run");
+    lua::Function run = fixture.runtime.GetFunction(loop);
     lua::Value target = fixture.runtime.Globals().Get(object);
     const std::uint64_t before = allocations.load();
     for (auto _ : state) {
@@ -101,17 +192,8 @@ void RunCalls(benchmark::State& state, const char* object) {
     state.counters["allocs_per_call"] = static_cast<double>(allocations.load() - before) / calls;
 }
 
-void BM_MethodFromLua_HandWritten(benchmark::State& state) {
-    RunCalls(state, "hand");
-}
-void BM_MethodFromLua_Bound(benchmark::State& state) {
-    RunCalls(state, "bound");
-}
-void BM_MethodFromLua_BoundWithProperties(benchmark::State& state) {
-    RunCalls(state, "withProperties");
-}
-// The Lua loop alone, to read the call cost off the figures above.
-void BM_MethodFromLua_LoopOnly(benchmark::State& state) {
+// The Lua loop alone, to read the access cost off the figures below.
+void BM_LoopOnly(benchmark::State& state) {
     Fixture fixture;
     lua::Function loop = fixture.runtime.GetFunction("Loop");
     for (auto _ : state)
@@ -119,6 +201,31 @@ void BM_MethodFromLua_LoopOnly(benchmark::State& state) {
     state.counters["per_call"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kCallsPerRun,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_MethodsOnly_Call_HandWritten(benchmark::State& state) {
+    RunAccesses(state, "Call", "hand");
+}
+void BM_MethodsOnly_Call_Bound(benchmark::State& state) {
+    RunAccesses(state, "Call", "bound");
+}
+void BM_Properties_Call_HandWritten(benchmark::State& state) {
+    RunAccesses(state, "Call", "handCounter");
+}
+void BM_Properties_Call_Bound(benchmark::State& state) {
+    RunAccesses(state, "Call", "boundCounter");
+}
+void BM_Properties_Read_HandWritten(benchmark::State& state) {
+    RunAccesses(state, "Read", "handCounter");
+}
+void BM_Properties_Read_Bound(benchmark::State& state) {
+    RunAccesses(state, "Read", "boundCounter");
+}
+void BM_Properties_Write_HandWritten(benchmark::State& state) {
+    RunAccesses(state, "Write", "handCounter");
+}
+void BM_Properties_Write_Bound(benchmark::State& state) {
+    RunAccesses(state, "Write", "boundCounter");
 }
 
 void BM_CallbackIntoLua_RawPcall(benchmark::State& state) {
@@ -179,13 +286,26 @@ void BM_CallbackIntoLua_Callback(benchmark::State& state) {
         static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_MethodFromLua_LoopOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MethodFromLua_HandWritten)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MethodFromLua_Bound)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MethodFromLua_BoundWithProperties)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CallbackIntoLua_RawPcall);
-BENCHMARK(BM_CallbackIntoLua_RawPcallWithTraceback);
-BENCHMARK(BM_CallbackIntoLua_Callback);
+// With --benchmark_repetitions, "_min" is the best repetition: the figure least disturbed by
+// other work on the machine.
+double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+#define ACCESS_BENCHMARK(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", &Fastest)
+
+ACCESS_BENCHMARK(BM_LoopOnly);
+ACCESS_BENCHMARK(BM_MethodsOnly_Call_HandWritten);
+ACCESS_BENCHMARK(BM_MethodsOnly_Call_Bound);
+ACCESS_BENCHMARK(BM_Properties_Call_HandWritten);
+ACCESS_BENCHMARK(BM_Properties_Call_Bound);
+ACCESS_BENCHMARK(BM_Properties_Read_HandWritten);
+ACCESS_BENCHMARK(BM_Properties_Read_Bound);
+ACCESS_BENCHMARK(BM_Properties_Write_HandWritten);
+ACCESS_BENCHMARK(BM_Properties_Write_Bound);
+BENCHMARK(BM_CallbackIntoLua_RawPcall)->ComputeStatistics("min", &Fastest);
+BENCHMARK(BM_CallbackIntoLua_RawPcallWithTraceback)->ComputeStatistics("min", &Fastest);
+BENCHMARK(BM_CallbackIntoLua_Callback)->ComputeStatistics("min", &Fastest);
 
 }  // namespace
 

@@ -1,11 +1,16 @@
 // The scripts' protobuf codec ("pb", called from Lua) against libprotobuf's generated C++ code,
 // on a typical game message: 20 fields, one of them a repeated submessage of 10 items.
 //   - Encode: from a Lua table / from values into the generated message, then to bytes;
-//   - Decode: from bytes to a Lua table / to the generated message, every field read.
+//   - Decode: from bytes to a Lua table / to the generated message, every field read;
+//   - TablesOnly: the Lua tables that decode makes, built by Lua code (the floor of decode).
+//   build/release/bench/pb_bench --benchmark_repetitions=10
+//   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/platform/FileSystem.h"
 #include "game_state.pb.h"
@@ -14,6 +19,14 @@
 #include "scripting/PbModule.h"
 
 namespace {
+
+// With --benchmark_repetitions, "_min" is the best repetition: the figure least disturbed by
+// other work on the machine.
+double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+#define PB_BENCHMARK(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", &Fastest)
 
 const char* const kScript = R"(
 pb = require('pb')
@@ -31,6 +44,23 @@ message = {
 function encode() return pb.encode('bench.PlayerState', message) end
 wire = encode()
 function decode() return pb.decode('bench.PlayerState', wire) end
+-- The tables that decode makes, made by a table constructor instead: what building them costs
+-- in Lua itself, with no bytes read.
+local names = {}
+for i = 1, 10 do names[i] = 'item_' .. i end
+function build()
+  local items = {}
+  for i = 1, 10 do
+    items[i] = {id = 1000 + i, count = i * 3, name = names[i], expires = 1700000000000 + i}
+  end
+  return {
+    user_id = 123456789012, nickname = 'LuckyPlayer', level = 42, coins = 98765432100,
+    gems = 1500, vip = 3, online = true, avatar = 'avatars/fox_07.png', win_rate = 0.4375,
+    volume = 0.75, seat = 4, table_id = 2071, state = 'BETTING', locale = 'en_GB',
+    last_login = 1703500000, badges = {1, 5, 9, 12, 33}, token = 'a8f5f167f44f4964e6c998dee827110c',
+    delta = -250, session = '\1\2\3\4\5\6\7\8\9\10\11\12\13\14\15\16', items = items,
+  }
+end
 )";
 
 void Fill(bench::PlayerState& m) {
@@ -87,14 +117,21 @@ void BM_LuaEncode(benchmark::State& state) {
     for (auto _ : state)
         pb.Call("encode");
 }
-BENCHMARK(BM_LuaEncode)->Unit(benchmark::kMicrosecond);
+PB_BENCHMARK(BM_LuaEncode);
 
 void BM_LuaDecode(benchmark::State& state) {
     LuaPb pb;
     for (auto _ : state)
         pb.Call("decode");
 }
-BENCHMARK(BM_LuaDecode)->Unit(benchmark::kMicrosecond);
+PB_BENCHMARK(BM_LuaDecode);
+
+void BM_LuaTablesOnly(benchmark::State& state) {
+    LuaPb pb;
+    for (auto _ : state)
+        pb.Call("build");
+}
+PB_BENCHMARK(BM_LuaTablesOnly);
 
 void BM_CppEncode(benchmark::State& state) {
     for (auto _ : state) {
@@ -104,7 +141,7 @@ void BM_CppEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(BM_CppEncode)->Unit(benchmark::kMicrosecond);
+PB_BENCHMARK(BM_CppEncode);
 
 void BM_CppDecode(benchmark::State& state) {
     bench::PlayerState source;
@@ -128,7 +165,7 @@ void BM_CppDecode(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_CppDecode)->Unit(benchmark::kMicrosecond);
+PB_BENCHMARK(BM_CppDecode);
 
 }  // namespace
 

@@ -41,6 +41,7 @@ Member& AddMember(ClassDesc& desc, std::string_view name, MemberKind kind) {
     Member& m = desc.members.emplace_back();
     m.name = name;
     m.kind = kind;
+    m.owner = desc.type;
     return m;
 }
 
@@ -79,15 +80,12 @@ void SplitCallbackNames(Overload& overload) {
 
 }  // namespace
 
-void AddOverload(ClassDesc& desc, std::string_view name, MemberKind kind, Overload overload) {
+Overload& AddOverload(ClassDesc& desc, std::string_view name, MemberKind kind, Overload overload) {
     SplitCallbackNames(overload);
     for (Member& m : desc.members) {
-        if (m.name == name && m.kind == kind) {
-            m.overloads.push_back(std::move(overload));
-            return;
-        }
+        if (m.name == name && m.kind == kind) return m.overloads.emplace_back(std::move(overload));
     }
-    AddMember(desc, name, kind).overloads.push_back(std::move(overload));
+    return AddMember(desc, name, kind).overloads.emplace_back(std::move(overload));
 }
 
 EnumDesc& AddEnum(std::deque<EnumDesc>& enums, TypeId type, std::string_view ns,
@@ -135,8 +133,25 @@ int Dispatch(lua_State* L) {
     return lua_error(L);
 }
 
-void PushMember(lua_State* L, const Member& member) {
-    if (member.overloads.size() == 1) {
+// Whether obj:name(...) of this member can be a closure made for each class (one overload,
+// a member function).
+bool IsFastMethod(const Member& member) {
+    return member.overloads.size() == 1 && member.overloads.front().fastCall;
+}
+
+// The function that calls `member`. A fast method is made for the class whose metatable is at
+// `meta` (`link` is set when the member is inherited from a base).
+void PushMember(lua_State* L, const Member& member, int meta = 0, const ClassLink* link = nullptr) {
+    if (meta && IsFastMethod(member)) {
+        const Overload& overload = member.overloads.front();
+        lua_pushvalue(L, meta);
+        if (link) {
+            lua_pushlightuserdata(L, const_cast<ClassLink*>(link));
+            lua_pushcclosure(L, overload.fastCallInherited, 2);
+        } else {
+            lua_pushcclosure(L, overload.fastCall, 1);
+        }
+    } else if (member.overloads.size() == 1) {
         lua_pushcfunction(L, member.overloads.front().call);
     } else {
         lua_pushlightuserdata(L, const_cast<Member*>(&member));
@@ -144,23 +159,66 @@ void PushMember(lua_State* L, const Member& member) {
     }
 }
 
-// The C function that the table at upvalue `table` holds under the key at 2 (the accessor of
-// a property), or null; the stack is left as it was.
-lua_CFunction AccessorFor(lua_State* L, int table) {
-    lua_pushvalue(L, 2);
-    lua_CFunction accessor =
-        lua_rawget(L, lua_upvalueindex(table)) == LUA_TFUNCTION ? lua_tocfunction(L, -1) : nullptr;
-    lua_pop(L, 1);
-    return accessor;
+// A property as one class's __index and __newindex find it: a userdata (kept by their
+// tables) so that one lookup tells it from a method, holding what an access needs.
+struct Accessor {
+    int (*getOn)(lua_State*, void*);
+    int (*setOn)(lua_State*, void*);
+    lua_CFunction getter;
+    lua_CFunction setter;
+    // Set when the member belongs to a base: the class whose metatable holds the accessor,
+    // and the base.
+    const ClassLink* castFrom;
+    TypeId owner;
+};
+
+// The object at 1 for `accessor` when its metatable is the one at `meta` and it is usable,
+// as the class that registered the member; otherwise null. Sets the stack top to `top`.
+inline void* AccessorSelf(lua_State* L, int meta, int top, const Accessor& accessor) noexcept {
+    auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+    const bool same = box && lua_getmetatable(L, 1) && lua_rawequal(L, -1, meta);
+    lua_settop(L, top);
+    if (!same || !box->usable()) [[unlikely]]
+        return nullptr;
+    return accessor.castFrom ? CastTo(accessor.castFrom, box->pointer, accessor.owner)
+                             : box->pointer;
 }
 
-// obj.key: methods first (the common case), then property getters, called directly, then
-// run-time properties, then the class's fallback. Upvalues in that order.
+// obj.key for a class whose members are all registered ones (no run-time properties, no
+// fallback). Upvalues: the members (name → method, or an Accessor), the metatable. The key is
+// looked up in place (the top is the key: Lua calls __index with the object and the key, and
+// any other call only looks up what it passed last): nothing after needs it.
+int IndexMembers(lua_State* L) {
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TUSERDATA) return 1;  // a method, or nil
+    const auto& accessor = *static_cast<const Accessor*>(lua_touserdata(L, -1));
+    if (accessor.getOn) {
+        if (void* self = AccessorSelf(L, lua_upvalueindex(2), 1, accessor))
+            return accessor.getOn(L, self);
+    }
+    lua_settop(L, 1);
+    return accessor.getter(L);  // checks the object and says what is wrong with it
+}
+
+// obj.key. Upvalues: the class's members (name → method, or an Accessor for a property), its
+// metatable, the run-time property getters, the class's fallback.
 int IndexObject(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+    switch (lua_rawget(L, lua_upvalueindex(1))) {
+        case LUA_TFUNCTION:
+            return 1;
+        case LUA_TUSERDATA: {
+            const auto& accessor = *static_cast<const Accessor*>(lua_touserdata(L, -1));
+            if (accessor.getOn) {
+                if (void* self = AccessorSelf(L, lua_upvalueindex(2), 2, accessor))
+                    return accessor.getOn(L, self);
+            }
+            lua_settop(L, 2);
+            return accessor.getter(L);  // checks the object and says what is wrong with it
+        }
+        default:
+            break;
+    }
     lua_pop(L, 1);
-    if (lua_CFunction getter = AccessorFor(L, 2)) return getter(L);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(3)) == LUA_TFUNCTION) {
         lua_pushvalue(L, 1);
@@ -176,9 +234,20 @@ int IndexObject(lua_State* L) {
     return 1;
 }
 
-// obj.key = value. Upvalues: setters, run-time setters, getters, the class, the fallback.
+// obj.key = value. Upvalues: the setters (name → Accessor), run-time setters, the getters
+// (name → anything: the readable names), the class, the fallback, the class's metatable.
 int NewIndexObject(lua_State* L) {
-    if (lua_CFunction setter = AccessorFor(L, 1)) return setter(L);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TUSERDATA) {
+        const auto& accessor = *static_cast<const Accessor*>(lua_touserdata(L, -1));
+        if (accessor.setOn) {
+            if (void* self = AccessorSelf(L, lua_upvalueindex(6), 3, accessor))
+                return accessor.setOn(L, self);
+        }
+        lua_settop(L, 3);
+        return accessor.setter(L);
+    }
+    lua_pop(L, 1);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TFUNCTION) {
         lua_pushvalue(L, 1);
@@ -202,6 +271,16 @@ int NewIndexObject(lua_State* L) {
         return luaL_error(L, "'%s' of %s is read-only", key, desc->fullName.c_str());
     }
     return luaL_error(L, "%s has no member '%s' to set", desc->fullName.c_str(), key);
+}
+
+// The C function that the table at upvalue `table` holds under the key at 2 (the accessor of
+// a static property), or null; the stack is left as it was.
+lua_CFunction AccessorFor(lua_State* L, int table) {
+    lua_pushvalue(L, 2);
+    lua_CFunction accessor =
+        lua_rawget(L, lua_upvalueindex(table)) == LUA_TFUNCTION ? lua_tocfunction(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return accessor;
 }
 
 // Class.key: static properties, then the methods (Class.Method(obj, ...)).
@@ -286,11 +365,12 @@ bool IsStaticKind(MemberKind kind) {
 // Below: installing one class. The per-class tables are kept in `done` (keyed by TypeId) so
 // that a derived class copies its base's members.
 enum Part {
-    kMethods = 1,
-    kGetters,
-    kRunGetters,
-    kSetters,
-    kRunSetters,
+    kMethods = 1,  // name → the function
+    kFastMethods,  // name → Member (light userdata): methods made again for each class
+    kGetters,      // name → Member (light userdata)
+    kRunGetters,   // name → closure
+    kSetters,      // name → Member (light userdata)
+    kRunSetters,   // name → closure
     kOperators,
     kFallbacks,  // [1] getter, [2] setter
     kPartCount
@@ -317,6 +397,28 @@ bool IsEmpty(lua_State* L, int table) {
 void PushRunTimeAccessor(lua_State* L, lua_CFunction fn, const void* data) {
     lua_pushlightuserdata(L, const_cast<void*>(data));
     lua_pushcclosure(L, fn, 1);
+}
+
+// For each name → Member of the table at `from`: to[name] = the class's Accessor of that
+// member, made once per member (`made`: Member → Accessor).
+void AddAccessors(lua_State* L, int from, int to, int made, const ClassDesc& desc) {
+    lua_pushnil(L);
+    while (lua_next(L, from)) {
+        const auto* member = static_cast<const Member*>(lua_touserdata(L, -1));
+        if (lua_rawgetp(L, made, member) == LUA_TNIL) {
+            lua_pop(L, 1);
+            auto* accessor = static_cast<Accessor*>(lua_newuserdatauv(L, sizeof(Accessor), 0));
+            *accessor = {member->getOn,  member->setOn, member->getter,
+                         member->setter, nullptr,       member->owner};
+            if (member->owner != desc.type) accessor->castFrom = &desc;
+            lua_pushvalue(L, -1);
+            lua_rawsetp(L, made, member);
+        }
+        lua_pushvalue(L, -3);
+        lua_insert(L, -2);
+        lua_rawset(L, to);
+        lua_pop(L, 1);
+    }
 }
 
 // Puts the value on the top at Shell.<ns>.<name>, creating the namespace tables.
@@ -357,6 +459,8 @@ void InstallClass(lua_State* L, const ClassDesc& desc, int shell, int done) {
 
     lua_createtable(L, kPartCount, 0);
     const int parts = lua_gettop(L);
+    lua_newtable(L);
+    const int meta = lua_gettop(L);
     if (base) lua_rawgetp(L, done, base->type);
     const int baseParts = base ? lua_gettop(L) : 0;
     for (int part = kMethods; part < kPartCount; ++part) {
@@ -374,7 +478,20 @@ void InstallClass(lua_State* L, const ClassDesc& desc, int shell, int done) {
         return lua_gettop(L);
     };
 
-    // Instance side.
+    // Instance side. Inherited methods that check their object by its metatable are made
+    // again for this class's.
+    {
+        const int methods = partIndex(kMethods);
+        const int fast = partIndex(kFastMethods);
+        lua_pushnil(L);
+        while (lua_next(L, fast)) {
+            lua_pushvalue(L, -2);
+            PushMember(L, *static_cast<const Member*>(lua_touserdata(L, -2)), meta, &desc);
+            lua_rawset(L, methods);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 2);
+    }
     if (desc.fallbackGetter || desc.fallbackSetter) {
         const int fallbacks = partIndex(kFallbacks);
         if (desc.fallbackGetter) {
@@ -392,9 +509,19 @@ void InstallClass(lua_State* L, const ClassDesc& desc, int shell, int done) {
         if (m.kind == MemberKind::Method || m.kind == MemberKind::Operator) {
             const int table = partIndex(m.kind == MemberKind::Method ? kMethods : kOperators);
             lua_pushlstring(L, m.name.data(), m.name.size());
-            PushMember(L, m);
+            PushMember(L, m, m.kind == MemberKind::Method ? meta : 0);
             lua_rawset(L, table);
             lua_pop(L, 1);
+            if (m.kind == MemberKind::Method) {
+                const int fast = partIndex(kFastMethods);
+                lua_pushlstring(L, m.name.data(), m.name.size());
+                if (IsFastMethod(m))
+                    lua_pushlightuserdata(L, const_cast<Member*>(&m));
+                else
+                    lua_pushnil(L);
+                lua_rawset(L, fast);
+                lua_pop(L, 1);
+            }
         } else if (m.kind == MemberKind::Property) {
             const bool runTime = m.data != nullptr;
             const int getters = partIndex(runTime ? kRunGetters : kGetters);
@@ -402,7 +529,7 @@ void InstallClass(lua_State* L, const ClassDesc& desc, int shell, int done) {
             if (runTime)
                 PushRunTimeAccessor(L, m.getter, m.data);
             else
-                lua_pushcfunction(L, m.getter);
+                lua_pushlightuserdata(L, const_cast<Member*>(&m));
             lua_rawset(L, getters);
             lua_pop(L, 1);
             if (m.setter) {
@@ -411,15 +538,13 @@ void InstallClass(lua_State* L, const ClassDesc& desc, int shell, int done) {
                 if (runTime)
                     PushRunTimeAccessor(L, m.setter, m.data);
                 else
-                    lua_pushcfunction(L, m.setter);
+                    lua_pushlightuserdata(L, const_cast<Member*>(&m));
                 lua_rawset(L, setters);
                 lua_pop(L, 1);
             }
         }
     }
 
-    lua_newtable(L);
-    const int meta = lua_gettop(L);
     lua_pushlightuserdata(L, const_cast<ClassDesc*>(&desc));
     lua_rawsetp(L, meta, &kDescKey);
     lua_pushstring(L, desc.fullName.c_str());
@@ -431,23 +556,41 @@ void InstallClass(lua_State* L, const ClassDesc& desc, int shell, int done) {
     const int getters = partIndex(kGetters);
     const int runGetters = partIndex(kRunGetters);
     const int fallbacks = partIndex(kFallbacks);
+    const int setters = partIndex(kSetters);
+    // One Accessor per property for this class, shared by __index and __newindex.
+    lua_newtable(L);
+    const int made = lua_gettop(L);
     if (IsEmpty(L, getters) && IsEmpty(L, runGetters) && IsEmpty(L, fallbacks)) {
         // Methods only: a plain table lookup, no C call before the method itself.
         lua_pushvalue(L, methods);
     } else {
-        lua_pushvalue(L, methods);
-        lua_pushvalue(L, getters);
-        lua_pushvalue(L, runGetters);
-        lua_rawgeti(L, fallbacks, 1);
-        lua_pushcclosure(L, &IndexObject, 4);
+        // Methods win over properties of the same name (a base's method over a derived
+        // class's property, as before).
+        lua_newtable(L);
+        const int members = lua_gettop(L);
+        AddAccessors(L, getters, members, made, desc);
+        CopyTable(L, methods, members);
+        lua_pushvalue(L, meta);
+        const bool noFallback = lua_rawgeti(L, fallbacks, 1) == LUA_TNIL;
+        lua_pop(L, 1);
+        if (noFallback && IsEmpty(L, runGetters)) {
+            lua_pushcclosure(L, &IndexMembers, 2);
+        } else {
+            lua_pushvalue(L, runGetters);
+            lua_rawgeti(L, fallbacks, 1);
+            lua_pushcclosure(L, &IndexObject, 4);
+        }
     }
     lua_setfield(L, meta, "__index");
-    partIndex(kSetters);
+    lua_newtable(L);
+    const int setAccessors = lua_gettop(L);
+    AddAccessors(L, setters, setAccessors, made, desc);
     partIndex(kRunSetters);
     lua_pushvalue(L, getters);
     lua_pushlightuserdata(L, const_cast<ClassDesc*>(&desc));
     lua_rawgeti(L, fallbacks, 2);
-    lua_pushcclosure(L, &NewIndexObject, 5);
+    lua_pushvalue(L, meta);
+    lua_pushcclosure(L, &NewIndexObject, 6);
     lua_setfield(L, meta, "__newindex");
     lua_pushcfunction(L, &CollectBox);
     lua_setfield(L, meta, "__gc");

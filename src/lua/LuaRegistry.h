@@ -54,6 +54,11 @@ struct Overload {
     // Leading parameters of the signature that scripts do not pass in the parentheses (the
     // object, for a method bound to a function that takes it first).
     std::uint8_t hidden = 0;
+    // Member functions: the same call for an object whose class is known from its metatable,
+    // which the closure holds as upvalue 1 (and, for a method inherited from a base, the
+    // class's link as upvalue 2). They fall back to `call` for anything else.
+    lua_CFunction fastCall = nullptr;
+    lua_CFunction fastCallInherited = nullptr;
 };
 
 enum class MemberKind : std::uint8_t {
@@ -76,6 +81,11 @@ struct Member {
     lua_CFunction setter = nullptr;
     const void* data = nullptr;
     LuaType type;
+    // Properties of data members and member functions: the getter and setter for an object
+    // already checked, as the class the member was registered on (`owner`).
+    int (*getOn)(lua_State*, void* self) = nullptr;
+    int (*setOn)(lua_State*, void* self) = nullptr;
+    TypeId owner = nullptr;
 };
 
 enum class Storage : std::uint8_t { Engine, Shared, Value };
@@ -171,6 +181,27 @@ int Invoke(lua_State* state) {
     });
 }
 
+// A method closure made for one class: upvalue 1 is that class's metatable, and for a method
+// `Inherited` from a base, upvalue 2 the class's link. An object with that metatable is used
+// without further checks (as a hand-written binding's check would); anything else is checked
+// as Invoke does.
+template <auto F, int First, class Owner, bool Inherited>
+int FastInvoke(lua_State* state) {
+    using Tr = FnTraits<decltype(F)>;
+    using R = typename Tr::Result;
+    return Boundary(state, [](lua_State* L) -> int {
+        void* known = Inherited ? SelfOfInherited(L, TypeIdOf<Owner>()) : SelfOfClass(L);
+        typename Tr::Self& self =
+            known ? *static_cast<Owner*>(known) : StackOf<Owner&>::Check(L, 1);
+        return CallWithArgs<R>(
+            L, First,
+            [&self](auto&&... a) -> decltype(auto) {
+                return (self.*F)(std::forward<decltype(a)>(a)...);
+            },
+            typename Tr::Args{});
+    });
+}
+
 template <auto F, int First, class Owner>
 bool Matches(lua_State* L) {
     using Tr = FnTraits<decltype(F)>;
@@ -206,6 +237,30 @@ int Get(lua_State* state) {
             }
         }
     });
+}
+
+// The getter for an object already checked. A number, boolean or enumeration field is
+// pushed without a boundary: nothing there throws.
+template <auto G, class Owner>
+int GetOn(lua_State* state, void* object) {
+    Owner& owner = *static_cast<Owner*>(object);
+    if constexpr (std::is_member_object_pointer_v<decltype(G)>) {
+        using M = typename FieldTraits<decltype(G)>::Member;
+        using C = typename FieldTraits<decltype(G)>::Class;
+        C& self = owner;
+        if constexpr (std::is_arithmetic_v<M> || std::is_enum_v<M>) {
+            return PushResult<const M&>(state, self.*G);
+        } else {
+            return Boundary(
+                state, [&self](lua_State* L) -> int { return PushResult<const M&>(L, self.*G); });
+        }
+    } else {
+        using Tr = FnTraits<decltype(G)>;
+        typename Tr::Self& self = owner;
+        return Boundary(state, [&self](lua_State* L) -> int {
+            return PushResult<typename Tr::Result>(L, (self.*G)());
+        });
+    }
 }
 
 template <class F>
@@ -246,6 +301,26 @@ int Set(lua_State* state) {
             using V = typename SetterValue<decltype(S)>::type;
             using SelfArg = typename SetterValue<decltype(S)>::self;
             S(StackOf<SelfArg>::Check(L, 1), StackOf<V>::Check(L, 3));
+        }
+        return 0;
+    });
+}
+
+// The setter for an object already checked; the value is at 3.
+template <auto S, class Owner>
+int SetOn(lua_State* state, void* object) {
+    return Boundary(state, [object](lua_State* L) -> int {
+        Owner& owner = *static_cast<Owner*>(object);
+        if constexpr (std::is_member_object_pointer_v<decltype(S)>) {
+            using M = typename FieldTraits<decltype(S)>::Member;
+            using C = typename FieldTraits<decltype(S)>::Class;
+            C& self = owner;
+            self.*S = StackOf<M>::Check(L, 3);
+        } else {
+            using V = typename SetterValue<decltype(S)>::type;
+            using C = typename FnTraits<decltype(S)>::Self;
+            C& self = owner;
+            (self.*S)(StackOf<V>::Check(L, 3));
         }
         return 0;
     });
@@ -397,9 +472,14 @@ public:
     // parameter is the object (T&, T*, Ref<T>, shared_ptr<T>).
     template <auto F>
     ClassBuilder& Method(std::string_view name, ParamNames params = {}) {
-        AddOverload(name, MemberKind::Method, &detail::Invoke<F, FirstArg<F>(), T>,
-                    &detail::Matches<F, FirstArg<F>(), T>, detail::SignatureOf<F>(), params,
-                    FirstArg<F>() == 1 ? 1 : 0);
+        Overload& added =
+            AddOverload(name, MemberKind::Method, &detail::Invoke<F, FirstArg<F>(), T>,
+                        &detail::Matches<F, FirstArg<F>(), T>, detail::SignatureOf<F>(), params,
+                        FirstArg<F>() == 1 ? 1 : 0);
+        if constexpr (FirstArg<F>() == 2) {
+            added.fastCall = &detail::FastInvoke<F, 2, T, false>;
+            added.fastCallInherited = &detail::FastInvoke<F, 2, T, true>;
+        }
         return *this;
     }
     // A method written by hand against the Lua API (it must use lua::Boundary itself).
@@ -428,7 +508,15 @@ public:
     ClassBuilder& Property(std::string_view name, ParamNames callback = {}) {
         Member& m = AddMember(name, MemberKind::Property);
         m.getter = &detail::Get<G, T>;
-        if constexpr (!std::is_null_pointer_v<decltype(S)>) m.setter = &detail::Set<S, T>;
+        if constexpr (std::is_member_object_pointer_v<decltype(G)> ||
+                      std::is_member_function_pointer_v<decltype(G)>)
+            m.getOn = &detail::GetOn<G, T>;
+        if constexpr (!std::is_null_pointer_v<decltype(S)>) {
+            m.setter = &detail::Set<S, T>;
+            if constexpr (std::is_member_object_pointer_v<decltype(S)> ||
+                          std::is_member_function_pointer_v<decltype(S)>)
+                m.setOn = &detail::SetOn<S, T>;
+        }
         m.type = detail::PropertyType<decltype(G)>();
         NameCallback(m.type, callback);
         return *this;
@@ -516,9 +604,9 @@ private:
     }
     Member& AddMember(std::string_view name, MemberKind kind);
     static void NameCallback(LuaType& type, ParamNames callback);
-    void AddOverload(std::string_view name, MemberKind kind, lua_CFunction call,
-                     bool (*match)(lua_State*), LuaType signature, ParamNames params,
-                     int hidden = 0);
+    Overload& AddOverload(std::string_view name, MemberKind kind, lua_CFunction call,
+                          bool (*match)(lua_State*), LuaType signature, ParamNames params,
+                          int hidden = 0);
 
     Registry& registry_;
     ClassDesc& desc_;
@@ -528,8 +616,9 @@ private:
 
 namespace detail {
 Member& AddMember(ClassDesc& desc, std::string_view name, MemberKind kind);
-// Parameter names of "progress(current, total)" name the callback's parameters.
-void AddOverload(ClassDesc& desc, std::string_view name, MemberKind kind, Overload overload);
+// Parameter names of "progress(current, total)" name the callback's parameters. Returns the
+// overload as stored.
+Overload& AddOverload(ClassDesc& desc, std::string_view name, MemberKind kind, Overload overload);
 // A callback type (or an optional one) gets the names of what its parameters carry.
 void NameCallbackParameters(LuaType& type, const std::vector<std::string>& names);
 }  // namespace detail
@@ -547,13 +636,13 @@ Member& ClassBuilder<T>::AddMember(std::string_view name, MemberKind kind) {
 }
 
 template <class T>
-void ClassBuilder<T>::AddOverload(std::string_view name, MemberKind kind, lua_CFunction call,
-                                  bool (*match)(lua_State*), LuaType signature, ParamNames params,
-                                  int hidden) {
+Overload& ClassBuilder<T>::AddOverload(std::string_view name, MemberKind kind, lua_CFunction call,
+                                       bool (*match)(lua_State*), LuaType signature,
+                                       ParamNames params, int hidden) {
     Overload overload{call, match, std::move(signature), {}, static_cast<std::uint8_t>(hidden)};
     for (std::string_view p : params)
         overload.parameterNames.emplace_back(p);
-    detail::AddOverload(desc_, name, kind, std::move(overload));
+    return detail::AddOverload(desc_, name, kind, std::move(overload));
 }
 
 template <class T, class Base>

@@ -26,7 +26,8 @@ void* Allocate(void*, void* block, std::size_t, std::size_t size) {
         std::free(block);
         return nullptr;
     }
-    void* resized = std::realloc(block, size);
+    // Most blocks are new ones: malloc skips what realloc checks first.
+    void* resized = block ? std::realloc(block, size) : std::malloc(size);
     if (!resized) {
         std::fputs("Lua: out of memory\n", stderr);
         std::abort();

@@ -178,6 +178,24 @@ inline void* ObjectAt(lua_State* L, int index, TypeId type) noexcept {
     if (!box->usable()) return nullptr;
     return link->type == type ? box->pointer : CastTo(link, box->pointer, type);
 }
+// In a closure made for one class, whose metatable it holds as upvalue 1: the object at 1
+// (as that class) when it has that metatable and is usable, otherwise null. The type check of
+// a hand-written binding, without a lookup.
+inline void* SelfOfClass(lua_State* L) noexcept {
+    auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+    if (!box || !lua_getmetatable(L, 1)) return nullptr;
+    const bool same = lua_rawequal(L, -1, lua_upvalueindex(1));
+    lua_settop(L, -2);
+    return same && box->usable() ? box->pointer : nullptr;
+}
+// The same in a closure for a member of a base class: upvalue 2 is the class's link, and the
+// object comes as an `owner`.
+inline void* SelfOfInherited(lua_State* L, TypeId owner) noexcept {
+    void* self = SelfOfClass(L);
+    if (!self) return nullptr;
+    return CastTo(static_cast<const ClassLink*>(lua_touserdata(L, lua_upvalueindex(2))), self,
+                  owner);
+}
 // The slow path after ObjectAt failed: returns null for nil (and, when `nullable`, for a
 // destroyed engine object), otherwise throws BadArgument saying what is wrong.
 void* CheckObject(lua_State* L, int index, TypeId type, bool nullable);

@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/core/Exceptions.h"
 #include "engine/platform/FileSystem.h"
 #include "lua/LuaRegistry.h"
@@ -64,14 +66,29 @@ struct PbState {
     // What encode and decode need of a message type, made on first use: its fields, the
     // numbers of the fields in number order, field indices by number (for numbers below 4096),
     // and the fields' names as Lua strings in the names table (see Names).
+    struct MessageInfo;
     struct Field {
         const FD* field;
         int name;  // index in the names table
+        // What decoding asks of the descriptor, read once.
+        FD::Type type;
+        std::uint8_t wire;  // the wire type of one value
+        bool repeated;
+        bool packable;  // repeated numbers, enums and booleans
+        bool map;
+        bool message;     // a message or a group
+        bool checkUtf8;   // a proto3 string
+        bool closedEnum;  // a proto2 enum: unknown numbers are dropped
+        const gp::OneofDescriptor* oneof;
+        mutable const MessageInfo* sub = nullptr;  // the message type's, on first use
     };
     struct MessageInfo {
+        const gp::Descriptor* type = nullptr;
         std::vector<Field> fields;
         std::vector<int> sorted;
         std::vector<int> byNumber;  // index + 1, 0: none
+        // The decoder's mask of fields met when every field was (of the first 64).
+        std::uint64_t allSeen = 0;
     };
     std::unordered_map<const gp::Descriptor*, MessageInfo> infos;
     int names = 0;
@@ -81,11 +98,21 @@ struct PbState {
         auto [it, added] = infos.try_emplace(type);
         if (!added) return it->second;
         MessageInfo& info = it->second;
+        info.type = type;
         for (int i = 0; i < type->field_count(); ++i) {
             const FD* field = type->field(i);
             lua_pushlstring(L, field->name().data(), field->name().size());
             lua_rawseti(L, namesTable, ++names);
-            info.fields.push_back({field, names});
+            const bool message = field->cpp_type() == FD::CPPTYPE_MESSAGE;
+            info.fields.push_back(
+                {field, names, field->type(), WireTypeOf(field), field->is_repeated(),
+                 field->is_repeated() && !message && field->cpp_type() != FD::CPPTYPE_STRING,
+                 field->is_map(), message,
+                 field->type() == FD::TYPE_STRING &&
+                     field->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3,
+                 field->type() == FD::TYPE_ENUM &&
+                     field->enum_type()->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO2,
+                 field->real_containing_oneof()});
             info.sorted.push_back(i);
             if (field->number() < 4096) {
                 const auto at = static_cast<std::size_t>(field->number());
@@ -93,17 +120,43 @@ struct PbState {
                 info.byNumber[at] = i + 1;
             }
         }
+        const std::size_t count = info.fields.size();
+        info.allSeen = count < 64 ? (std::uint64_t{1} << count) - 1 : ~std::uint64_t{0};
         std::sort(info.sorted.begin(), info.sorted.end(), [&](int a, int b) {
             return info.fields[static_cast<std::size_t>(a)].field->number() <
                    info.fields[static_cast<std::size_t>(b)].field->number();
         });
         return info;
     }
-    int IndexOf(const MessageInfo& info, const gp::Descriptor* type, std::uint32_t number) const {
+    const MessageInfo& SubInfo(lua_State* L, int namesTable, const Field& field) {
+        if (!field.sub) field.sub = &Info(L, namesTable, field.field->message_type());
+        return *field.sub;
+    }
+    static int IndexOf(const MessageInfo& info, std::uint32_t number) {
         if (number < info.byNumber.size()) return info.byNumber[number] - 1;
         if (number < 4096) return -1;
-        const FD* field = type->FindFieldByNumber(static_cast<int>(number));
+        const FD* field = info.type->FindFieldByNumber(static_cast<int>(number));
         return field ? field->index() : -1;
+    }
+    static std::uint8_t WireTypeOf(const FD* field) {
+        switch (field->type()) {
+            case FD::TYPE_FIXED32:
+            case FD::TYPE_SFIXED32:
+            case FD::TYPE_FLOAT:
+                return 5;
+            case FD::TYPE_FIXED64:
+            case FD::TYPE_SFIXED64:
+            case FD::TYPE_DOUBLE:
+                return 1;
+            case FD::TYPE_STRING:
+            case FD::TYPE_BYTES:
+            case FD::TYPE_MESSAGE:
+                return 2;
+            case FD::TYPE_GROUP:
+                return 3;
+            default:
+                return 0;
+        }
     }
 };
 
@@ -392,26 +445,7 @@ private:
         }
         bytes.replace(start - 1, 1, prefix, n);
     }
-    static int WireType(const FD* field) {
-        switch (field->type()) {
-            case FD::TYPE_FIXED32:
-            case FD::TYPE_SFIXED32:
-            case FD::TYPE_FLOAT:
-                return 5;
-            case FD::TYPE_FIXED64:
-            case FD::TYPE_SFIXED64:
-            case FD::TYPE_DOUBLE:
-                return 1;
-            case FD::TYPE_STRING:
-            case FD::TYPE_BYTES:
-            case FD::TYPE_MESSAGE:
-                return 2;
-            case FD::TYPE_GROUP:
-                return 3;
-            default:
-                return 0;
-        }
-    }
+    static int WireType(const FD* field) { return PbState::WireTypeOf(field); }
     // Writes the value at `index` without its tag; false when it is a default that a field
     // without presence leaves out.
     bool Value(int index, const FD* field, int depth) {
@@ -584,14 +618,22 @@ private:
 
 // ---- message → Lua ----
 
-void PushInt64(PbState& state, lua_State* L, std::int64_t value, bool isUnsigned) {
+void PushInt64Text(lua_State* L, std::int64_t value, bool isUnsigned);
+
+inline void PushInt64(PbState& state, lua_State* L, std::int64_t value, bool isUnsigned) {
     if (!state.int64AsString) {
         lua_pushinteger(L, static_cast<lua_Integer>(value));
         return;
     }
-    const std::string text =
-        isUnsigned ? std::to_string(static_cast<std::uint64_t>(value)) : std::to_string(value);
-    lua_pushlstring(L, text.data(), text.size());
+    PushInt64Text(L, value, isUnsigned);
+}
+
+void PushInt64Text(lua_State* L, std::int64_t value, bool isUnsigned) {
+    char text[24];
+    const auto [end, error] =
+        isUnsigned ? std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(value))
+                   : std::to_chars(text, text + sizeof text, value);
+    lua_pushlstring(L, text, static_cast<std::size_t>(end - text));
 }
 
 void PushEnum(PbState& state, lua_State* L, const FD* field, int number) {
@@ -621,6 +663,22 @@ bool WantsDefault(PbState& state, const FD* field) {
 
 void PushDefault(PbState& state, lua_State* L, const FD* field);
 
+// UTF-8 as libprotobuf checks it; text of ASCII alone (the common case) is looked at eight
+// bytes at a time.
+bool IsUtf8(const char* text, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    for (; i < size; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return gp::internal::IsStructurallyValidUTF8(text + i, static_cast<int>(size - i));
+    }
+    return true;
+}
+
 [[noreturn]] void BadBytes(const gp::Descriptor* type) {
     throw engine::FormatException("the bytes are not a valid " + type->full_name());
 }
@@ -634,11 +692,11 @@ public:
         : state_(state), L_(L), root_(root), names_(names) {}
 
     // Decodes [p, end) into the table at `table`; a group ends at its end tag instead.
+    // `roomChecked`: the caller made sure of the stack space a message needs.
     const std::uint8_t* Message(const std::uint8_t* p, const std::uint8_t* end,
-                                const gp::Descriptor* type, int table, int depth, bool fresh,
-                                int group = 0) {
-        if (depth > PbModule::kMaxDepth || !lua_checkstack(L_, 8)) Fail();
-        const PbState::MessageInfo& info = state_.Info(L_, names_, type);
+                                const PbState::MessageInfo& info, int table, int depth, bool fresh,
+                                int group = 0, bool roomChecked = false) {
+        if (depth > PbModule::kMaxDepth || (!roomChecked && !lua_checkstack(L_, kRoom))) Fail();
         std::uint64_t seen = 0;  // the first 64 fields met
         while (p < end) {
             const std::uint64_t tag = Varint(p, end);
@@ -650,24 +708,37 @@ public:
                 FillDefaults(info, table, seen, fresh);
                 return p;
             }
-            const int index = state_.IndexOf(info, type, number);
+            const int index = PbState::IndexOf(info, number);
             if (index < 0) {
                 p = Skip(p, end, wire, static_cast<int>(number), depth);
                 continue;
             }
             if (index < 64) seen |= std::uint64_t{1} << index;
-            const PbState::Field& field = info.fields[static_cast<std::size_t>(index)];
-            p = Field(p, end, field.field, field.name, wire, table, depth);
+            p = Field(p, end, info.fields[static_cast<std::size_t>(index)], tag, wire, table,
+                      depth);
         }
         if (group != 0) Fail();
         FillDefaults(info, table, seen, fresh);
         return p;
     }
+    const PbState::MessageInfo& Info(const gp::Descriptor* type) {
+        return state_.Info(L_, names_, type);
+    }
 
 private:
+    static constexpr int kRoom = 8;  // the stack slots one message uses, besides those below it
+
     [[noreturn]] void Fail() const { BadBytes(root_); }
 
-    std::uint64_t Varint(const std::uint8_t*& p, const std::uint8_t* end) const {
+    // Most tags and small numbers take one byte: that case is inlined.
+    [[gnu::always_inline]] std::uint64_t Varint(const std::uint8_t*& p,
+                                                const std::uint8_t* end) const {
+        if (p < end && *p < 0x80) [[likely]]
+            return *p++;
+        return LongVarint(p, end);
+    }
+    [[gnu::noinline]] std::uint64_t LongVarint(const std::uint8_t*& p,
+                                               const std::uint8_t* end) const {
         std::uint64_t value = 0;
         for (int shift = 0; shift < 70; shift += 7) {
             if (p >= end) Fail();
@@ -724,30 +795,65 @@ private:
                 Fail();
         }
     }
-    static int WireType(const FD* field) {
-        switch (field->type()) {
-            case FD::TYPE_FIXED32:
-            case FD::TYPE_SFIXED32:
-            case FD::TYPE_FLOAT:
-                return 5;
-            case FD::TYPE_FIXED64:
-            case FD::TYPE_SFIXED64:
-            case FD::TYPE_DOUBLE:
-                return 1;
-            case FD::TYPE_STRING:
-            case FD::TYPE_BYTES:
-            case FD::TYPE_MESSAGE:
-                return 2;
-            case FD::TYPE_GROUP:
-                return 3;
-            default:
-                return 0;
+    // Whether the bytes at p start with the tag's.
+    static bool StartsWith(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* tag,
+                           std::size_t tagSize) {
+        if (end - p < static_cast<std::ptrdiff_t>(tagSize) || p[0] != tag[0]) return false;
+        for (std::size_t i = 1; i < tagSize; ++i) {
+            if (p[i] != tag[i]) return false;
         }
+        return true;
+    }
+    // How many values of a repeated field follow from `p` (the first value, its tag read):
+    // a hint for sizing the list, so it never fails; bad bytes are found when decoded.
+    static int CountRun(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* tag,
+                        std::size_t tagSize, int wire) {
+        int n = 0;
+        while (true) {
+            // One value.
+            if (wire == 0) {
+                while (p < end && (*p & 0x80))
+                    ++p;
+                if (p >= end) return n + 1;
+                ++p;
+            } else if (wire == 1 || wire == 5) {
+                const std::ptrdiff_t size = wire == 1 ? 8 : 4;
+                if (end - p < size) return n + 1;
+                p += size;
+            } else if (wire == 3) {
+                return 1;  // groups: not worth a scan
+            } else {
+                std::uint64_t length = 0;
+                int shift = 0;
+                while (p < end && (*p & 0x80) && shift < 63) {
+                    length |= static_cast<std::uint64_t>(*p++ & 0x7f) << shift;
+                    shift += 7;
+                }
+                if (p >= end) return n + 1;
+                length |= static_cast<std::uint64_t>(*p++) << shift;
+                if (length > static_cast<std::uint64_t>(end - p)) return n + 1;
+                p += length;
+            }
+            ++n;
+            if (!StartsWith(p, end, tag, tagSize)) return n;
+            p += tagSize;
+        }
+    }
+    // The values of a packed block of `field`.
+    static int CountPacked(const std::uint8_t* p, const std::uint8_t* end,
+                           const PbState::Field& field) {
+        const auto size = static_cast<std::size_t>(end - p);
+        if (field.wire == 1) return static_cast<int>(size / 8);
+        if (field.wire == 5) return static_cast<int>(size / 4);
+        int n = 0;
+        for (; p < end; ++p)
+            n += *p < 0x80;
+        return n;
     }
     // Pushes one scalar value; false (nothing pushed) for a closed enum's unknown number, which
     // is dropped as libprotobuf drops it.
-    bool Scalar(const std::uint8_t*& p, const std::uint8_t* end, const FD* field) {
-        switch (field->type()) {
+    bool Scalar(const std::uint8_t*& p, const std::uint8_t* end, const PbState::Field& field) {
+        switch (field.type) {
             case FD::TYPE_INT32:
                 lua_pushinteger(L_, static_cast<std::int32_t>(Varint(p, end)));
                 break;
@@ -794,10 +900,9 @@ private:
                 break;
             case FD::TYPE_ENUM: {
                 const auto number = static_cast<std::int32_t>(Varint(p, end));
-                if (field->enum_type()->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO2 &&
-                    !field->enum_type()->FindValueByNumber(number))
+                if (field.closedEnum && !field.field->enum_type()->FindValueByNumber(number))
                     return false;
-                PushEnum(state_, L_, field, number);
+                PushEnum(state_, L_, field.field, number);
                 break;
             }
             case FD::TYPE_STRING:
@@ -805,10 +910,7 @@ private:
                 const std::uint8_t* start = Length(p, end);
                 const auto size = static_cast<std::size_t>(p - start);
                 const char* text = reinterpret_cast<const char*>(start);
-                if (field->type() == FD::TYPE_STRING &&
-                    field->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3 &&
-                    !gp::internal::IsStructurallyValidUTF8(text, static_cast<int>(size)))
-                    Fail();
+                if (field.checkUtf8 && !IsUtf8(text, size)) Fail();
                 lua_pushlstring(L_, text, size);
                 break;
             }
@@ -818,80 +920,109 @@ private:
         return true;
     }
     // The table for a message of `type`, sized for its fields.
-    void NewMessageTable(const gp::Descriptor* type) {
-        lua_createtable(L_, 0, type->field_count());
+    void NewMessageTable(const PbState::MessageInfo& info) {
+        lua_createtable(L_, 0, static_cast<int>(info.fields.size()));
     }
-    // The table at t[name], made (for a message of `type` when given) when it is not a table
-    // yet; left on the stack. True when it was made.
-    bool SubTable(int table, int name, const gp::Descriptor* type = nullptr) {
+    // The table at t[name], made with room for `items` list items or `fields` fields when it is
+    // not a table yet; left on the stack. True when it was made.
+    bool SubTable(int table, int name, int items = 0, int fields = 0) {
         lua_rawgeti(L_, names_, name);
         if (lua_rawget(L_, table) == LUA_TTABLE) return false;
         lua_pop(L_, 1);
-        lua_createtable(L_, 0, type ? type->field_count() : 0);
+        lua_createtable(L_, items, fields);
         lua_rawgeti(L_, names_, name);
         lua_pushvalue(L_, -2);
         lua_rawset(L_, table);
         return true;
     }
-    // Decodes an embedded message (or group) into the table on the top of the stack; `fresh`:
-    // the table was made for it.
-    const std::uint8_t* Embedded(const std::uint8_t* p, const std::uint8_t* end, const FD* field,
-                                 int wire, int depth, bool fresh) {
-        const int sub = lua_gettop(L_);
+    // Decodes an embedded message (or group) into the table at `sub`, the top of the stack;
+    // `fresh`: the table was made for it.
+    const std::uint8_t* Embedded(const std::uint8_t* p, const std::uint8_t* end,
+                                 const PbState::Field& field, const PbState::MessageInfo& info,
+                                 int sub, int wire, int depth, bool fresh,
+                                 bool roomChecked = false) {
         if (wire == 3)
-            return Message(p, end, field->message_type(), sub, depth + 1, fresh, field->number());
+            return Message(p, end, info, sub, depth + 1, fresh, field.field->number(), roomChecked);
         const std::uint8_t* start = Length(p, end);
-        Message(start, p, field->message_type(), sub, depth + 1, fresh);
+        Message(start, p, info, sub, depth + 1, fresh, 0, roomChecked);
         return p;
     }
-    const std::uint8_t* Field(const std::uint8_t* p, const std::uint8_t* end, const FD* field,
-                              int nameRef, int wire, int table, int depth) {
-        const bool packable = field->is_repeated() && field->cpp_type() != FD::CPPTYPE_STRING &&
-                              field->cpp_type() != FD::CPPTYPE_MESSAGE;
-        const int expected = WireType(field);
-        if (wire != expected && !(packable && wire == 2))
-            return Skip(p, end, wire, field->number(), depth);
-        const std::string& name = field->name();
-        if (field->is_map()) {
-            const std::uint8_t* start = Length(p, end);
-            SubTable(table, nameRef);
-            const int map = lua_gettop(L_);
-            MapEntry(start, p, field->message_type(), map, depth + 1);
-            lua_pop(L_, 1);
-            return p;
+    // A repeated field: this value (its tag read) and the values of the same field that come
+    // right after it, appended to the field's list.
+    const std::uint8_t* Repeated(const std::uint8_t* p, const std::uint8_t* end,
+                                 const PbState::Field& field, std::uint64_t tag, int wire,
+                                 int table, int depth) {
+        std::uint8_t tagBytes[5];
+        std::size_t tagSize = 0;
+        for (std::uint64_t v = tag;; v >>= 7) {
+            tagBytes[tagSize++] = static_cast<std::uint8_t>(v >= 0x80 ? (v | 0x80) : v);
+            if (v < 0x80) break;
         }
-        if (field->is_repeated()) {
-            SubTable(table, nameRef);
-            const int list = lua_gettop(L_);
-            auto n = static_cast<lua_Integer>(lua_rawlen(L_, list));
-            if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
-                NewMessageTable(field->message_type());
-                p = Embedded(p, end, field, wire, depth, true);
-                lua_rawseti(L_, list, n + 1);
-            } else if (wire == 2 && packable) {
+        const bool packed = wire == 2 && field.packable;
+        bool made;
+        if (!packed) {
+            made = SubTable(table, field.name, CountRun(p, end, tagBytes, tagSize, wire));
+        } else {
+            const std::uint8_t* q = p;
+            const std::uint8_t* start = Length(q, end);
+            made = SubTable(table, field.name, CountPacked(start, q, field));
+        }
+        const int list = lua_gettop(L_);
+        auto n = made ? lua_Integer{0} : static_cast<lua_Integer>(lua_rawlen(L_, list));
+        const PbState::MessageInfo* info =
+            field.message ? &state_.SubInfo(L_, names_, field) : nullptr;
+        // Room for each message of the run and what it uses, made once.
+        if (info && !lua_checkstack(L_, 1 + kRoom)) Fail();
+        while (true) {
+            if (info) {
+                NewMessageTable(*info);
+                p = Embedded(p, end, field, *info, list + 1, wire, depth, true, true);
+                lua_rawseti(L_, list, ++n);
+            } else if (packed) {
                 const std::uint8_t* start = Length(p, end);
                 for (const std::uint8_t* q = start; q < p;) {
                     if (Scalar(q, p, field)) lua_rawseti(L_, list, ++n);
                 }
             } else if (Scalar(p, end, field)) {
-                lua_rawseti(L_, list, n + 1);
+                lua_rawseti(L_, list, ++n);
             }
+            if (!StartsWith(p, end, tagBytes, tagSize)) break;
+            p += tagSize;
+        }
+        lua_pop(L_, 1);
+        return p;
+    }
+    const std::uint8_t* Field(const std::uint8_t* p, const std::uint8_t* end,
+                              const PbState::Field& field, std::uint64_t tag, int wire, int table,
+                              int depth) {
+        if (wire != field.wire && !(field.packable && wire == 2))
+            return Skip(p, end, wire, field.field->number(), depth);
+        if (field.map) {
+            const std::uint8_t* start = Length(p, end);
+            SubTable(table, field.name);
+            const int map = lua_gettop(L_);
+            MapEntry(start, p, field.field->message_type(), map, depth + 1);
             lua_pop(L_, 1);
             return p;
         }
-        if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
-            const bool made =
-                SubTable(table, nameRef, field->message_type());  // a message seen twice merges
-            p = Embedded(p, end, field, wire, depth, made);
+        if (field.repeated) return Repeated(p, end, field, tag, wire, table, depth);
+        if (field.message) {
+            const PbState::MessageInfo& info = state_.SubInfo(L_, names_, field);
+            // A message seen twice merges.
+            const bool made = SubTable(table, field.name, 0, static_cast<int>(info.fields.size()));
+            p = Embedded(p, end, field, info, lua_gettop(L_), wire, depth, made);
             lua_pop(L_, 1);
         } else {
-            if (!Scalar(p, end, field)) return p;
-            lua_rawgeti(L_, names_, nameRef);
-            lua_insert(L_, -2);
+            lua_rawgeti(L_, names_, field.name);
+            if (!Scalar(p, end, field)) {
+                lua_pop(L_, 1);
+                return p;
+            }
             lua_rawset(L_, table);
         }
-        if (const auto* oneof = field->real_containing_oneof()) {
+        if (const auto* oneof = field.oneof) {
             // The member set last is the one that holds.
+            const std::string& name = field.field->name();
             lua_pushlstring(L_, oneof->name().data(), oneof->name().size());
             if (lua_rawget(L_, table) == LUA_TSTRING && name != lua_tostring(L_, -1)) {
                 lua_pushnil(L_);
@@ -908,8 +1039,9 @@ private:
     void MapEntry(const std::uint8_t* p, const std::uint8_t* end, const gp::Descriptor* entry,
                   int map, int depth) {
         if (depth > PbModule::kMaxDepth) Fail();
-        const FD* keyField = entry->map_key();
-        const FD* valueField = entry->map_value();
+        const PbState::MessageInfo& entryInfo = Info(entry);
+        const PbState::Field& keyField = entryInfo.fields[0];
+        const PbState::Field& valueField = entryInfo.fields[1];
         const int base = lua_gettop(L_);
         lua_pushnil(L_);  // key
         lua_pushnil(L_);  // value
@@ -917,34 +1049,38 @@ private:
             const std::uint64_t tag = Varint(p, end);
             const int wire = static_cast<int>(tag & 7);
             const std::uint64_t number = tag >> 3;
-            const FD* field = number == 1 ? keyField : number == 2 ? valueField : nullptr;
+            const PbState::Field* field = number == 1   ? &keyField
+                                          : number == 2 ? &valueField
+                                                        : nullptr;
             if (number == 0 || tag >> 32) Fail();
-            if (!field || wire != WireType(field)) {
+            if (!field || wire != field->wire) {
                 p = Skip(p, end, wire, static_cast<int>(number), depth);
                 continue;
             }
             const int slot = base + static_cast<int>(number);
-            if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
+            if (field->message) {
+                const PbState::MessageInfo& info = state_.SubInfo(L_, names_, *field);
                 if (!lua_istable(L_, slot)) {
-                    NewMessageTable(field->message_type());
+                    NewMessageTable(info);
                     lua_replace(L_, slot);
                 }
                 lua_pushvalue(L_, slot);
                 const std::uint8_t* start = Length(p, end);
-                Message(start, p, field->message_type(), lua_gettop(L_), depth + 1, false);
+                Message(start, p, info, lua_gettop(L_), depth + 1, false);
                 lua_pop(L_, 1);
-            } else if (Scalar(p, end, field)) {
+            } else if (Scalar(p, end, *field)) {
                 lua_replace(L_, slot);
             }
         }
         for (int i = 1; i <= 2; ++i) {
             if (!lua_isnil(L_, base + i)) continue;
-            const FD* field = i == 1 ? keyField : valueField;
-            if (field->cpp_type() == FD::CPPTYPE_MESSAGE) {
-                NewMessageTable(field->message_type());
-                Message(nullptr, nullptr, field->message_type(), lua_gettop(L_), depth + 1, true);
+            const PbState::Field& field = i == 1 ? keyField : valueField;
+            if (field.message) {
+                const PbState::MessageInfo& info = state_.SubInfo(L_, names_, field);
+                NewMessageTable(info);
+                Message(nullptr, nullptr, info, lua_gettop(L_), depth + 1, true);
             } else {
-                PushDefault(state_, L_, field);
+                PushDefault(state_, L_, field.field);
             }
             lua_replace(L_, base + i);
         }
@@ -953,6 +1089,7 @@ private:
     // Defaults for the fields the bytes left out; a table made here needs no look first.
     void FillDefaults(const PbState::MessageInfo& info, int table, std::uint64_t seen, bool fresh) {
         if (state_.defaults == Defaults::Never) return;
+        if (info.fields.size() <= 64 && seen == info.allSeen) return;  // every field was there
         for (std::size_t i = 0; i < info.fields.size(); ++i) {
             const FD* field = info.fields[i].field;
             if ((i < 64 && (seen >> i & 1)) || !WantsDefault(state_, field)) continue;
@@ -1039,7 +1176,8 @@ int Decode(lua_State* state) {
         else
             lua_createtable(L, 0, type->field_count());
         const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes);
-        Decoder(pb, L, type, names).Message(begin, begin + size, type, lua_gettop(L), 1, !given);
+        Decoder decoder(pb, L, type, names);
+        decoder.Message(begin, begin + size, decoder.Info(type), lua_gettop(L), 1, !given);
         lua_replace(L, names);
         return 1;
     });
@@ -1541,7 +1679,28 @@ int PbModule::OpenCompiler(lua_State* L) {
     return 1;
 }
 
+namespace {
+
+// libprotobuf's own lines (the .proto parser's warnings, mostly) go to the engine log instead
+// of stderr.
+void ToEngineLog(gp::LogLevel level, const char*, int, const std::string& message) {
+    engine::LogLevel to = engine::LogLevel::Error;
+    if (level == gp::LOGLEVEL_INFO)
+        to = engine::LogLevel::Info;
+    else if (level == gp::LOGLEVEL_WARNING)
+        to = engine::LogLevel::Warning;
+    engine::Debug::Write(to, "libprotobuf: " + message);
+}
+
+}  // namespace
+
+void PbModule::RouteLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { gp::SetLogHandler(&ToEngineLog); });
+}
+
 void PbModule::Register(lua::Runtime& runtime) {
+    RouteLibraryLog();
     runtime.AddNativeModule(kName, &Open);
     runtime.AddNativeModule(kCompilerName, &OpenCompiler);
 }

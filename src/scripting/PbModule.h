@@ -45,6 +45,9 @@ public:
     static int OpenCompiler(lua_State* L);
     // Makes require("pb") and require("protoc") available in `runtime`.
     static void Register(lua::Runtime& runtime);
+    // Sends libprotobuf's own log lines to the engine log, as "libprotobuf: <message>" at
+    // their level (once per process; Register does it).
+    static void RouteLibraryLog();
     // The two modules in the scripts' API reference.
     static lua::ModuleDoc Doc();
     static lua::ModuleDoc CompilerDoc();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "engine/core/Debug.h"
 #include "engine/platform/FileSystem.h"
 #include "lua/LuaRuntime.h"
 #include "lua/LuaStack.h"
@@ -268,6 +269,50 @@ TEST_F(PbTest, BadBytesAreLuaErrors) {
             std::string::npos)
             << Run("return pb.tohex(wire)");
     }
+}
+
+TEST_F(PbTest, RepeatedValuesSplitAcrossTheBytesAppendInOrder) {
+    // hand {rank: 1}, i32, unpacked 7, packed [3, 4], hand {rank: 2}, packed 5 unpacked-style,
+    // packed [6], unpacked 8: each list gets its values in the order they came.
+    SetGlobalBytes("wire", std::string("\xaa\x01\x02\x08\x01"
+                                       "\x08\x05"
+                                       "\x98\x01\x07"
+                                       "\x92\x01\x02\x03\x04"
+                                       "\xaa\x01\x02\x08\x02"
+                                       "\x90\x01\x05"
+                                       "\x92\x01\x01\x06"
+                                       "\x98\x01\x08",
+                                       30));
+    const std::string lists =
+        "local function list(t) local out = {} for i, v in ipairs(t) do\n"
+        "  out[i] = type(v) == 'table' and v.rank or v end return table.concat(out, ',') end\n";
+    EXPECT_EQ(Run(lists + "local m = pb.decode('game.All', wire)\n"
+                          "return list(m.hand), m.i32, list(m.packed), list(m.unpacked)"),
+              "1,2|5|3,4,5,6|7,8");
+    // Into a table given: after what its lists hold.
+    EXPECT_EQ(Run(lists + "local m = pb.decode('game.All', wire, {packed = {0}, hand = {{rank = "
+                          "9}}})\n"
+                          "return list(m.hand), list(m.packed)"),
+              "9,1,2|0,3,4,5,6");
+    // A run cut short by the end of the bytes is bad bytes, whatever came before it.
+    SetGlobalBytes("wire", std::string("\x98\x01\x07\x98\x01", 5));
+    EXPECT_NE(Run("return pb.decode('game.All', wire)").find("the bytes are not a valid"),
+              std::string::npos);
+}
+
+TEST_F(PbTest, LibraryLogLinesGoToTheEngineLog) {
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(Run("return protoc:load('message NoSyntax { optional int32 x = 1; }', "
+                  "'nosyntax.proto')"),
+              "true");
+    bool found = false;
+    for (const auto& entry : log->Entries()) {
+        if (entry.message.rfind("libprotobuf: No syntax specified", 0) == 0) {
+            found = true;
+            EXPECT_EQ(entry.level, engine::LogLevel::Warning);
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(PbTest, DescribesTheLoadedTypes) {
