@@ -176,7 +176,8 @@ struct Accessor {
 // as the class that registered the member; otherwise null. Sets the stack top to `top`.
 inline void* AccessorSelf(lua_State* L, int meta, int top, const Accessor& accessor) noexcept {
     auto* box = static_cast<Box*>(lua_touserdata(L, 1));
-    const bool same = box && lua_getmetatable(L, 1) && lua_rawequal(L, -1, meta);
+    const bool same =
+        lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1) && lua_rawequal(L, -1, meta);
     lua_settop(L, top);
     if (!same || !box->usable()) [[unlikely]]
         return nullptr;

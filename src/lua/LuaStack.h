@@ -182,8 +182,9 @@ inline void* ObjectAt(lua_State* L, int index, TypeId type) noexcept {
 // (as that class) when it has that metatable and is usable, otherwise null. The type check of
 // a hand-written binding, without a lookup.
 inline void* SelfOfClass(lua_State* L) noexcept {
+    // A light userdata may carry any metatable (they share one): only a full one is a box.
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
     auto* box = static_cast<Box*>(lua_touserdata(L, 1));
-    if (!box || !lua_getmetatable(L, 1)) return nullptr;
     const bool same = lua_rawequal(L, -1, lua_upvalueindex(1));
     lua_settop(L, -2);
     return same && box->usable() ? box->pointer : nullptr;

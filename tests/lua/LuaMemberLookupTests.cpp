@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "lua/LuaRegistry.h"
@@ -126,6 +128,16 @@ TEST_F(LuaMemberLookupTest, TheWrongObjectIsRefusedWhateverPathItTakes) {
         EXPECT_NE(result.find(expected), std::string::npos) << expression << " → " << result;
     }
     EXPECT_EQ(Eval("o.count"), "100");
+
+    // A light userdata given a class's metatable (the debug library can) is no object of it.
+    lua_State* L = runtime_.state();
+    static int notABox = 0;
+    lua_pushlightuserdata(L, &notABox);
+    lua_setglobal(L, "light");
+    runtime_.DoString("debug.setmetatable(light, debug.getmetatable(t))");
+    for (const char* expression : {"light.count", "light:Add(1)", "light.doubled"})
+        EXPECT_NE(Eval(expression).find("error: "), std::string::npos) << expression;
+    runtime_.DoString("debug.setmetatable(light, nil)");
 }
 
 TEST_F(LuaMemberLookupTest, ClosedAndDestroyedObjectsFailOnEveryMember) {
