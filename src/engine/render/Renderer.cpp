@@ -256,7 +256,7 @@ struct Renderer::Impl {
         const float alongTop = std::abs(GradientShare(corner[2]) - GradientShare(corner[1]));
         const float alongSide = std::abs(GradientShare(corner[0]) - GradientShare(corner[1]));
         const bool bySide = alongSide >= alongTop;
-        const int a0 = 1, a1 = bySide ? 0 : 2, b0 = bySide ? 2 : 0, b1 = bySide ? 3 : 3;
+        const std::size_t a0 = 1, a1 = bySide ? 0 : 2, b0 = bySide ? 2 : 0, b1 = 3;
         const float t0 = GradientShare(corner[a0]), t1 = GradientShare(corner[a1]);
         std::vector<float> cuts{0, 1};
         const std::size_t n = gradient->gradient.size();

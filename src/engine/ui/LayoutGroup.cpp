@@ -193,7 +193,8 @@ Vector2 TextSize(const Text& text) {
     }();
     const float size = static_cast<float>(std::max(text.fontSize, 1));
     std::size_t longest = 0, current = 0, lines = 1;
-    for (unsigned char c : shown) {
+    for (const char ch : shown) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c == '\n') {
             ++lines;
             current = 0;
