@@ -154,6 +154,7 @@ struct Figures {
     double curlFilesPerSecond = 0;
     double keepAliveFilesPerSecond = 0;
     double bareCurlFilesPerSecond = 0;
+    double bareCurlTwoThreadsFilesPerSecond = 0;
     // CPU microseconds per file: the main thread and the web worker for engine::WebRequest,
     // the one thread of the other clients.
     double oursMainCpu = 0;
@@ -366,7 +367,7 @@ void BM_FetchKeepAliveClient(benchmark::State& state) {
 // library itself costs per transfer here.
 class BareCurlClient {
 public:
-    BareCurlClient() {
+    explicit BareCurlClient(int inFlight = kInFlight) : slots_(static_cast<std::size_t>(inFlight)) {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
         epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -374,7 +375,7 @@ public:
         curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
         curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &OnTimer);
         curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
-        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(kInFlight));
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(slots_.size()));
         for (auto& slot : slots_) {
             slot.easy = curl_easy_init();
             curl_easy_setopt(slot.easy, CURLOPT_NOSIGNAL, 1L);
@@ -471,7 +472,7 @@ private:
     CURLM* multi_ = nullptr;
     int epoll_ = -1;
     long timeoutMs_ = -1;
-    std::array<Slot, kInFlight> slots_{};
+    std::vector<Slot> slots_;
 };
 
 void BM_FetchBareCurl(benchmark::State& state) {
@@ -491,6 +492,36 @@ void BM_FetchBareCurl(benchmark::State& state) {
     }
     figures.bareCurlFilesPerSecond = best;
     figures.bareCurlCpu = cpu.mainMicros();
+    state.counters["files/s"] =
+        benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(fixture.serverName());
+}
+
+// The same on two threads, 16 transfers each, over the two halves of the files: what a
+// second worker thread would give.
+void BM_FetchBareCurlTwoThreads(benchmark::State& state) {
+    Fixture& fixture = Fixture::Get();
+    const auto& urls = fixture.urls();
+    const auto half = urls.begin() + kFiles / 2;
+    const std::vector<std::string> first(urls.begin(), half);
+    const std::vector<std::string> second(half, urls.end());
+    BareCurlClient a(kInFlight / 2);
+    BareCurlClient b(kInFlight / 2);
+    a.FetchAll({urls.begin(), urls.begin() + 50});  // warm up
+    b.FetchAll({urls.begin() + 50, urls.begin() + 100});
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        bool okB = true;
+        std::thread other([&] { okB = b.FetchAll(second); });
+        const bool okA = a.FetchAll(first);
+        other.join();
+        if (!okA || !okB) state.SkipWithError("a request failed");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, kFiles / seconds);
+    }
+    figures.bareCurlTwoThreadsFilesPerSecond = best;
     state.counters["files/s"] =
         benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel(fixture.serverName());
@@ -542,6 +573,7 @@ BENCHMARK(BM_FetchWebRequest)->Iterations(3)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_FetchCurlParallel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FetchKeepAliveClient)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FetchBareCurl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FetchBareCurlTwoThreads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Md5FileTool)->Arg(16384)->Arg(64 << 20)->MinTime(2.0);
 BENCHMARK(BM_Md5OpensslSpeed)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -570,6 +602,10 @@ void PrintSummary() {
             "  libcurl alone       %10.0f files/s   (one thread driving libcurl as the worker "
             "does, no hand-off; %.1f us CPU per file)\n",
             figures.bareCurlFilesPerSecond, figures.bareCurlCpu);
+        std::printf(
+            "  libcurl alone, x2   %10.0f files/s   (the same on two threads, 16 "
+            "transfers each)\n",
+            figures.bareCurlTwoThreadsFilesPerSecond);
         std::printf("  ratio to curl       %10.2f   (goal >= 1.0)\n",
                     ratio(figures.oursFilesPerSecond, figures.curlFilesPerSecond));
         std::printf("  ratio to keep-alive %10.2f   (goal >= 0.5)\n",
