@@ -280,11 +280,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // What the epoll set holds for a socket, and whether libcurl waits on it.
+    // What the epoll set holds for a socket, and whether libcurl waits on it. Connection
+    // sockets are opened and closed through the loop's hooks, so what the table says of them
+    // is exact; any other socket of libcurl's is looked up in the set each time.
     struct Watch {
         std::uint32_t events = 0;
         bool registered = false;
         bool wanted = false;
+        bool connection = false;
     };
 
     struct IdleHandle {
@@ -355,16 +358,16 @@ private:
         return 0;
     }
 
-    // libcurl says what it waits for on a socket. A socket it lets go stays in the epoll set
-    // while it waits only for reading: a kept-alive connection is let go after every transfer
-    // and taken up again by the next, which then costs no system call.
+    // libcurl says what it waits for on a socket. A connection it lets go stays in the epoll
+    // set while it waits only for reading: a kept-alive connection is let go after every
+    // transfer and taken up again by the next, which then costs no system call.
     static int OnSocket(CURL* /*easy*/, curl_socket_t socket, int what, void* user,
                         void* /*assigned*/) {
         auto& loop = *static_cast<Loop*>(user);
         Watch& watch = loop.WatchOf(socket);
         if (what == CURL_POLL_REMOVE) {
             watch.wanted = false;
-            if (watch.registered && (watch.events & EPOLLOUT)) {
+            if (watch.registered && (!watch.connection || (watch.events & EPOLLOUT))) {
                 ::epoll_ctl(loop.epoll_, EPOLL_CTL_DEL, socket, nullptr);
                 watch.registered = false;
             }
@@ -373,7 +376,7 @@ private:
         watch.wanted = true;
         const std::uint32_t events =
             ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
-        if (watch.registered && watch.events == events) return 0;
+        if (watch.connection && watch.registered && watch.events == events) return 0;
         epoll_event event{};
         event.events = events;
         event.data.fd = socket;
@@ -392,12 +395,19 @@ private:
         return 0;
     }
 
-    // A new socket of libcurl's: whatever the table says of an earlier socket with the same
-    // number is void (the set forgot that one when it was closed).
+    // A new connection socket: whatever the table says of an earlier socket with the same
+    // number is void.
     static int OnSocketOpened(void* user, curl_socket_t socket, curlsocktype /*purpose*/) {
         auto& loop = *static_cast<Loop*>(user);
-        loop.WatchOf(socket) = Watch{};
+        loop.WatchOf(socket) = Watch{.connection = true};
         return CURL_SOCKOPT_OK;
+    }
+
+    // Closing a socket takes it out of the epoll set.
+    static int OnSocketClosed(void* user, curl_socket_t socket) {
+        auto& loop = *static_cast<Loop*>(user);
+        loop.WatchOf(socket) = Watch{};
+        return ::close(socket);
     }
 
     // False once told to stop.
@@ -607,6 +617,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
         curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &OnSocketOpened);
         curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &OnSocketClosed);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     }
 
     // The options of this transfer. Every option a GET may change is set here each time, to
