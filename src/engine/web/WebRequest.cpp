@@ -46,7 +46,12 @@ public:
 
     // Completes every request whose transfer has finished.
     void Pump() {
-        for (TransferOutcome& outcome : worker_.TakeOutcomes()) {
+        // A request's handler may wait for another request, which pumps again: that inner
+        // pump takes the spare vector's place, empty.
+        std::vector<TransferOutcome> taken;
+        taken.swap(spare_);
+        worker_.TakeOutcomes(taken);
+        for (TransferOutcome& outcome : taken) {
             const auto it = running_.find(outcome.id);
             if (it == running_.end()) continue;  // aborted meanwhile
             const std::shared_ptr<WebRequest> request = it->second.lock();
@@ -59,6 +64,8 @@ public:
                 Debug::LogException(std::current_exception());
             }
         }
+        taken.clear();
+        if (spare_.capacity() < taken.capacity()) spare_.swap(taken);
     }
 
     bool WaitUntilDone(const WebRequest& request, std::chrono::steady_clock::time_point deadline) {
@@ -77,6 +84,7 @@ private:
 
     WebRequestWorker worker_;
     std::unordered_map<std::uint64_t, std::weak_ptr<WebRequest>> running_;
+    std::vector<TransferOutcome> spare_;  // room for the next batch of outcomes
     std::uint64_t lastId_ = 0;
 };
 
@@ -399,7 +407,8 @@ void WebRequest::Finish(detail::TransferOutcome outcome) {
     state_ = State::Done;
     done_ = true;
     received_ = outcome.bodyBytes;
-    responseHeaders_ = std::move(outcome.headers);
+    rawResponseHeaders_ = std::move(outcome.headers);
+    responseHeaders_.clear();
     const bool local = static_cast<bool>(LocalFileOf(url_));
     if (local) {
         responseCode_ = outcome.fileError == 0 ? 200 : 0;
@@ -478,8 +487,25 @@ std::uint64_t WebRequest::downloadedBytes() const {
     return progress_->received.load(std::memory_order_relaxed);
 }
 
+const std::vector<std::pair<std::string, std::string>>& WebRequest::responseHeaders() const {
+    if (rawResponseHeaders_.empty()) return responseHeaders_;
+    std::string_view rest = rawResponseHeaders_;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+            responseHeaders_.emplace_back(strings::Trim(line.substr(0, colon)),
+                                          strings::Trim(line.substr(colon + 1)));
+        }
+    }
+    rawResponseHeaders_.clear();
+    rawResponseHeaders_.shrink_to_fit();
+    return responseHeaders_;
+}
+
 std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) const {
-    for (const auto& [existing, value] : responseHeaders_) {
+    for (const auto& [existing, value] : responseHeaders()) {
         if (EqualsIgnoreCase(existing, name)) return value;
     }
     return std::nullopt;

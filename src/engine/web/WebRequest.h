@@ -166,9 +166,7 @@ public:
     // again). Any thread may read it.
     static std::uint64_t totalConnectionsOpened();
     // Headers of the final response (after redirects).
-    const std::vector<std::pair<std::string, std::string>>& responseHeaders() const {
-        return responseHeaders_;
-    }
+    const std::vector<std::pair<std::string, std::string>>& responseHeaders() const;
     std::optional<std::string> GetResponseHeader(std::string_view name) const;
 
 private:
@@ -192,7 +190,10 @@ private:
     Result result_ = Result::InProgress;
     std::string error_;
     long responseCode_ = 0;
-    std::vector<std::pair<std::string, std::string>> responseHeaders_;
+    // The response's header lines as they came, split into responseHeaders_ when first asked
+    // for: most requests never look at them.
+    mutable std::string rawResponseHeaders_;
+    mutable std::vector<std::pair<std::string, std::string>> responseHeaders_;
     std::uint64_t id_ = 0;
     std::uint64_t received_ = 0;  // once done
     std::shared_ptr<detail::TransferProgress> progress_;

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <stdexcept>
 #include <unordered_map>
@@ -197,93 +200,262 @@ struct WebRequestWorker::Command {
 };
 
 struct WebRequestWorker::Transfer {
-    curl_slist* headers = nullptr;
     explicit Transfer(TransferOrder o) : order(std::move(o)), sink(order) {}
-    CURL* easy = nullptr;  // first two members set by the loop
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;  // null when the transfer sends the loop's shared list
     TransferOrder order;
     BodySink sink;
     bool sawLength = false;
-    std::vector<Header> responseHeaders;
+    std::string responseHeaders;  // the header lines of the final response, as received
 };
 
 // The worker thread's state: the multi handle, the running transfers and a pool of idle easy
-// handles. Touched by the worker thread only, except Wake (thread-safe by libcurl's contract)
-// and construction and destruction, which happen while the thread does not run.
+// handles. Touched by the worker thread only, except Wake (an eventfd write) and construction
+// and destruction, which happen while the thread does not run.
+//
+// The loop is driven by libcurl's socket interface: libcurl says which sockets it waits on and
+// when its next timeout falls, one epoll set waits on all of them, and only the transfer whose
+// socket is ready does any work. (Driving every transfer on every pass instead makes each of
+// them poll its own socket each time, which costs more than the transfer itself once many run.)
 class WebRequestWorker::Loop {
 public:
     explicit Loop(WebRequestWorker& owner) : owner_(owner) {
         InitCurlOnce();
+        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = wake_;
+        if (epoll_ < 0 || wake_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event) != 0) {
+            CloseFds();
+            throw std::runtime_error("the web worker cannot create its event set");
+        }
         multi_ = curl_multi_init();
-        if (!multi_) throw std::runtime_error("libcurl cannot create a multi handle");
+        noHeaders_ = curl_slist_append(nullptr, "Expect:");
+        if (!multi_ || !noHeaders_) {
+            if (multi_) curl_multi_cleanup(multi_);
+            CloseFds();
+            throw std::runtime_error("libcurl cannot create a multi handle");
+        }
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &OnSocket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &OnTimer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
     }
 
     ~Loop() {
         for (auto& [id, transfer] : transfers_)
             Release(*transfer);
         transfers_.clear();
-        for (CURL* easy : idle_)
-            curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi_);
+        for (const IdleHandle& idle : idle_)
+            curl_easy_cleanup(idle.easy);
+        curl_multi_cleanup(multi_);  // may still tell OnSocket about sockets it closes
+        curl_slist_free_all(noHeaders_);
+        CloseFds();
     }
 
-    void Wake() { curl_multi_wakeup(multi_); }
+    // Wakes the worker unless a wake-up is on its way already: commands posted before the
+    // worker has taken that one in ride along with it.
+    void Wake() {
+        if (wakePending_.exchange(true)) return;
+        const std::uint64_t one = 1;
+        // Fails only when the counter is about to overflow: the worker is woken already.
+        [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+    }
 
     void Run() {
+        std::array<epoll_event, 64> events{};
         for (;;) {
-            std::vector<TransferOutcome> finished;
-            if (!ApplyCommands(finished)) return;
-            int running = 0;
-            curl_multi_perform(multi_, &running);
-            Harvest(finished);
-            Publish(std::move(finished));
-            curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+            if (!ApplyCommands()) return;
+            RunDueTimeout();
+            Harvest();
+            Publish();
+            const int ready =
+                ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), WaitTime());
+            for (int i = 0; i < ready; ++i)
+                Dispatch(events[static_cast<std::size_t>(i)]);
         }
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // What the epoll set holds for a socket, and whether libcurl waits on it. Connection
+    // sockets are opened and closed through the loop's hooks, so what the table says of them
+    // is exact; any other socket of libcurl's is looked up in the set each time.
+    struct Watch {
+        std::uint32_t events = 0;
+        bool registered = false;
+        bool wanted = false;
+        bool connection = false;
+    };
+
+    struct IdleHandle {
+        CURL* easy;
+        bool plainGet;  // its last transfer was a GET: only the per-transfer options changed
+    };
+
+    void CloseFds() {
+        if (wake_ >= 0) ::close(wake_);
+        if (epoll_ >= 0) ::close(epoll_);
+        wake_ = epoll_ = -1;
+    }
+
+    void Dispatch(const epoll_event& event) {
+        const int fd = event.data.fd;
+        if (fd == wake_) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake_, &count, sizeof count);
+            // Cleared before the commands are taken: one posted after this wakes again.
+            wakePending_.store(false);
+            return;
+        }
+        Watch& watch = WatchOf(fd);
+        if (!watch.wanted) {
+            // A connection in libcurl's cache that nobody waits on stirred (the server closed
+            // it, say): libcurl looks at it when it reuses it.
+            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+            watch.registered = false;
+            return;
+        }
+        int bits = 0;
+        if (event.events & EPOLLIN) bits |= CURL_CSELECT_IN;
+        if (event.events & EPOLLOUT) bits |= CURL_CSELECT_OUT;
+        if (event.events & (EPOLLERR | EPOLLHUP)) bits |= CURL_CSELECT_ERR;
+        int running = 0;
+        curl_multi_socket_action(multi_, fd, bits, &running);
+    }
+
+    Watch& WatchOf(curl_socket_t socket) {
+        const auto index = static_cast<std::size_t>(socket);
+        if (index >= watches_.size()) watches_.resize(index + 1);
+        return watches_[index];
+    }
+
+    // libcurl's timeout fell due: the transfers waiting on it run (new ones start this way).
+    void RunDueTimeout() {
+        if (!timeout_ || Clock::now() < *timeout_) return;
+        timeout_.reset();  // the action may set the next one
+        int running = 0;
+        curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
+
+    // Milliseconds until libcurl's timeout, rounded up; the poll interval without one.
+    int WaitTime() const {
+        if (!timeout_) return kPollMilliseconds;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*timeout_ - Clock::now());
+        return static_cast<int>(
+            std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kPollMilliseconds));
+    }
+
+    static int OnTimer(CURLM* /*multi*/, long milliseconds, void* user) {
+        auto& loop = *static_cast<Loop*>(user);
+        if (milliseconds < 0) {
+            loop.timeout_.reset();
+        } else {
+            loop.timeout_ = Clock::now() + std::chrono::milliseconds(milliseconds);
+        }
+        return 0;
+    }
+
+    // libcurl says what it waits for on a socket. A connection it lets go stays in the epoll
+    // set while it waits only for reading: a kept-alive connection is let go after every
+    // transfer and taken up again by the next, which then costs no system call.
+    static int OnSocket(CURL* /*easy*/, curl_socket_t socket, int what, void* user,
+                        void* /*assigned*/) {
+        auto& loop = *static_cast<Loop*>(user);
+        Watch& watch = loop.WatchOf(socket);
+        if (what == CURL_POLL_REMOVE) {
+            watch.wanted = false;
+            if (watch.registered && (!watch.connection || (watch.events & EPOLLOUT))) {
+                ::epoll_ctl(loop.epoll_, EPOLL_CTL_DEL, socket, nullptr);
+                watch.registered = false;
+            }
+            return 0;
+        }
+        watch.wanted = true;
+        const std::uint32_t events =
+            ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+        if (watch.connection && watch.registered && watch.events == events) return 0;
+        epoll_event event{};
+        event.events = events;
+        event.data.fd = socket;
+        int op = watch.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+        if (::epoll_ctl(loop.epoll_, op, socket, &event) != 0) {
+            // The set knows the socket better than the table does (a closed socket leaves the
+            // set on its own).
+            op = errno == ENOENT ? EPOLL_CTL_ADD : errno == EEXIST ? EPOLL_CTL_MOD : -1;
+            if (op < 0 || ::epoll_ctl(loop.epoll_, op, socket, &event) != 0) {
+                watch.registered = false;
+                return -1;
+            }
+        }
+        watch.registered = true;
+        watch.events = events;
+        return 0;
+    }
+
+    // A new connection socket: whatever the table says of an earlier socket with the same
+    // number is void.
+    static int OnSocketOpened(void* user, curl_socket_t socket, curlsocktype /*purpose*/) {
+        auto& loop = *static_cast<Loop*>(user);
+        loop.WatchOf(socket) = Watch{.connection = true};
+        return CURL_SOCKOPT_OK;
+    }
+
+    // Closing a socket takes it out of the epoll set.
+    static int OnSocketClosed(void* user, curl_socket_t socket) {
+        auto& loop = *static_cast<Loop*>(user);
+        loop.WatchOf(socket) = Watch{};
+        return ::close(socket);
+    }
+
     // False once told to stop.
-    bool ApplyCommands(std::vector<TransferOutcome>& finished) {
-        std::vector<Command> commands;
+    bool ApplyCommands() {
         {
             std::lock_guard lock(owner_.commandsMutex_);
-            commands.swap(owner_.commands_);
+            commands_.swap(owner_.commands_);
         }
-        for (Command& command : commands) {
+        bool stop = false;
+        for (Command& command : commands_) {
             switch (command.kind) {
                 case Command::Kind::Stop:
-                    return false;
+                    stop = true;
+                    break;
                 case Command::Kind::Cancel:
                     Cancel(command.id);
                     break;
                 case Command::Kind::Start:
-                    Start(std::move(command.order), finished);
+                    Start(std::move(command.order));
                     break;
             }
+            if (stop) break;
         }
-        return true;
+        commands_.clear();  // its room goes back to the main thread with the next swap
+        return !stop;
     }
 
-    void Start(TransferOrder order, std::vector<TransferOutcome>& finished) {
+    void Start(TransferOrder order) {
         if (order.file) {
-            finished.push_back(ReadFileTransfer(order));
+            finished_.push_back(ReadFileTransfer(order));
             return;
         }
         const std::uint64_t id = order.id;
         try {
             auto transfer = std::make_unique<Transfer>(std::move(order));
-            transfer->easy = TakeEasyHandle();
+            transfer->easy = TakeEasyHandle(transfer->order.method == "GET");
             if (!transfer->easy) throw std::bad_alloc();
             Configure(*transfer);
             const CURLMcode added = curl_multi_add_handle(multi_, transfer->easy);
             if (added != CURLM_OK) {
                 Release(*transfer);
-                finished.push_back(Failed(id, CURLE_FAILED_INIT));
+                finished_.push_back(Failed(id, CURLE_FAILED_INIT));
                 return;
             }
             transfers_.emplace(id, std::move(transfer));
             KeepConnectionsFor(transfers_.size());
         } catch (const std::exception&) {
-            finished.push_back(Failed(id, CURLE_OUT_OF_MEMORY));
+            finished_.push_back(Failed(id, CURLE_OUT_OF_MEMORY));
         }
     }
 
@@ -294,7 +466,7 @@ private:
         transfers_.erase(it);
     }
 
-    void Harvest(std::vector<TransferOutcome>& finished) {
+    void Harvest() {
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
@@ -310,22 +482,26 @@ private:
                                                std::memory_order_relaxed);
             transfer->sink.Into(outcome);
             outcome.headers = std::move(transfer->responseHeaders);
-            finished.push_back(std::move(outcome));
+            finished_.push_back(std::move(outcome));
             Cancel(transfer->order.id);  // `message` is not used past this point
         }
     }
 
-    void Publish(std::vector<TransferOutcome> finished) {
-        if (finished.empty()) return;
+    // Hands the finished transfers over under one lock; the vectors trade places, so that
+    // neither side allocates a new one for every batch.
+    void Publish() {
+        if (finished_.empty()) return;
         {
             std::lock_guard lock(owner_.outcomesMutex_);
             if (owner_.outcomes_.empty()) {
-                owner_.outcomes_ = std::move(finished);
+                owner_.outcomes_.swap(finished_);
             } else {
-                for (auto& outcome : finished)
+                for (auto& outcome : finished_)
                     owner_.outcomes_.push_back(std::move(outcome));
             }
+            owner_.outcomesWaiting_.store(true, std::memory_order_release);
         }
+        finished_.clear();
         owner_.outcomesReady_.notify_all();
     }
 
@@ -388,19 +564,35 @@ private:
         curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(maxConnects_));
     }
 
-    CURL* TakeEasyHandle() {
-        if (idle_.empty()) return curl_easy_init();
-        CURL* easy = idle_.back();
-        idle_.pop_back();
-        curl_easy_reset(easy);
-        return easy;
+    // An idle handle when there is one. A GET takes one whose last transfer was a GET as it
+    // is (Configure sets everything a GET changes); any other handle is reset first and given
+    // the options every transfer shares again.
+    CURL* TakeEasyHandle(bool plainGet) {
+        if (idle_.empty()) {
+            CURL* easy = curl_easy_init();
+            if (easy) SetSharedOptions(easy);
+            return easy;
+        }
+        auto it = idle_.end() - 1;
+        if (plainGet) {
+            const auto match = std::find_if(idle_.rbegin(), idle_.rend(),
+                                            [](const IdleHandle& idle) { return idle.plainGet; });
+            if (match != idle_.rend()) it = std::prev(match.base());
+        }
+        const IdleHandle taken = *it;
+        idle_.erase(it);
+        if (!(plainGet && taken.plainGet)) {
+            curl_easy_reset(taken.easy);
+            SetSharedOptions(taken.easy);
+        }
+        return taken.easy;
     }
 
     void Release(Transfer& transfer) {
         if (transfer.easy) {
             curl_multi_remove_handle(multi_, transfer.easy);
             if (idle_.size() < kIdleHandlesKept) {
-                idle_.push_back(transfer.easy);
+                idle_.push_back({transfer.easy, transfer.order.method == "GET"});
             } else {
                 curl_easy_cleanup(transfer.easy);
             }
@@ -410,11 +602,8 @@ private:
         transfer.headers = nullptr;
     }
 
-    static void Configure(Transfer& transfer) {
-        CURL* easy = transfer.easy;
-        const TransferOrder& order = transfer.order;
-        curl_easy_setopt(easy, CURLOPT_URL, order.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    // The options that are the same for every transfer.
+    void SetSharedOptions(CURL* easy) {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         // Only the web: no other scheme, neither asked for nor reached through a redirect.
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -425,15 +614,29 @@ private:
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "Brivok");
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &OnSocketOpened);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &OnSocketClosed);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    }
+
+    // The options of this transfer. Every option a GET may change is set here each time, to
+    // its default when the order does not use it, since a GET runs on a handle as the last GET
+    // left it.
+    void Configure(Transfer& transfer) {
+        CURL* easy = transfer.easy;
+        const TransferOrder& order = transfer.order;
+        curl_easy_setopt(easy, CURLOPT_URL, order.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        if (order.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, order.timeoutSeconds);
-        if (order.stallSeconds > 0) {
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, order.stallSeconds);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, order.stallSeconds);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(order.minBytesPerSecond, 1L));
-        }
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, std::max(order.timeoutSeconds, 0L));
+        const bool stall = order.stallSeconds > 0;
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, stall ? order.stallSeconds : 0L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stall ? order.stallSeconds : 0L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                         stall ? std::max(order.minBytesPerSecond, 1L) : 0L);
 
         if (order.method == "GET") {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -452,11 +655,16 @@ private:
                              static_cast<curl_off_t>(body.size()));
         }
 
+        const bool ranged = transfer.sink.resumedFrom() > 0;
+        if (order.headers.empty() && !ranged) {
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, noHeaders_);
+            return;
+        }
         for (const std::string& header : order.headers)
             transfer.headers = curl_slist_append(transfer.headers, header.c_str());
         // Asked for by hand rather than through libcurl's resume option, which fails the
         // transfer when the server answers with the whole body; that body is taken instead.
-        if (transfer.sink.resumedFrom() > 0) {
+        if (ranged) {
             const std::string range =
                 "Range: bytes=" + std::to_string(transfer.sink.resumedFrom()) + "-";
             transfer.headers = curl_slist_append(transfer.headers, range.c_str());
@@ -491,6 +699,7 @@ private:
         return length;
     }
 
+    // The lines are kept as they come; the main thread splits them when they are asked for.
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
         auto& transfer = *static_cast<Transfer*>(user);
         const std::size_t length = size * count;
@@ -499,9 +708,10 @@ private:
             if (line.starts_with("HTTP/")) {
                 // A new response (after a redirect or an interim 1xx): its headers replace.
                 transfer.responseHeaders.clear();
-            } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-                transfer.responseHeaders.emplace_back(strings::Trim(line.substr(0, colon)),
-                                                      strings::Trim(line.substr(colon + 1)));
+            } else if (line.find(':') != std::string_view::npos) {
+                if (transfer.responseHeaders.empty()) transfer.responseHeaders.reserve(512);
+                transfer.responseHeaders.append(line);
+                if (!line.ends_with('\n')) transfer.responseHeaders.push_back('\n');
             }
         } catch (...) {
             return 0;
@@ -510,10 +720,18 @@ private:
     }
 
     WebRequestWorker& owner_;
+    int epoll_ = -1;
+    int wake_ = -1;                             // eventfd: commands are waiting
+    std::atomic<bool> wakePending_{false};      // written to wake_ and not yet read back
+    std::optional<Clock::time_point> timeout_;  // libcurl's next timeout
+    std::vector<Watch> watches_;                // by socket
     CURLM* multi_ = nullptr;
+    curl_slist* noHeaders_ = nullptr;  // what a transfer without headers of its own sends
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
-    std::vector<CURL*> idle_;
+    std::vector<IdleHandle> idle_;
     std::size_t maxConnects_ = 0;
+    std::vector<Command> commands_;          // taken from the main thread, being carried out
+    std::vector<TransferOutcome> finished_;  // not yet handed over
 };
 
 WebRequestWorker::WebRequestWorker() : loop_(std::make_unique<Loop>(*this)) {
@@ -535,21 +753,19 @@ void WebRequestWorker::Cancel(std::uint64_t id) {
 }
 
 void WebRequestWorker::Post(Command command) {
-    bool wasEmpty = false;
     {
         std::lock_guard lock(commandsMutex_);
-        wasEmpty = commands_.empty();
         commands_.push_back(std::move(command));
     }
-    // Commands queued behind others ride on the wake-up that the first one sent.
-    if (wasEmpty) loop_->Wake();
+    loop_->Wake();
 }
 
-std::vector<TransferOutcome> WebRequestWorker::TakeOutcomes() {
-    std::vector<TransferOutcome> taken;
+void WebRequestWorker::TakeOutcomes(std::vector<TransferOutcome>& into) {
+    into.clear();
+    if (!outcomesWaiting_.load(std::memory_order_acquire)) return;
     std::lock_guard lock(outcomesMutex_);
-    taken.swap(outcomes_);
-    return taken;
+    into.swap(outcomes_);
+    outcomesWaiting_.store(false, std::memory_order_relaxed);
 }
 
 bool WebRequestWorker::WaitForOutcomes(std::chrono::steady_clock::time_point deadline) {

@@ -5,8 +5,10 @@
 // (keep-alive, HTTP/2 multiplexing where the server offers it) and its DNS cache.
 //
 // The main thread and the worker meet at two locked queues: commands (start, cancel) going in,
-// outcomes coming out. Neither lock is ever held while the other is taken, nor while libcurl
-// runs. Progress is published through atomics that the main thread reads at any time.
+// outcomes coming out. Each side takes a whole queue at once, by swapping vectors, so a batch
+// costs one lock and no allocation; the worker is woken once for the commands posted while it
+// was busy. Neither lock is ever held while the other is taken, nor while libcurl runs.
+// Progress is published through atomics that the main thread reads at any time.
 
 #include <atomic>
 #include <chrono>
@@ -58,8 +60,6 @@ struct TransferOrder {
     std::shared_ptr<TransferProgress> progress;
 };
 
-using Header = std::pair<std::string, std::string>;
-
 // How a transfer ended, as neutral facts; the main thread turns them into a result.
 struct TransferOutcome {
     std::uint64_t id = 0;
@@ -67,7 +67,7 @@ struct TransferOutcome {
     int fileError = 0;            // errno of a failed file read
     long status = 0;              // last HTTP status received (0: none)
     std::string body;             // empty when it went to the order's bodyFile
-    std::vector<Header> headers;  // of the final response
+    std::string headers;          // lines of the final response, "Name: value\r\n" each
     bool bodyTooLarge = false;    // stopped at the order's maxBodyBytes
     int bodyFileError = 0;        // errno of a failed write to the order's bodyFile
     std::uint64_t bodyBytes = 0;  // received, wherever it went
@@ -88,8 +88,9 @@ public:
     // was already queued may still arrive, and is the caller's to drop).
     void Cancel(std::uint64_t id);
 
-    // Every outcome queued so far, oldest first.
-    std::vector<TransferOutcome> TakeOutcomes();
+    // Every outcome queued so far, oldest first, in place of what `into` held (its room is
+    // kept for the next batch). Costs no lock while nothing is queued.
+    void TakeOutcomes(std::vector<TransferOutcome>& into);
     // Blocks until an outcome is queued or the deadline passes; true when one is queued.
     bool WaitForOutcomes(std::chrono::steady_clock::time_point deadline);
 
@@ -108,6 +109,7 @@ private:
     std::mutex outcomesMutex_;
     std::condition_variable outcomesReady_;
     std::vector<TransferOutcome> outcomes_;
+    std::atomic<bool> outcomesWaiting_{false};  // outcomes_ is not empty
 
     std::thread thread_;
 };

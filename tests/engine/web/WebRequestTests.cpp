@@ -297,6 +297,9 @@ TEST_F(WebRequestTest, RedirectsAreFollowedAndTheServerSeesThemInOrder) {
 
     EXPECT_EQ(request->result(), Result::Success);
     EXPECT_EQ(request->downloadHandler()->text(), "moved here");
+    // The headers are the final response's alone.
+    EXPECT_EQ(request->GetResponseHeader("Location"), std::nullopt);
+    EXPECT_EQ(request->GetResponseHeader("content-length"), "10");
     const auto seen = server_.Requests();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].path, "/old");
@@ -507,6 +510,40 @@ TEST_F(WebRequestTest, RequestsOneAfterAnotherShareOneConnection) {
         EXPECT_EQ(Fetch(server_.Url("/a.txt"))->result(), Result::Success);
     const auto seen = server_.Requests();
     ASSERT_EQ(seen.size(), 4u);
+    for (const auto& request : seen)
+        EXPECT_EQ(request.remotePort, seen[0].remotePort);
+}
+
+// Requests one after another run on the same transfer handle: nothing of one may reach the
+// next (headers, a body, a method, a limit).
+TEST_F(WebRequestTest, NothingOfOneRequestCarriesOverToTheNext) {
+    Write("a.txt", "a");
+    server_.Serve("/api", "posted");
+
+    auto first = WebRequest::Get(server_.Url("/a.txt"));
+    first->SetRequestHeader("X-Token", "abc");
+    first->SetTimeout(30);
+    first->SetStallLimit(30, 1000);
+    EXPECT_EQ(Fetch(first)->result(), Result::Success);
+    EXPECT_EQ(Fetch(server_.Url("/a.txt"))->result(), Result::Success);
+    EXPECT_EQ(Fetch(WebRequest::Post(server_.Url("/api"), "payload", "text/plain"))->result(),
+              Result::Success);
+    EXPECT_EQ(Fetch(WebRequest::Create(server_.Url("/a.txt"), "HEAD"))->result(), Result::Success);
+    auto last = Fetch(server_.Url("/a.txt"));
+    EXPECT_EQ(last->result(), Result::Success);
+    EXPECT_EQ(last->downloadHandler()->text(), "a");
+
+    const auto seen = server_.Requests();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].Header("X-Token"), "abc");
+    EXPECT_EQ(seen[1].Header("X-Token"), "");
+    EXPECT_EQ(seen[2].method, "POST");
+    EXPECT_EQ(seen[2].body, "payload");
+    EXPECT_EQ(seen[2].Header("X-Token"), "");
+    EXPECT_EQ(seen[3].method, "HEAD");
+    EXPECT_EQ(seen[4].method, "GET");
+    EXPECT_EQ(seen[4].body, "");
+    EXPECT_EQ(seen[4].Header("Content-Type"), "");
     for (const auto& request : seen)
         EXPECT_EQ(request.remotePort, seen[0].remotePort);
 }
