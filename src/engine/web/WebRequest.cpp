@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -35,13 +36,22 @@ public:
     std::uint64_t Start(WebRequest& request, TransferOrder order) {
         const std::uint64_t id = ++lastId_;
         order.id = id;
-        running_.emplace(id, request.weak_from_this());
-        worker_.Submit(std::move(order));
+        // The less busy worker takes it; the first when both are idle, so requests made one
+        // after another keep meeting one worker and share its connection.
+        const std::size_t worker = inFlight_[1] < inFlight_[0] ? 1 : 0;
+        ++inFlight_[worker];
+        running_.emplace(id, Running{request.weak_from_this(), worker});
+        workers_[worker].Submit(std::move(order));
         return id;
     }
 
     void Cancel(std::uint64_t id) {
-        if (running_.erase(id) > 0) worker_.Cancel(id);
+        const auto it = running_.find(id);
+        if (it == running_.end()) return;
+        const std::size_t worker = it->second.worker;
+        --inFlight_[worker];
+        running_.erase(it);
+        workers_[worker].Cancel(id);
     }
 
     // Completes every request whose transfer has finished.
@@ -50,19 +60,9 @@ public:
         // pump takes the spare vector's place, empty.
         std::vector<TransferOutcome> taken;
         taken.swap(spare_);
-        worker_.TakeOutcomes(taken);
-        for (TransferOutcome& outcome : taken) {
-            const auto it = running_.find(outcome.id);
-            if (it == running_.end()) continue;  // aborted meanwhile
-            const std::shared_ptr<WebRequest> request = it->second.lock();
-            running_.erase(it);
-            if (!request) continue;
-            // One request's trouble must not strand the others of this batch.
-            try {
-                request->Finish(std::move(outcome));
-            } catch (...) {
-                Debug::LogException(std::current_exception());
-            }
+        for (WebRequestWorker& worker : workers_) {
+            worker.TakeOutcomes(taken);
+            Complete(taken);
         }
         taken.clear();
         if (spare_.capacity() < taken.capacity()) spare_.swap(taken);
@@ -72,7 +72,9 @@ public:
         for (;;) {
             Pump();
             if (request.isDone()) return true;
-            if (!worker_.WaitForOutcomes(deadline)) {
+            const auto it = running_.find(request.id_);
+            if (it == running_.end()) return request.isDone();
+            if (!workers_[it->second.worker].WaitForOutcomes(deadline)) {
                 Pump();
                 return request.isDone();
             }
@@ -80,10 +82,36 @@ public:
     }
 
 private:
+    struct Running {
+        std::weak_ptr<WebRequest> request;
+        std::size_t worker;
+    };
+
+    void Complete(std::vector<TransferOutcome>& taken) {
+        for (TransferOutcome& outcome : taken) {
+            const auto it = running_.find(outcome.id);
+            if (it == running_.end()) continue;  // aborted meanwhile
+            const std::shared_ptr<WebRequest> request = it->second.request.lock();
+            --inFlight_[it->second.worker];
+            running_.erase(it);
+            if (!request) continue;
+            // One request's trouble must not strand the others of this batch.
+            try {
+                request->Finish(std::move(outcome));
+            } catch (...) {
+                Debug::LogException(std::current_exception());
+            }
+        }
+    }
+
     static inline std::weak_ptr<WebRequestService> current_;
 
-    WebRequestWorker worker_;
-    std::unordered_map<std::uint64_t, std::weak_ptr<WebRequest>> running_;
+    // Two workers, each with its own multi handle and connection cache: one thread of libcurl
+    // spends some 20 µs of its own and the kernel's time on each small transfer, which caps a
+    // batch of small files well below what the connections carry; two threads come close.
+    std::array<WebRequestWorker, 2> workers_;
+    std::array<std::size_t, 2> inFlight_{};  // transfers running on each worker
+    std::unordered_map<std::uint64_t, Running> running_;
     std::vector<TransferOutcome> spare_;  // room for the next batch of outcomes
     std::uint64_t lastId_ = 0;
 };

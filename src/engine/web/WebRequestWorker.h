@@ -1,8 +1,10 @@
 #pragma once
 
-// Internal to the engine layer: the thread that carries out web requests. One worker owns one
-// libcurl multi handle, so every transfer of the process shares its connection cache
-// (keep-alive, HTTP/2 multiplexing where the server offers it) and its DNS cache.
+// Internal to the engine layer: a thread that carries out web requests. One worker owns one
+// libcurl multi handle, so every transfer it runs shares its connection cache (keep-alive,
+// HTTP/2 multiplexing where the server offers it) and its DNS cache. The engine's request
+// service keeps two, and gives each new transfer to the less busy one (the first when both
+// are idle, so requests made one after another share a connection).
 //
 // The main thread and the worker meet at two locked queues: commands (start, cancel) going in,
 // outcomes coming out. Each side takes a whole queue at once, by swapping vectors, so a batch
