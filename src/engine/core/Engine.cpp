@@ -157,8 +157,8 @@ void Engine::RunFixedTicks() {
 void Engine::RunPumps(FramePhase phase) {
     for (std::size_t i = 0; i < pumps_.size(); ++i) {
         if (pumps_[i].phase != phase) continue;
-        auto pump = pumps_[i].fn;  // a pump may remove itself
-        Guarded([&pump] { pump(); });
+        const auto pump = pumps_[i].fn;  // a pump may remove itself
+        Guarded([&pump] { (*pump)(); });
     }
 }
 
@@ -379,7 +379,8 @@ void Engine::ComponentRunning(Component& component, bool running) {
 }
 
 Engine::PumpId Engine::AddFramePump(FramePhase phase, std::function<void()> pump) {
-    pumps_.push_back({++lastPumpId_, phase, std::move(pump)});
+    pumps_.push_back(
+        {++lastPumpId_, phase, std::make_shared<const std::function<void()>>(std::move(pump))});
     return lastPumpId_;
 }
 

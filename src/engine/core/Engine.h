@@ -219,7 +219,8 @@ private:
     struct Pump {
         PumpId id;
         FramePhase phase;
-        std::function<void()> fn;
+        // Shared, so a frame holds a pump that removes itself without copying its function.
+        std::shared_ptr<const std::function<void()>> fn;
     };
     std::vector<Pump> pumps_;
     PumpId lastPumpId_ = 0;
