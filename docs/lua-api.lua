@@ -5426,7 +5426,9 @@ Shell.Engine.RotateMode = {
 ---@enum Shell.Engine.UpdateType
 Shell.Engine.UpdateType = {
     Normal = 0,
-    Manual = 1,
+    Late = 1,
+    Fixed = 2,
+    Manual = 3,
 }
 
 ---@enum Shell.Engine.TweenType
