@@ -433,20 +433,8 @@ bool ContentRollback::Recover() {
             break;
     }
     if (!journal.attempt) return false;
-    ++journal.failures;
-    journal.attempt = false;
-    const std::string why =
-        "the app ended before its scripts had run " + std::to_string(confirmFrames) + " frames";
-    if (journal.failures >= std::max(failedStartsToRestore, 1)) {
-        Restore(journal, true, FailuresText(journal) + " (last: " + why + ")");
-        return true;
-    }
-    Write(journal);
-    engine::Debug::LogWarning("Content " + journal.target + " did not start: " + why + "; " +
-                              std::to_string(journal.failures) + " of " +
-                              std::to_string(failedStartsToRestore) + " failed starts before " +
-                              journal.previous + " comes back");
-    return false;
+    return CountFailure(journal, "the app ended before its scripts had run " +
+                                     std::to_string(confirmFrames) + " frames");
 }
 
 bool ContentRollback::ResolveBeforeScripts() {
@@ -503,6 +491,10 @@ bool ContentRollback::CountFailedStart(const std::string& why) {
     const std::lock_guard lock(journalLock);
     Journal journal = Read();
     if (journal.state != State::Pending) return false;
+    return CountFailure(journal, why);
+}
+
+bool ContentRollback::CountFailure(Journal& journal, const std::string& why) {
     ++journal.failures;
     journal.attempt = false;
     if (journal.failures >= std::max(failedStartsToRestore, 1)) {

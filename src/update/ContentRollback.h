@@ -138,6 +138,9 @@ public:
 
 private:
     static bool CountFailedStart(const std::string& why);
+    // One more failed start of the pending update: restores the kept version once the failures
+    // reach the setting (true), otherwise records the count and warns. Under the journal lock.
+    static bool CountFailure(Journal& journal, const std::string& why);
 };
 
 }  // namespace Brivok
