@@ -625,6 +625,21 @@ float StaggeredGridView::ContentLength() const {
     return length_;
 }
 
+int StaggeredGridView::NearestIndex(float position) const {
+    // Lanes interleave, so starts are not in index order: the nearest start over every item
+    // (the earlier item on a tie). Snapping asks once a drag has ended.
+    int nearest = -1;
+    float best = 0;
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        const float distance = std::abs(places_[i].main - position);
+        if (nearest < 0 || distance < best) {
+            nearest = static_cast<int>(i);
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
 bool StaggeredGridView::Measured(int index, float mainSize) {
     auto& size = sizes_.at(static_cast<std::size_t>(index));
     if (mainSize <= 0 || std::abs(size - mainSize) < 0.01f) return false;

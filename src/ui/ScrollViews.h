@@ -69,7 +69,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> itemTemplates;
     engine::RectOffset padding;
     // Once a drag and its glide are over, the view glides in `snapSeconds` to put the
-    // nearest item's start at the viewport's start edge (list and grid views).
+    // nearest item's start at the viewport's start edge.
     bool snapToItems = false;
     float snapSeconds = 0.2f;
     // Below this speed (pixels per second) a glide counts as over.
@@ -230,6 +230,7 @@ protected:
     float ContentLength() const override;
     bool Measured(int index, float mainSize) override;
     void Resized(int oldCount) override;
+    int NearestIndex(float position) const override;
 
 private:
     int Lanes() const { return columnCount < 1 ? 1 : columnCount; }

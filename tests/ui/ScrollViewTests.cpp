@@ -263,6 +263,16 @@ TEST_F(ScrollViewTest, AStaggeredGridPutsEachItemInTheShortestLane) {
     staggered->MovePanelToItemIndex(8);  // 300, as far as it goes: 100
     EXPECT_FLOAT_EQ(staggered->scrollPosition(), 100);
     EXPECT_EQ(Shown(*staggered), Range(3, 9));
+
+    // Snapping goes to the nearest start in either lane: 50 (item 2), then 100 (items 3, 4).
+    staggered->snapToItems = true;
+    staggered->SetScrollPosition(0);
+    Drag({500, 1000}, {0, 70});
+    Step(20, 0.02);
+    EXPECT_FLOAT_EQ(staggered->scrollPosition(), 50);
+    Drag({500, 1000}, {0, 30});
+    Step(20, 0.02);
+    EXPECT_FLOAT_EQ(staggered->scrollPosition(), 100);
 }
 
 TEST_F(ScrollViewTest, AScriptProvidesTheItemsAndARestartLeavesTheViewWithout) {
