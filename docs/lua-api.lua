@@ -4751,7 +4751,7 @@ Shell.ScrollView.ScrollViewItem = {}
 ---@field contentLength number
 ---@field initialized boolean
 ---@field itemTemplates Shell.Engine.GameObject?[] Authored: the objects items are cloned from (kept inactive; their names name them).
----@field snapToItems boolean Once a drag and its glide are over, the view glides in `snapSeconds` to put the nearest item's start at the viewport's start edge (list and grid views).
+---@field snapToItems boolean Once a drag and its glide are over, the view glides in `snapSeconds` to put the nearest item's start at the viewport's start edge.
 ---@field snapSeconds number
 ---@field snapSpeed number Below this speed (pixels per second) a glide counts as over.
 Shell.ScrollView.RecyclingScrollView = {}
