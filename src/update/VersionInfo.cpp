@@ -46,14 +46,14 @@ std::uint64_t ParseSize(std::string_view field, std::size_t line) {
     return value;
 }
 
-// A hash of the path for the path map: eight bytes at a time, with a seed drawn once per
+// A hash of the path for the path map: eight bytes at a time, with a key drawn once per
 // process, so a manifest cannot be written to make its paths collide.
-std::uint64_t HashSeed() {
-    static const std::uint64_t seed = [] {
+std::uint64_t HashKey() {
+    static const std::uint64_t key = [] {
         std::random_device source;
         return (std::uint64_t{source()} << 32) ^ source() ^ 0x9e3779b97f4a7c15ull;
     }();
-    return seed;
+    return key;
 }
 
 // The two halves of a 128-bit product folded together.
@@ -75,14 +75,14 @@ std::uint64_t Load4(const char* at) {
 }
 
 // Sixteen bytes per multiplication; the last sixteen (or fewer) bytes are read as two words
-// that may overlap. The seed goes into both factors of every product, so no input can be
+// that may overlap. The key goes into both factors of every product, so no input can be
 // chosen to zero one of them.
 std::uint64_t HashPath(std::string_view path) {
     constexpr std::uint64_t kOdd1 = 0xa0761d6478bd642full;
     constexpr std::uint64_t kOdd2 = 0xe7037ed1a0b428dbull;
     const char* at = path.data();
     const std::size_t size = path.size();
-    std::uint64_t seed = HashSeed();
+    std::uint64_t state = HashKey();
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     if (size <= 16) {
@@ -101,14 +101,14 @@ std::uint64_t HashPath(std::string_view path) {
         std::size_t left = size;
         const char* from = at;
         while (left > 16) {
-            seed = Fold(Load8(from) ^ seed ^ kOdd1, Load8(from + 8) ^ seed ^ kOdd2);
+            state = Fold(Load8(from) ^ state ^ kOdd1, Load8(from + 8) ^ state ^ kOdd2);
             from += 16;
             left -= 16;
         }
         a = Load8(at + size - 16);
         b = Load8(at + size - 8);
     }
-    return Fold(kOdd2 ^ size, Fold(a ^ seed ^ kOdd1, b ^ seed ^ kOdd2));
+    return Fold(kOdd2 ^ size, Fold(a ^ state ^ kOdd1, b ^ state ^ kOdd2));
 }
 
 constexpr std::uint64_t SlotOf(std::uint64_t hash, std::size_t entry) {
