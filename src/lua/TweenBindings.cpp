@@ -643,15 +643,7 @@ void SetDefaultEaseSetting(Ease ease) {
     TweenDefaults::ease = ease == Ease::Unset ? Ease::OutQuad : ease;
 }
 void SetDefaultUpdateType(UpdateType type) {
-    switch (type) {
-        case UpdateType::Normal:
-        case UpdateType::Late:
-        case UpdateType::Fixed:
-        case UpdateType::Manual:
-            TweenDefaults::updateType = type;
-            return;
-    }
-    TweenDefaults::updateType = UpdateType::Normal;
+    TweenDefaults::updateType = engine::KnownUpdateType(type);
 }
 void SetGlobalTimeScale(float scale) {
     TweenDefaults::timeScale = scale > 0 ? scale : 0.0f;

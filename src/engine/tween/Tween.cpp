@@ -89,18 +89,19 @@ Tween& Tween::SetUpdate(bool ignoreTimeScale) {
     return *this;
 }
 
-Tween& Tween::SetUpdate(UpdateType type, bool ignoreTimeScale) {
+UpdateType KnownUpdateType(UpdateType type) {
     switch (type) {
         case UpdateType::Normal:
         case UpdateType::Late:
         case UpdateType::Fixed:
         case UpdateType::Manual:
-            updateType_ = type;
-            break;
-        default:
-            updateType_ = UpdateType::Normal;
-            break;  // a number no update type has
+            return type;
     }
+    return UpdateType::Normal;
+}
+
+Tween& Tween::SetUpdate(UpdateType type, bool ignoreTimeScale) {
+    updateType_ = KnownUpdateType(type);
     ignoreTimeScale_ = ignoreTimeScale;
     return *this;
 }

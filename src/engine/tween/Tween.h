@@ -49,6 +49,8 @@ enum class LoopType : std::int32_t {
 // LateUpdate), each fixed tick (after FixedUpdate, by the fixed time step), or the owner's calls
 // of Tweens::ManualUpdate. Numbered as content and scripts store them.
 enum class UpdateType : std::int32_t { Normal = 0, Late = 1, Fixed = 2, Manual = 3 };
+// `type` when it is one of the above, Normal for a number none of them has (from a script).
+UpdateType KnownUpdateType(UpdateType type);
 
 // What a tween is: a value tween (tweener), a sequence, or a delayed call.
 enum class TweenType : std::int32_t { Tweener = 0, Sequence = 1, Callback = 2 };
